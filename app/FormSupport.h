@@ -1,0 +1,29 @@
+#pragma once
+// Shared behaviour of the nine windows: the application's list of existing
+// windows (in order of creation) and showing a window in front.
+
+#include <QList>
+#include <QPoint>
+
+class QWidget;
+
+namespace quenlar {
+
+// Enters a window in the list of existing windows; called when its design has
+// been built, before its creation handler runs.
+void registerWindow(QWidget *window);
+void unregisterWindow(QWidget *window);
+const QList<QWidget *> &existingWindows();
+
+// Makes a window visible and brings it to the front; an already visible
+// window only comes to the front.
+void showWindow(QWidget *window);
+
+// Places a top-level window at its design position (outer frame's corner).
+void placeWindow(QWidget *window, QPoint designPosition);
+
+// "Arial" and "MS Sans Serif" are not on Debian: map both to a metric
+// compatible face so the windows keep their designed proportions.
+void installFontSubstitutes();
+
+} // namespace quenlar

@@ -1,0 +1,101 @@
+#include "Platform.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+
+namespace quenlar {
+
+void Platform::showError(const QString &message)
+{
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+}
+
+void Platform::beep()
+{
+    QApplication::beep();
+}
+
+static std::optional<QString> runDialog(QWidget *parent, const FileDialogSettings &s, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, s.title, s.directory, s.filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile); // a name of a file that does not exist is accepted
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setDefaultSuffix(s.defaultSuffix);
+    dialog.setSizeGripEnabled(true);
+    const QStringList filters = s.filter.split(QStringLiteral(";;"));
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters.first());
+    if (!s.fileName.isEmpty())
+        dialog.selectFile(s.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> Platform::openFileName(QWidget *parent, const FileDialogSettings &settings)
+{
+    return runDialog(parent, settings, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> Platform::saveFileName(QWidget *parent, const FileDialogSettings &settings)
+{
+    return runDialog(parent, settings, QFileDialog::AcceptSave);
+}
+
+QSize Platform::screenSize()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->size();
+    return QSize(800, 600);
+}
+
+int Platform::screenLogicalDpi()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        return qRound(screen->logicalDotsPerInchX());
+    return 96;
+}
+
+QDateTime Platform::now()
+{
+    return QDateTime::currentDateTime();
+}
+
+std::unique_ptr<QPrinter> Platform::defaultPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return nullptr;
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+void Platform::endProgram(int exitCode)
+{
+    QCoreApplication::exit(exitCode);
+}
+
+namespace {
+Platform &desktop()
+{
+    static Platform real;
+    return real;
+}
+Platform *current = nullptr;
+} // namespace
+
+Platform &platform()
+{
+    return current ? *current : desktop();
+}
+
+void setPlatform(Platform *replacement)
+{
+    current = replacement;
+}
+
+} // namespace quenlar

@@ -1,0 +1,51 @@
+#pragma once
+// The program reaches the desktop's services only through this seam, so that
+// tests can script a dialog's answer, catch an error box, fake a screen or
+// print into a PDF file instead of a printer.
+
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace quenlar {
+
+// What a file dialog is set up with before it is shown.
+struct FileDialogSettings {
+    QString title;
+    QString filter;          // Qt form: "Text Files (*.txt);;All Files (*)"
+    QString defaultSuffix;   // without the dot
+    QString directory;       // folder to start in
+    QString fileName;        // proposed name, bare or with folder
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The standard error box.
+    virtual void showError(const QString &message);
+    // The system's default beep.
+    virtual void beep();
+    // Modal file dialogs: the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> openFileName(QWidget *parent, const FileDialogSettings &settings);
+    virtual std::optional<QString> saveFileName(QWidget *parent, const FileDialogSettings &settings);
+    // Primary screen in pixels, and its logical horizontal resolution.
+    virtual QSize screenSize();
+    virtual int screenLogicalDpi();
+    virtual QDateTime now();
+    // The default printer, or null when there is none.
+    virtual std::unique_ptr<QPrinter> defaultPrinter();
+    // Ends the program with the given exit code.
+    virtual void endProgram(int exitCode);
+};
+
+Platform &platform();
+// Installs a replacement (tests); nullptr restores the real desktop.
+void setPlatform(Platform *replacement);
+
+} // namespace quenlar

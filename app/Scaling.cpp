@@ -1,0 +1,9 @@
+#include "Scaling.h"
+
+namespace quenlar {
+
+void ScaleFormToScreen(QWidget *, const DesignSettings &)
+{
+}
+
+} // namespace quenlar

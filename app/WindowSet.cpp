@@ -1,0 +1,54 @@
+#include "WindowSet.h"
+
+#include "AnswersUnit6.h"
+#include "DashBoardUnit7.h"
+#include "DataSampUnit2.h"
+#include "FreqPln2Unit5.h"
+#include "FreqPlnUnit4.h"
+#include "LaunchDUnit3.h"
+#include "LegendUnit8.h"
+#include "QuenlarUnit1.h"
+#include "Unit9.h"
+
+namespace quenlar {
+
+WindowSet::WindowSet()
+{
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+    Form5 = new TForm5;
+    Form6 = new TForm6;
+    Form7 = new TForm7;
+    Form8 = new TForm8;
+    Form9 = new TForm9;
+}
+
+template<typename Form>
+static void destroy(Form *&form)
+{
+    delete form;
+    form = nullptr;
+}
+
+WindowSet::~WindowSet()
+{
+    // The Data Sample window closes its player's device as it goes.
+    destroy(Form9);
+    destroy(Form8);
+    destroy(Form7);
+    destroy(Form6);
+    destroy(Form5);
+    destroy(Form4);
+    destroy(Form3);
+    destroy(Form2);
+    destroy(Form1);
+}
+
+void WindowSet::showMain()
+{
+    Form1->show();
+}
+
+} // namespace quenlar

@@ -1,0 +1,29 @@
+# Sourced by the test scripts: starts the sound server (a null sink that can
+# be recorded) and a print server with a PDF printer, which their packages do
+# not start on these machines. Both are left running for the tests.
+
+start_pulseaudio() {
+  export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  if pactl info >/dev/null 2>&1; then return 0; fi
+  local pa="$XDG_RUNTIME_DIR/null.pa"
+  cat > "$pa" <<'PA'
+load-module module-native-protocol-unix
+load-module module-null-sink sink_name=qa
+set-default-sink qa
+PA
+  pulseaudio --daemonize=yes --exit-idle-time=-1 -n -F "$pa" >/dev/null 2>&1 || true
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "warning: PulseAudio did not start" >&2
+}
+
+start_cups() {
+  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+    (cupsd >/dev/null 2>&1 || true)
+    for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
+  fi
+  if ! lpstat -d 2>/dev/null | grep -q "PDF"; then
+    lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd >/dev/null 2>&1 || true
+    lpadmin -d PDF >/dev/null 2>&1 || true
+  fi
+}

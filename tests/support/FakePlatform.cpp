@@ -1,0 +1,40 @@
+#include "FakePlatform.h"
+
+#include <QPrinter>
+
+namespace quenlar::test {
+
+FakePlatform::FakePlatform()
+{
+    setPlatform(this);
+}
+
+FakePlatform::~FakePlatform()
+{
+    setPlatform(nullptr);
+}
+
+std::optional<QString> FakePlatform::openFileName(QWidget *, const FileDialogSettings &s)
+{
+    dialogsShown.append(s);
+    if (dialogAnswers.isEmpty())
+        return std::nullopt;
+    return dialogAnswers.takeFirst();
+}
+
+std::optional<QString> FakePlatform::saveFileName(QWidget *w, const FileDialogSettings &s)
+{
+    return openFileName(w, s);
+}
+
+std::unique_ptr<QPrinter> FakePlatform::defaultPrinter()
+{
+    if (printerPdf.isEmpty())
+        return nullptr;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(printerPdf);
+    return printer;
+}
+
+} // namespace quenlar::test

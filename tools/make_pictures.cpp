@@ -1,0 +1,2 @@
+// Placeholder: replaced by the real picture generator.
+int main() { return 0; }

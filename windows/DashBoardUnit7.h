@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Ui {
+class TForm7;
+}
+
+class TForm7 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm7(QWidget *parent = nullptr);
+    ~TForm7() override;
+
+    // Public so that other windows' handlers reach the controls, as the
+    // design has them do (Form6->ui->Label4 ...).
+    Ui::TForm7 *ui;
+
+    void FormCreate();
+};
+
+extern TForm7 *Form7;

@@ -1,0 +1,35 @@
+#include "LaunchDUnit3.h"
+#include "ui_LaunchDUnit3.h"
+
+#include "Failure.h"
+#include "FormSupport.h"
+#include "Scaling.h"
+
+#include <QCloseEvent>
+
+namespace {
+const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+}
+
+TForm3 *Form3 = nullptr;
+
+TForm3::TForm3(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::TForm3)
+{
+    ui->setupUi(this);
+    quenlar::placeWindow(this, QPoint(53, 205));
+    quenlar::registerWindow(this);
+    FormCreate();
+}
+
+TForm3::~TForm3()
+{
+    quenlar::unregisterWindow(this);
+    delete ui;
+}
+
+void TForm3::FormCreate()
+{
+    quenlar::ScaleFormToScreen(this, Design);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Ui {
+class TForm8;
+}
+
+class TForm8 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm8(QWidget *parent = nullptr);
+    ~TForm8() override;
+
+    // Public so that other windows' handlers reach the controls, as the
+    // design has them do (Form6->ui->Label4 ...).
+    Ui::TForm8 *ui;
+
+    void FormCreate();
+};
+
+extern TForm8 *Form8;

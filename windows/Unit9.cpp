@@ -1,0 +1,35 @@
+#include "Unit9.h"
+#include "ui_Unit9.h"
+
+#include "Failure.h"
+#include "FormSupport.h"
+#include "Scaling.h"
+
+#include <QCloseEvent>
+
+namespace {
+const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+}
+
+TForm9 *Form9 = nullptr;
+
+TForm9::TForm9(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::TForm9)
+{
+    ui->setupUi(this);
+    quenlar::placeWindow(this, QPoint(192, 97));
+    quenlar::registerWindow(this);
+    FormCreate();
+}
+
+TForm9::~TForm9()
+{
+    quenlar::unregisterWindow(this);
+    delete ui;
+}
+
+void TForm9::FormCreate()
+{
+    quenlar::ScaleFormToScreen(this, Design);
+}
