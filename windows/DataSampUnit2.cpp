@@ -33,3 +33,6 @@ void TForm2::FormCreate()
 {
     quenlar::ScaleFormToScreen(this, Design);
 }
+
+void TForm2::Button1Click() {}
+void TForm2::Button2Click() {}

@@ -45,3 +45,16 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->ignore();
     quenlar::guarded([this] { Button1Click(); });
 }
+
+// Filled in by the panel and file-reading work.
+void TForm1::Button3Click() {}
+void TForm1::Button4Click() {}
+void TForm1::Button5Click() {}
+void TForm1::ClearAllWindows1Click() {}
+void TForm1::Launch1Click() {}
+void TForm1::FrequencyPlans1Click() {}
+void TForm1::PlayWaveFile1Click() {}
+void TForm1::DataSample1Click() {}
+void TForm1::Open1Click() {}
+void TForm1::Save1Click() {}
+void TForm1::Legend1Click() {}
