@@ -1,15 +1,50 @@
+// The main window: the channel entry panel, its menu, "Read" and "Save".
 #include "QuenlarUnit1.h"
 #include "ui_QuenlarUnit1.h"
 
+#include "DataSampUnit2.h"
 #include "Failure.h"
 #include "FormSupport.h"
+#include "FreqPlnUnit4.h"
+#include "LaunchDUnit3.h"
+#include "LegendUnit8.h"
 #include "Scaling.h"
+#include "Unit9.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <climits>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+
+// The index of the list item that matches a text, ignoring case; -1 for none.
+int matchingItem(const QComboBox *combo, const QString &text)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
+
+// A command's write into a code field or the selector: the text goes in as
+// given, the list's selection follows it, and no change handler runs.
+void writeComboText(QComboBox *combo, const QString &text)
+{
+    combo->setCurrentIndex(matchingItem(combo, text));
+    combo->setEditText(text);
+}
+
+// The item a user's change leaves selected: a pick selects its item, and a
+// typed text that equals an item (in either case) selects that item.
+int selectedItem(const QComboBox *combo)
+{
+    const QString text = combo->currentText();
+    if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == text)
+        return combo->currentIndex();
+    return matchingItem(combo, text);
+}
+} // namespace
 
 TForm1 *Form1 = nullptr;
 
@@ -18,15 +53,87 @@ TForm1::TForm1(QWidget *parent)
     , ui(new Ui::TForm1)
 {
     ui->setupUi(this);
+    m_codeFields = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6,
+                    ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10, ui->ComboBox11, ui->ComboBox12,
+                    ui->ComboBox13, ui->ComboBox14, ui->ComboBox15, ui->ComboBox16};
+    m_numberFields = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8,
+                      ui->Edit9, ui->Edit10, ui->Edit11, ui->Edit12, ui->Edit13, ui->Edit14, ui->Edit15, ui->Edit16};
+    ui->Button5->hide();
+    ui->Button6->hide();
+    ui->Button5->setFocusPolicy(Qt::NoFocus);
+    ui->Button6->setFocusPolicy(Qt::NoFocus);
+    for (QComboBox *combo : m_codeFields) {
+        combo->setCompleter(nullptr); // typed text stays as typed
+        combo->lineEdit()->setMaxLength(INT_MAX);
+    }
+    ui->ComboBox17->setCompleter(nullptr);
+    ui->ComboBox17->lineEdit()->setMaxLength(INT_MAX);
+    // The selector starts with a text that is none of its items.
+    writeComboText(ui->ComboBox17, QStringLiteral("RS 12/13"));
+
+    OpenDialog1.DefaultExt = QStringLiteral("txt");
+    OpenDialog1.Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    OpenDialog1.InitialDir = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13");
+    SaveDialog1.DefaultExt = QStringLiteral("txt");
+    SaveDialog1.Filter = OpenDialog1.Filter;
+    SaveDialog1.InitialDir = OpenDialog1.InitialDir;
+    SaveDialog1.FileName = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13\\My_rstelem1.txt");
+
     quenlar::placeWindow(this, QPoint(363, 4));
     quenlar::registerWindow(this);
     FormCreate();
+    // Wired last: filling the window is no change.
+    wireHandlers();
 }
 
 TForm1::~TForm1()
 {
     quenlar::unregisterWindow(this);
     delete ui;
+}
+
+QComboBox *TForm1::codeField(int n) const
+{
+    return m_codeFields.at(n - 1);
+}
+
+QLineEdit *TForm1::numberField(int n) const
+{
+    return m_numberFields.at(n - 1);
+}
+
+void TForm1::wireHandlers()
+{
+    using quenlar::guarded;
+    using quenlar::onClick;
+    onClick(ui->Button1, this, [this] { Button1Click(); });
+    onClick(ui->Button2, this, [this] { Button2Click(); });
+    onClick(ui->Button3, this, [this] { Button3Click(); });
+    onClick(ui->Button4, this, [this] { Button4Click(); });
+    onClick(ui->Button5, this, [this] { Button5Click(); });
+    onClick(ui->Button6, this, [this] { Button6Click(); });
+    onClick(ui->Button7, this, [this] { Button7Click(); });
+    onClick(ui->Open1, this, [this] { Open1Click(); });
+    onClick(ui->Save1, this, [this] { Save1Click(); });
+    onClick(ui->Quit1, this, [this] { Button1Click(); });
+    onClick(ui->ConvertNow1, this, [this] { Button2Click(); });
+    onClick(ui->ClearAllWindows1, this, [this] { ClearAllWindows1Click(); });
+    onClick(ui->Legend1, this, [this] { Legend1Click(); });
+    onClick(ui->Launch1, this, [this] { Launch1Click(); });
+    onClick(ui->FrequencyPlans1, this, [this] { FrequencyPlans1Click(); });
+    onClick(ui->PlayWaveFile1, this, [this] { PlayWaveFile1Click(); });
+    onClick(ui->DataSample1, this, [this] { DataSample1Click(); });
+
+    for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+        // Any change of a number field's text, by the user or a command.
+        connect(numberField(n), &QLineEdit::textChanged, this, [this, n] { guarded([this, n] { EditChange(n); }); });
+        // Code fields react to the user only: typing or picking.
+        QComboBox *combo = codeField(n);
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, n] { guarded([this, n] { ComboBoxChange(n); }); });
+        connect(combo, &QComboBox::activated, this, [this, n] { guarded([this, n] { ComboBoxChange(n); }); });
+    }
+    connect(ui->ComboBox17->lineEdit(), &QLineEdit::textEdited, this, [this] { guarded([this] { ComboBox17Change(); }); });
+    connect(ui->ComboBox17, &QComboBox::activated, this, [this] { guarded([this] { ComboBox17Change(); }); });
 }
 
 void TForm1::FormCreate()
@@ -46,15 +153,79 @@ void TForm1::closeEvent(QCloseEvent *event)
     quenlar::guarded([this] { Button1Click(); });
 }
 
-// Filled in by the panel and file-reading work.
+void TForm1::Button5Click()
+{
+    ui->Label38->setText(QStringLiteral("Manual Entry"));
+}
+
+void TForm1::EditChange(int)
+{
+    Button5Click();
+}
+
+void TForm1::ComboBoxChange(int n)
+{
+    Button5Click();
+    const int k = selectedItem(codeField(n));
+    // Item 0 is the base code: it leaves the remembered code alone.
+    if (k >= 1)
+        conversion.ChannelCode[n - 1] = codeField(n)->itemText(k);
+}
+
+void TForm1::ComboBox17Change()
+{
+    Button5Click();
+    const int k = selectedItem(ui->ComboBox17);
+    if (k == 0)
+        conversion.SatelliteNumber = 12;
+    else if (k == 1)
+        conversion.SatelliteNumber = 13;
+}
+
+void TForm1::ClearAllWindows1Click()
+{
+    for (int n = 1; n <= telemetry::ChannelCount; ++n)
+        numberField(n)->setText(QStringLiteral("00"));
+    for (int n = 1; n <= telemetry::ChannelCount; ++n)
+        writeComboText(codeField(n), codeField(n)->itemText(0));
+}
+
+void TForm1::Launch1Click()
+{
+    quenlar::showWindow(Form3);
+}
+
+void TForm1::FrequencyPlans1Click()
+{
+    quenlar::showWindow(Form4);
+}
+
+void TForm1::DataSample1Click()
+{
+    quenlar::showWindow(Form2);
+}
+
+void TForm1::PlayWaveFile1Click()
+{
+    Form2->Button1Click();
+    quenlar::showWindow(Form2);
+}
+
+void TForm1::Legend1Click()
+{
+    quenlar::showWindow(Form8);
+}
+
+void TForm1::Open1Click()
+{
+    Button3Click();
+}
+
+void TForm1::Save1Click()
+{
+    Button4Click();
+}
+
+// Filled in by the file-reading work.
 void TForm1::Button3Click() {}
 void TForm1::Button4Click() {}
-void TForm1::Button5Click() {}
-void TForm1::ClearAllWindows1Click() {}
-void TForm1::Launch1Click() {}
-void TForm1::FrequencyPlans1Click() {}
-void TForm1::PlayWaveFile1Click() {}
-void TForm1::DataSample1Click() {}
-void TForm1::Open1Click() {}
-void TForm1::Save1Click() {}
-void TForm1::Legend1Click() {}
