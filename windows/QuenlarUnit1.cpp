@@ -9,9 +9,17 @@
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
 #include "Scaling.h"
+#include "TelemetryFile.h"
 #include "Unit9.h"
 
+#include "AutoLabel.h"
+#include "DashBoardUnit7.h"
+
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QLineEdit>
 #include <climits>
 
@@ -43,6 +51,19 @@ int selectedItem(const QComboBox *combo)
     if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == text)
         return combo->currentIndex();
     return matchingItem(combo, text);
+}
+
+// The length of the whole records at the start of a text; what follows is
+// the unfinished record a failed read broke off.
+qsizetype wholeRecordsLength(const QByteArray &bytes)
+{
+    qsizetype end = 0;
+    int lines = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && ++lines % telemetry::LinesPerRecord == 0)
+            end = i + 1;
+    }
+    return end;
 }
 } // namespace
 
@@ -226,6 +247,121 @@ void TForm1::Save1Click()
     Button4Click();
 }
 
-// Filled in by the file-reading work.
-void TForm1::Button3Click() {}
-void TForm1::Button4Click() {}
+void TForm1::Button3Click()
+{
+    OpenDialog1.Title = QStringLiteral("Open a Radio Sputnik Telemetry File. *.txt");
+    OpenDialog1.FileName = QStringLiteral("rstelem1.txt");
+    if (!OpenDialog1.Execute(this))
+        return;
+    const QString path = OpenDialog1.FileName;
+
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        readError();
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    // A failure past a Ctrl-Z is past the file's end and does not count.
+    const bool readFailed = file.error() != QFileDevice::NoError && !bytes.contains(char(26));
+    const QString reason = file.errorString();
+    file.close();
+    if (readFailed)
+        bytes.truncate(wholeRecordsLength(bytes)); // only records read whole count
+
+    // Every record overwrites the whole panel, so only the last one that
+    // passes the spacecraft test is written: the panel ends as if each had
+    // been written in turn, without writing a long file's fields 100,000 times.
+    telemetry::TelemetryFile telemetryFile(bytes);
+    telemetry::RecordLines last;
+    bool anyRecord = false;
+    double satellite = conversion.SatelliteNumber;
+    while (!telemetryFile.atEnd()) {
+        const telemetry::RecordLines record = telemetryFile.nextRecord();
+        if (const int number = telemetry::spacecraftNumber(record.spacecraft()))
+            satellite = number;
+        if (satellite < 10) {
+            // Only a file's first record can get here.
+            writeComboText(ui->ComboBox17, telemetry::spacecraftOf(record.spacecraft()).shown);
+            readError();
+            return;
+        }
+        last = record;
+        anyRecord = true;
+    }
+    if (anyRecord) {
+        conversion.SatelliteNumber = satellite;
+        writeComboText(ui->ComboBox17, telemetry::spacecraftOf(last.spacecraft()).shown);
+        const telemetry::TelemetryRecord texts = last.decode();
+        for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+            writeComboText(codeField(n), texts.code[n - 1]);
+            numberField(n)->setText(texts.reading[n - 1]);
+        }
+        const QString name = telemetry::fileNameWithoutFolder(path);
+        ui->Label38->setText(name);
+        setDashboardSource(name);
+        lastReadFile = QFileInfo(path).absoluteFilePath();
+    }
+    if (readFailed)
+        quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
+}
+
+void TForm1::readError()
+{
+    quenlar::platform().beep();
+    quenlar::showWindow(Form9);
+}
+
+void TForm1::setDashboardSource(const QString &text)
+{
+    // The Dashboard's source line, Label43.
+    if (auto *label = Form7->findChild<QLabel *>(QStringLiteral("Label43"))) {
+        if (auto *autoLabel = qobject_cast<AutoLabel *>(label))
+            autoLabel->setText(text);
+        else
+            label->setText(text);
+    }
+}
+
+void TForm1::Button4Click()
+{
+    telemetry::TelemetryRecord record;
+    const QString selector = ui->ComboBox17->currentText();
+    int satellite = 0;
+    if (conversion.SatelliteNumber == 12 || conversion.SatelliteNumber == 13)
+        satellite = int(conversion.SatelliteNumber);
+    else if (selector == QLatin1String("RS 12") || selector == QLatin1String("rs12"))
+        satellite = 12;
+    else if (selector == QLatin1String("RS 13") || selector == QLatin1String("rs13"))
+        satellite = 13;
+    if (satellite == 0)
+        quenlar::fail(QStringLiteral("The spacecraft is not known: pick RS 12 or RS 13 in the selector before saving."));
+
+    record.spacecraft = QStringLiteral("rs%1").arg(satellite);
+    record.closing = record.spacecraft;
+    record.header = QStringLiteral("Quenlar frame saved %1")
+                        .arg(quenlar::platform().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+        record.code[n - 1] = codeField(n)->currentText();
+        record.reading[n - 1] = numberField(n)->text();
+        for (const QString &text : {record.code[n - 1], record.reading[n - 1]})
+            if (!telemetry::canHold(text))
+                quenlar::fail(QStringLiteral("Channel %1 holds a character that a telemetry text file cannot hold "
+                                             "(a line end, Ctrl-Z or a letter beyond Latin-1); nothing was saved.")
+                                  .arg(n));
+    }
+
+    SaveDialog1.Title = QStringLiteral("Save a Radio Sputnik Telemetry File. *.txt");
+    SaveDialog1.FileName = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13\\My_rstelem1.txt");
+    if (!SaveDialog1.Execute(this))
+        return;
+    const QString path = SaveDialog1.FileName;
+
+    // Written beside the target and renamed over it: a failure leaves an
+    // earlier file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
+    file.write(telemetry::formatRecord(record));
+    if (!file.commit())
+        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
+}
