@@ -24,6 +24,7 @@ private slots:
     void dashAfterStartUp();
     void dashAfterRead_data();
     void dashAfterRead();
+    void cancelledReadKeepsTheFileRead();
     void manualChangeAfterReadTakesTheClock();
     void vanishedFileStopsTheDash_data();
     void vanishedFileStopsTheDash();
@@ -43,17 +44,20 @@ QString dash(Fixture &f)
     return f.fake.errors.join(u'|');
 }
 
-// What a successful Read leaves behind for the Dash: the file's name in the
-// source captions and its full path remembered.
-QString pretendRead(Fixture &f, const QString &name, const QDateTime &modified)
+// The Data Sample frame as a telemetry file, dated, read through "Read".
+QString readFile(Fixture &f, const QString &name, const QDateTime &modified)
 {
-    const QString path = f.writeFile(name, "header\nrs12\n");
+    QByteArray text = "Frame of 20 March 2002\r\nrs12\r\n";
+    for (const char *group : {"iik82", "ink00", "iad07", "imk46", "nid46", "nnd00", "nad00", "nmk00",
+                              "aid29", "ank24", "aak38", "amk32", "mik45", "mnk46", "mak00", "mmd89"})
+        text += QByteArray(group, 3) + "\r\n" + QByteArray(group + 3) + "\r\n";
+    text += "rs12\r\n";
+    const QString path = f.writeFile(name, text);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(modified, QFileDevice::FileModificationTime))
         qWarning("cannot date %s", qPrintable(path));
-    Form1->lastReadFile = path;
-    Form1->ui->Label38->setText(name);
-    Form7->ui->Label43->setText(name);
+    f.fake.dialogAnswers << path;
+    Form1->Button3Click();
     return path;
 }
 
@@ -87,18 +91,33 @@ void DashTest::dashAfterRead()
     QFETCH(QString, shown);
     Fixture f;
     f.fake.clock = Clock;
-    pretendRead(f, "rstelem1.txt", modified);
+    readFile(f, "rstelem1.txt", modified);
     QCOMPARE(dash(f), QString());
     QCOMPARE(Form7->ui->Label43->text(), "rstelem1.txt");
     QCOMPARE(Form7->ui->Label44->text(), shown);
+    QCOMPARE(Form7->ui->Edit1->text(), "20.50 Volts");
     QVERIFY(Form7->isVisible());
+}
+
+void DashTest::cancelledReadKeepsTheFileRead()
+{
+    // A cancelled Read leaves the dialog proposing another name; the date is
+    // still that of the file shown.
+    Fixture f;
+    readFile(f, "frame.txt", QDateTime(QDate(2002, 3, 20), QTime(14, 30, 5)));
+    f.writeFile("rstelem1.txt", "another file, dated now");
+    f.fake.dialogAnswers << std::nullopt;
+    Form1->Button3Click();
+    QCOMPARE(dash(f), QString());
+    QCOMPARE(Form7->ui->Label43->text(), "frame.txt");
+    QCOMPARE(Form7->ui->Label44->text(), "3/20/02 2:30:05 PM");
 }
 
 void DashTest::manualChangeAfterReadTakesTheClock()
 {
     Fixture f;
     f.fake.clock = Clock;
-    pretendRead(f, "rstelem1.txt", QDateTime(QDate(2002, 3, 20), QTime(14, 30, 5)));
+    readFile(f, "rstelem1.txt", QDateTime(QDate(2002, 3, 20), QTime(14, 30, 5)));
     Form1->ui->Edit3->setText("25"); // a change by hand marks "Manual Entry"
     QCOMPARE(Form1->ui->Label38->text(), "Manual Entry");
     QCOMPARE(dash(f), QString());
@@ -121,7 +140,7 @@ void DashTest::vanishedFileStopsTheDash()
     QCOMPARE(dash(f), QString()); // a first Dash stamps the clock's date
     Form7->close();
     const QString stamped = Form7->ui->Label44->text();
-    const QString path = pretendRead(f, "rstelem1.txt", QDateTime(QDate(2002, 3, 20), QTime(14, 30, 5)));
+    const QString path = readFile(f, "rstelem1.txt", QDateTime(QDate(2002, 3, 20), QTime(14, 30, 5)));
     QVERIFY(QFile::remove(path));
     if (folderInItsPlace)
         QVERIFY(QDir(f.dir.path()).mkdir("rstelem1.txt"));
