@@ -36,7 +36,7 @@ void check(const QString &text)
         bare.remove(0, 1);
     bool isDecimal = !bare.isEmpty();
     for (qsizetype i = 0; i < bare.size(); ++i)
-        isDecimal = isDecimal && (bare[i].isDigit() && bare[i].unicode() < 128 || (i == 0 && (bare[i] == u'+' || bare[i] == u'-') && bare.size() > 1));
+        isDecimal = isDecimal && ((bare[i].isDigit() && bare[i].unicode() < 128) || (i == 0 && (bare[i] == u'+' || bare[i] == u'-') && bare.size() > 1));
     if (isDecimal && bare.size() <= 18) {
         const qint64 wide = bare.toLongLong();
         const bool fits = wide >= INT32_MIN && wide <= INT32_MAX;
