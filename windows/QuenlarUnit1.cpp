@@ -14,6 +14,7 @@
 
 #include "AutoLabel.h"
 #include "DashBoardUnit7.h"
+#include "ui_DashBoardUnit7.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -300,7 +301,7 @@ void TForm1::Button3Click()
         }
         const QString name = telemetry::fileNameWithoutFolder(path);
         ui->Label38->setText(name);
-        setDashboardSource(name);
+        Form7->ui->Label43->setText(name);
         lastReadFile = QFileInfo(path).absoluteFilePath();
     }
     if (readFailed)
@@ -311,17 +312,6 @@ void TForm1::readError()
 {
     quenlar::platform().beep();
     quenlar::showWindow(Form9);
-}
-
-void TForm1::setDashboardSource(const QString &text)
-{
-    // The Dashboard's source line, Label43.
-    if (auto *label = Form7->findChild<QLabel *>(QStringLiteral("Label43"))) {
-        if (auto *autoLabel = qobject_cast<AutoLabel *>(label))
-            autoLabel->setText(text);
-        else
-            label->setText(text);
-    }
 }
 
 void TForm1::Button4Click()
