@@ -6,9 +6,13 @@
 #include "Scaling.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+
+// Looked for in the working directory, by bare name.
+const QString RecordingName = QStringLiteral("RS12_230302cw.Wav");
 }
 
 TForm2 *Form2 = nullptr;
@@ -21,10 +25,14 @@ TForm2::TForm2(QWidget *parent)
     quenlar::placeWindow(this, QPoint(181, 2));
     quenlar::registerWindow(this);
     FormCreate();
+    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
+    quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
 }
 
 TForm2::~TForm2()
 {
+    // Ending the program stops a recording that is playing.
+    ui->MediaPlayer1->close();
     quenlar::unregisterWindow(this);
     delete ui;
 }
@@ -34,5 +42,22 @@ void TForm2::FormCreate()
     quenlar::ScaleFormToScreen(this, Design);
 }
 
-void TForm2::Button1Click() {}
-void TForm2::Button2Click() {}
+// Shows the bar and opens the recording, stopped at its start; playback
+// starts only from the bar. A missing recording leaves the bar shown with
+// every button disabled and says nothing.
+void TForm2::Button1Click()
+{
+    ui->MediaPlayer1->setVisible(true);
+    if (!QFileInfo(RecordingName).isFile())
+        return;
+    ui->MediaPlayer1->setFileName(RecordingName);
+    ui->MediaPlayer1->close();
+    ui->MediaPlayer1->open();
+}
+
+void TForm2::Button2Click()
+{
+    close();
+    ui->MediaPlayer1->setVisible(false);
+    ui->MediaPlayer1->close();
+}

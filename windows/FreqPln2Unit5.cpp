@@ -3,6 +3,7 @@
 
 #include "Failure.h"
 #include "FormSupport.h"
+#include "FreqPlnUnit4.h"
 #include "Scaling.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,8 @@ TForm5::TForm5(QWidget *parent)
     quenlar::placeWindow(this, QPoint(157, 1));
     quenlar::registerWindow(this);
     FormCreate();
+    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
+    quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
 }
 
 TForm5::~TForm5()
@@ -32,4 +35,15 @@ TForm5::~TForm5()
 void TForm5::FormCreate()
 {
     quenlar::ScaleFormToScreen(this, Design);
+}
+
+void TForm5::Button1Click()
+{
+    close();
+}
+
+// Mirrors "RS 13 >>": shows the RS 12 plan and leaves this one open.
+void TForm5::Button2Click()
+{
+    quenlar::showWindow(Form4);
 }

@@ -3,6 +3,7 @@
 
 #include "Failure.h"
 #include "FormSupport.h"
+#include "FreqPln2Unit5.h"
 #include "Scaling.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,8 @@ TForm4::TForm4(QWidget *parent)
     quenlar::placeWindow(this, QPoint(3, -2));
     quenlar::registerWindow(this);
     FormCreate();
+    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
+    quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
 }
 
 TForm4::~TForm4()
@@ -32,4 +35,15 @@ TForm4::~TForm4()
 void TForm4::FormCreate()
 {
     quenlar::ScaleFormToScreen(this, Design);
+}
+
+void TForm4::Button1Click()
+{
+    close();
+}
+
+// Shows the RS 13 plan over this one; this window stays open behind it.
+void TForm4::Button2Click()
+{
+    quenlar::showWindow(Form5);
 }

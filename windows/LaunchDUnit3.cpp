@@ -21,6 +21,7 @@ TForm3::TForm3(QWidget *parent)
     quenlar::placeWindow(this, QPoint(53, 205));
     quenlar::registerWindow(this);
     FormCreate();
+    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
 }
 
 TForm3::~TForm3()
@@ -32,4 +33,9 @@ TForm3::~TForm3()
 void TForm3::FormCreate()
 {
     quenlar::ScaleFormToScreen(this, Design);
+}
+
+void TForm3::Button1Click()
+{
+    close();
 }

@@ -1,15 +1,71 @@
+// The main window: the channel entry panel, its menu, "Read" and "Save".
 #include "QuenlarUnit1.h"
 #include "ui_QuenlarUnit1.h"
 
+#include "DataSampUnit2.h"
 #include "Failure.h"
 #include "FormSupport.h"
+#include "FreqPlnUnit4.h"
+#include "LaunchDUnit3.h"
+#include "LegendUnit8.h"
 #include "Scaling.h"
+#include "TelemetryFile.h"
+#include "Unit9.h"
+
+#include "AutoLabel.h"
+#include "DashBoardUnit7.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QLineEdit>
+#include <climits>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+
+// The index of the list item that matches a text, ignoring case; -1 for none.
+int matchingItem(const QComboBox *combo, const QString &text)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
+
+// A command's write into a code field or the selector: the text goes in as
+// given, the list's selection follows it, and no change handler runs.
+void writeComboText(QComboBox *combo, const QString &text)
+{
+    combo->setCurrentIndex(matchingItem(combo, text));
+    combo->setEditText(text);
+}
+
+// The item a user's change leaves selected: a pick selects its item, and a
+// typed text that equals an item (in either case) selects that item.
+int selectedItem(const QComboBox *combo)
+{
+    const QString text = combo->currentText();
+    if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == text)
+        return combo->currentIndex();
+    return matchingItem(combo, text);
+}
+
+// The length of the whole records at the start of a text; what follows is
+// the unfinished record a failed read broke off.
+qsizetype wholeRecordsLength(const QByteArray &bytes)
+{
+    qsizetype end = 0;
+    int lines = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && ++lines % telemetry::LinesPerRecord == 0)
+            end = i + 1;
+    }
+    return end;
+}
+} // namespace
 
 TForm1 *Form1 = nullptr;
 
@@ -18,15 +74,87 @@ TForm1::TForm1(QWidget *parent)
     , ui(new Ui::TForm1)
 {
     ui->setupUi(this);
+    m_codeFields = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6,
+                    ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10, ui->ComboBox11, ui->ComboBox12,
+                    ui->ComboBox13, ui->ComboBox14, ui->ComboBox15, ui->ComboBox16};
+    m_numberFields = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8,
+                      ui->Edit9, ui->Edit10, ui->Edit11, ui->Edit12, ui->Edit13, ui->Edit14, ui->Edit15, ui->Edit16};
+    ui->Button5->hide();
+    ui->Button6->hide();
+    ui->Button5->setFocusPolicy(Qt::NoFocus);
+    ui->Button6->setFocusPolicy(Qt::NoFocus);
+    for (QComboBox *combo : m_codeFields) {
+        combo->setCompleter(nullptr); // typed text stays as typed
+        combo->lineEdit()->setMaxLength(INT_MAX);
+    }
+    ui->ComboBox17->setCompleter(nullptr);
+    ui->ComboBox17->lineEdit()->setMaxLength(INT_MAX);
+    // The selector starts with a text that is none of its items.
+    writeComboText(ui->ComboBox17, QStringLiteral("RS 12/13"));
+
+    OpenDialog1.DefaultExt = QStringLiteral("txt");
+    OpenDialog1.Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    OpenDialog1.InitialDir = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13");
+    SaveDialog1.DefaultExt = QStringLiteral("txt");
+    SaveDialog1.Filter = OpenDialog1.Filter;
+    SaveDialog1.InitialDir = OpenDialog1.InitialDir;
+    SaveDialog1.FileName = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13\\My_rstelem1.txt");
+
     quenlar::placeWindow(this, QPoint(363, 4));
     quenlar::registerWindow(this);
     FormCreate();
+    // Wired last: filling the window is no change.
+    wireHandlers();
 }
 
 TForm1::~TForm1()
 {
     quenlar::unregisterWindow(this);
     delete ui;
+}
+
+QComboBox *TForm1::codeField(int n) const
+{
+    return m_codeFields.at(n - 1);
+}
+
+QLineEdit *TForm1::numberField(int n) const
+{
+    return m_numberFields.at(n - 1);
+}
+
+void TForm1::wireHandlers()
+{
+    using quenlar::guarded;
+    using quenlar::onClick;
+    onClick(ui->Button1, this, [this] { Button1Click(); });
+    onClick(ui->Button2, this, [this] { Button2Click(); });
+    onClick(ui->Button3, this, [this] { Button3Click(); });
+    onClick(ui->Button4, this, [this] { Button4Click(); });
+    onClick(ui->Button5, this, [this] { Button5Click(); });
+    onClick(ui->Button6, this, [this] { Button6Click(); });
+    onClick(ui->Button7, this, [this] { Button7Click(); });
+    onClick(ui->Open1, this, [this] { Open1Click(); });
+    onClick(ui->Save1, this, [this] { Save1Click(); });
+    onClick(ui->Quit1, this, [this] { Button1Click(); });
+    onClick(ui->ConvertNow1, this, [this] { Button2Click(); });
+    onClick(ui->ClearAllWindows1, this, [this] { ClearAllWindows1Click(); });
+    onClick(ui->Legend1, this, [this] { Legend1Click(); });
+    onClick(ui->Launch1, this, [this] { Launch1Click(); });
+    onClick(ui->FrequencyPlans1, this, [this] { FrequencyPlans1Click(); });
+    onClick(ui->PlayWaveFile1, this, [this] { PlayWaveFile1Click(); });
+    onClick(ui->DataSample1, this, [this] { DataSample1Click(); });
+
+    for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+        // Any change of a number field's text, by the user or a command.
+        connect(numberField(n), &QLineEdit::textChanged, this, [this, n] { guarded([this, n] { EditChange(n); }); });
+        // Code fields react to the user only: typing or picking.
+        QComboBox *combo = codeField(n);
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, n] { guarded([this, n] { ComboBoxChange(n); }); });
+        connect(combo, &QComboBox::activated, this, [this, n] { guarded([this, n] { ComboBoxChange(n); }); });
+    }
+    connect(ui->ComboBox17->lineEdit(), &QLineEdit::textEdited, this, [this] { guarded([this] { ComboBox17Change(); }); });
+    connect(ui->ComboBox17, &QComboBox::activated, this, [this] { guarded([this] { ComboBox17Change(); }); });
 }
 
 void TForm1::FormCreate()
@@ -46,15 +174,194 @@ void TForm1::closeEvent(QCloseEvent *event)
     quenlar::guarded([this] { Button1Click(); });
 }
 
-// Filled in by the panel and file-reading work.
-void TForm1::Button3Click() {}
-void TForm1::Button4Click() {}
-void TForm1::Button5Click() {}
-void TForm1::ClearAllWindows1Click() {}
-void TForm1::Launch1Click() {}
-void TForm1::FrequencyPlans1Click() {}
-void TForm1::PlayWaveFile1Click() {}
-void TForm1::DataSample1Click() {}
-void TForm1::Open1Click() {}
-void TForm1::Save1Click() {}
-void TForm1::Legend1Click() {}
+void TForm1::Button5Click()
+{
+    ui->Label38->setText(QStringLiteral("Manual Entry"));
+}
+
+void TForm1::EditChange(int)
+{
+    Button5Click();
+}
+
+void TForm1::ComboBoxChange(int n)
+{
+    Button5Click();
+    const int k = selectedItem(codeField(n));
+    // Item 0 is the base code: it leaves the remembered code alone.
+    if (k >= 1)
+        conversion.ChannelCode[n - 1] = codeField(n)->itemText(k);
+}
+
+void TForm1::ComboBox17Change()
+{
+    Button5Click();
+    const int k = selectedItem(ui->ComboBox17);
+    if (k == 0)
+        conversion.SatelliteNumber = 12;
+    else if (k == 1)
+        conversion.SatelliteNumber = 13;
+}
+
+void TForm1::ClearAllWindows1Click()
+{
+    for (int n = 1; n <= telemetry::ChannelCount; ++n)
+        numberField(n)->setText(QStringLiteral("00"));
+    for (int n = 1; n <= telemetry::ChannelCount; ++n)
+        writeComboText(codeField(n), codeField(n)->itemText(0));
+}
+
+void TForm1::Launch1Click()
+{
+    quenlar::showWindow(Form3);
+}
+
+void TForm1::FrequencyPlans1Click()
+{
+    quenlar::showWindow(Form4);
+}
+
+void TForm1::DataSample1Click()
+{
+    quenlar::showWindow(Form2);
+}
+
+void TForm1::PlayWaveFile1Click()
+{
+    Form2->Button1Click();
+    quenlar::showWindow(Form2);
+}
+
+void TForm1::Legend1Click()
+{
+    quenlar::showWindow(Form8);
+}
+
+void TForm1::Open1Click()
+{
+    Button3Click();
+}
+
+void TForm1::Save1Click()
+{
+    Button4Click();
+}
+
+void TForm1::Button3Click()
+{
+    OpenDialog1.Title = QStringLiteral("Open a Radio Sputnik Telemetry File. *.txt");
+    OpenDialog1.FileName = QStringLiteral("rstelem1.txt");
+    if (!OpenDialog1.Execute(this))
+        return;
+    const QString path = OpenDialog1.FileName;
+
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        readError();
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    // A failure past a Ctrl-Z is past the file's end and does not count.
+    const bool readFailed = file.error() != QFileDevice::NoError && !bytes.contains(char(26));
+    const QString reason = file.errorString();
+    file.close();
+    if (readFailed)
+        bytes.truncate(wholeRecordsLength(bytes)); // only records read whole count
+
+    // Every record overwrites the whole panel, so only the last one that
+    // passes the spacecraft test is written: the panel ends as if each had
+    // been written in turn, without writing a long file's fields 100,000 times.
+    telemetry::TelemetryFile telemetryFile(bytes);
+    telemetry::RecordLines last;
+    bool anyRecord = false;
+    double satellite = conversion.SatelliteNumber;
+    while (!telemetryFile.atEnd()) {
+        const telemetry::RecordLines record = telemetryFile.nextRecord();
+        if (const int number = telemetry::spacecraftNumber(record.spacecraft()))
+            satellite = number;
+        if (satellite < 10) {
+            // Only a file's first record can get here.
+            writeComboText(ui->ComboBox17, telemetry::spacecraftOf(record.spacecraft()).shown);
+            readError();
+            return;
+        }
+        last = record;
+        anyRecord = true;
+    }
+    if (anyRecord) {
+        conversion.SatelliteNumber = satellite;
+        writeComboText(ui->ComboBox17, telemetry::spacecraftOf(last.spacecraft()).shown);
+        const telemetry::TelemetryRecord texts = last.decode();
+        for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+            writeComboText(codeField(n), texts.code[n - 1]);
+            numberField(n)->setText(texts.reading[n - 1]);
+        }
+        const QString name = telemetry::fileNameWithoutFolder(path);
+        ui->Label38->setText(name);
+        setDashboardSource(name);
+        lastReadFile = QFileInfo(path).absoluteFilePath();
+    }
+    if (readFailed)
+        quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
+}
+
+void TForm1::readError()
+{
+    quenlar::platform().beep();
+    quenlar::showWindow(Form9);
+}
+
+void TForm1::setDashboardSource(const QString &text)
+{
+    // The Dashboard's source line, Label43.
+    if (auto *label = Form7->findChild<QLabel *>(QStringLiteral("Label43"))) {
+        if (auto *autoLabel = qobject_cast<AutoLabel *>(label))
+            autoLabel->setText(text);
+        else
+            label->setText(text);
+    }
+}
+
+void TForm1::Button4Click()
+{
+    telemetry::TelemetryRecord record;
+    const QString selector = ui->ComboBox17->currentText();
+    int satellite = 0;
+    if (conversion.SatelliteNumber == 12 || conversion.SatelliteNumber == 13)
+        satellite = int(conversion.SatelliteNumber);
+    else if (selector == QLatin1String("RS 12") || selector == QLatin1String("rs12"))
+        satellite = 12;
+    else if (selector == QLatin1String("RS 13") || selector == QLatin1String("rs13"))
+        satellite = 13;
+    if (satellite == 0)
+        quenlar::fail(QStringLiteral("The spacecraft is not known: pick RS 12 or RS 13 in the selector before saving."));
+
+    record.spacecraft = QStringLiteral("rs%1").arg(satellite);
+    record.closing = record.spacecraft;
+    record.header = QStringLiteral("Quenlar frame saved %1")
+                        .arg(quenlar::platform().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+        record.code[n - 1] = codeField(n)->currentText();
+        record.reading[n - 1] = numberField(n)->text();
+        for (const QString &text : {record.code[n - 1], record.reading[n - 1]})
+            if (!telemetry::canHold(text))
+                quenlar::fail(QStringLiteral("Channel %1 holds a character that a telemetry text file cannot hold "
+                                             "(a line end, Ctrl-Z or a letter beyond Latin-1); nothing was saved.")
+                                  .arg(n));
+    }
+
+    SaveDialog1.Title = QStringLiteral("Save a Radio Sputnik Telemetry File. *.txt");
+    SaveDialog1.FileName = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13\\My_rstelem1.txt");
+    if (!SaveDialog1.Execute(this))
+        return;
+    const QString path = SaveDialog1.FileName;
+
+    // Written beside the target and renamed over it: a failure leaves an
+    // earlier file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
+    file.write(telemetry::formatRecord(record));
+    if (!file.commit())
+        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
+}

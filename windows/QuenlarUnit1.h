@@ -1,8 +1,13 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "FileDialog.h"
 
 #include <QMainWindow>
+#include <array>
+
+class QComboBox;
+class QLineEdit;
 
 namespace Ui {
 class TForm1;
@@ -22,6 +27,18 @@ public:
     // states and values, SatelliteNumber) lasts for the whole run.
     telemetry::ConversionState conversion;
 
+    // The file dialogs keep their settings and last name between uses.
+    quenlar::FileDialog OpenDialog1{quenlar::FileDialog::Open};
+    quenlar::FileDialog SaveDialog1{quenlar::FileDialog::Save};
+
+    // Full path of the file that "Read" read last with success; the file
+    // date is taken from it (empty until a file was read).
+    QString lastReadFile;
+
+    // Channel n's code field and number field, n = 1 ... 16.
+    QComboBox *codeField(int n) const;
+    QLineEdit *numberField(int n) const;
+
     void FormCreate();
     void Button1Click();               // "Exit", "Quit"
     void Button2Click();               // "Channel", "Convert Now": the conversion run
@@ -39,8 +56,31 @@ public:
     void Save1Click();
     void Legend1Click();
 
+    // The panel's change handlers. Edit1Change ... Edit16Change and
+    // ComboBox1Change ... ComboBox16Change forward to the shared routine of
+    // their kind with the channel number.
+    void EditChange(int n);
+    void ComboBoxChange(int n);
+    void ComboBox17Change();
+    void Edit1Change() { EditChange(1); } void Edit2Change() { EditChange(2); } void Edit3Change() { EditChange(3); } void Edit4Change() { EditChange(4); }
+    void Edit5Change() { EditChange(5); } void Edit6Change() { EditChange(6); } void Edit7Change() { EditChange(7); } void Edit8Change() { EditChange(8); }
+    void Edit9Change() { EditChange(9); } void Edit10Change() { EditChange(10); } void Edit11Change() { EditChange(11); } void Edit12Change() { EditChange(12); }
+    void Edit13Change() { EditChange(13); } void Edit14Change() { EditChange(14); } void Edit15Change() { EditChange(15); } void Edit16Change() { EditChange(16); }
+    void ComboBox1Change() { ComboBoxChange(1); } void ComboBox2Change() { ComboBoxChange(2); } void ComboBox3Change() { ComboBoxChange(3); } void ComboBox4Change() { ComboBoxChange(4); }
+    void ComboBox5Change() { ComboBoxChange(5); } void ComboBox6Change() { ComboBoxChange(6); } void ComboBox7Change() { ComboBoxChange(7); } void ComboBox8Change() { ComboBoxChange(8); }
+    void ComboBox9Change() { ComboBoxChange(9); } void ComboBox10Change() { ComboBoxChange(10); } void ComboBox11Change() { ComboBoxChange(11); } void ComboBox12Change() { ComboBoxChange(12); }
+    void ComboBox13Change() { ComboBoxChange(13); } void ComboBox14Change() { ComboBoxChange(14); } void ComboBox15Change() { ComboBoxChange(15); } void ComboBox16Change() { ComboBoxChange(16); }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void wireHandlers();
+    void readError();
+    void setDashboardSource(const QString &text);
+
+    std::array<QComboBox *, telemetry::ChannelCount> m_codeFields{};
+    std::array<QLineEdit *, telemetry::ChannelCount> m_numberFields{};
 };
 
 extern TForm1 *Form1;

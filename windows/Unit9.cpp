@@ -21,6 +21,7 @@ TForm9::TForm9(QWidget *parent)
     quenlar::placeWindow(this, QPoint(192, 97));
     quenlar::registerWindow(this);
     FormCreate();
+    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
 }
 
 TForm9::~TForm9()
@@ -32,4 +33,9 @@ TForm9::~TForm9()
 void TForm9::FormCreate()
 {
     quenlar::ScaleFormToScreen(this, Design);
+}
+
+void TForm9::Button1Click()
+{
+    close(); // hides it: only the main window's closing ends the program
 }

@@ -1,0 +1,170 @@
+#include "MediaPlayerBar.h"
+
+#include "Failure.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+using quenlar::WaveAudio;
+
+namespace {
+
+// One button of the bar: a raised face with a glyph, coloured when usable.
+class BarButton : public QAbstractButton {
+public:
+    BarButton(MediaPlayerBar::Button kind, QWidget *parent)
+        : QAbstractButton(parent), m_kind(kind)
+    {
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
+
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center() + (isDown() ? QPointF(1, 1) : QPointF());
+        if (isEnabled()) {
+            drawGlyph(p, centre, colour());
+        } else {
+            // Greyed out and etched, the way a disabled toolbar glyph looks.
+            drawGlyph(p, centre + QPointF(1, 1), Qt::white);
+            drawGlyph(p, centre, QColor(128, 128, 128));
+        }
+    }
+
+private:
+    QColor colour() const
+    {
+        switch (m_kind) {
+        case MediaPlayerBar::btPlay: return QColor(0, 150, 0);
+        case MediaPlayerBar::btPause: return QColor(200, 160, 0);
+        case MediaPlayerBar::btStop: return QColor(200, 0, 0);
+        case MediaPlayerBar::btRecord: return QColor(220, 0, 0);
+        case MediaPlayerBar::btEject: return QColor(0, 110, 110);
+        default: return QColor(0, 0, 160);
+        }
+    }
+
+    // Glyphs are drawn in a box of about 12 x 10 pixels round the centre.
+    void drawGlyph(QPainter &p, QPointF c, const QColor &colour) const
+    {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        const auto triangle = [&](qreal left, qreal right, qreal halfHeight) {
+            QPainterPath path;
+            path.moveTo(c.x() + left, c.y() - halfHeight);
+            path.lineTo(c.x() + right, c.y());
+            path.lineTo(c.x() + left, c.y() + halfHeight);
+            path.closeSubpath();
+            p.drawPath(path);
+        };
+        const auto bar = [&](qreal left, qreal width, qreal halfHeight) {
+            p.drawRect(QRectF(c.x() + left, c.y() - halfHeight, width, 2 * halfHeight));
+        };
+        switch (m_kind) {
+        case MediaPlayerBar::btPlay: triangle(-4, 5, 5); break;
+        case MediaPlayerBar::btPause: bar(-4, 3, 5); bar(1, 3, 5); break;
+        case MediaPlayerBar::btStop: bar(-4.5, 9, 4.5); break;
+        case MediaPlayerBar::btNext: triangle(-5, 3, 5); bar(3, 2, 5); break;
+        case MediaPlayerBar::btPrev: bar(-5, 2, 5); triangle(5, -3, 5); break;
+        case MediaPlayerBar::btStep: triangle(-6, 0, 4); triangle(0, 6, 4); break;
+        case MediaPlayerBar::btBack: triangle(0, -6, 4); triangle(6, 0, 4); break;
+        case MediaPlayerBar::btRecord: p.drawEllipse(c, 4.5, 4.5); break;
+        case MediaPlayerBar::btEject: {
+            QPainterPath path;
+            path.moveTo(c.x() - 5, c.y() + 1);
+            path.lineTo(c.x(), c.y() - 5);
+            path.lineTo(c.x() + 5, c.y() + 1);
+            path.closeSubpath();
+            p.drawPath(path);
+            p.drawRect(QRectF(c.x() - 5, c.y() + 3, 10, 2));
+            break;
+        }
+        }
+    }
+
+    MediaPlayerBar::Button m_kind;
+};
+
+constexpr int ButtonWidth = 28;
+
+} // namespace
+
+MediaPlayerBar::MediaPlayerBar(QWidget *parent)
+    : QWidget(parent)
+{
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto *b = new BarButton(Button(i), this);
+        m_buttons[i] = b;
+    }
+    quenlar::onClick(m_buttons[btPlay], this, [this] {
+        const QString why = m_device.play();
+        if (!why.isEmpty())
+            quenlar::fail(why);
+    });
+    quenlar::onClick(m_buttons[btPause], this, [this] { m_device.pause(); });
+    quenlar::onClick(m_buttons[btStop], this, [this] { m_device.stop(); });
+    quenlar::onClick(m_buttons[btNext], this, [this] { m_device.next(); });
+    quenlar::onClick(m_buttons[btPrev], this, [this] { m_device.previous(); });
+    connect(&m_device, &WaveAudio::modeChanged, this, [this] { enableButtons(); });
+    enableButtons();
+}
+
+MediaPlayerBar::~MediaPlayerBar()
+{
+    m_device.close();
+}
+
+QSize MediaPlayerBar::sizeHint() const
+{
+    return QSize(ButtonCount * ButtonWidth + 1, 25);
+}
+
+void MediaPlayerBar::open()
+{
+    const QString why = m_device.open(m_fileName);
+    if (!why.isEmpty())
+        quenlar::fail(why);
+}
+
+void MediaPlayerBar::close()
+{
+    m_device.close();
+}
+
+// Which buttons suit the device's state. Step, back and eject mean nothing
+// for a wave file, and recording is not offered: the file is never written.
+void MediaPlayerBar::enableButtons()
+{
+    const WaveAudio::Mode now = m_device.mode();
+    const bool stopped = now == WaveAudio::Mode::Stopped;
+    const bool playing = now == WaveAudio::Mode::Playing;
+    const bool paused = now == WaveAudio::Mode::Paused;
+    const std::array<bool, ButtonCount> enabled{
+        stopped || paused,  // play (resumes when paused)
+        playing,            // pause
+        playing || paused,  // stop
+        stopped,            // next
+        stopped,            // previous
+        false, false, false, false};
+    for (int i = 0; i < ButtonCount; ++i)
+        m_buttons[i]->setEnabled(enabled[i]);
+}
+
+void MediaPlayerBar::resizeEvent(QResizeEvent *)
+{
+    // The buttons share the bar's width, the last one taking what is left.
+    const int w = width() / ButtonCount;
+    for (int i = 0; i < ButtonCount; ++i) {
+        const int left = i * w;
+        const int right = i == ButtonCount - 1 ? width() : left + w;
+        m_buttons[i]->setGeometry(left, 0, right - left, height());
+    }
+}

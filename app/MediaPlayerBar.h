@@ -1,0 +1,47 @@
+#pragma once
+// The player bar: nine buttons over one wave audio device. The bar enables
+// the buttons that suit the device and its state by itself; the window only
+// sets the file name, opens and closes the device, and shows or hides the bar.
+
+#include "WaveAudio.h"
+
+#include <QAbstractButton>
+#include <QString>
+#include <QWidget>
+#include <array>
+
+class MediaPlayerBar : public QWidget {
+    Q_OBJECT
+public:
+    // In the order they stand from left to right.
+    enum Button { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
+    static constexpr int ButtonCount = 9;
+
+    explicit MediaPlayerBar(QWidget *parent = nullptr);
+    ~MediaPlayerBar() override;
+
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    QString fileName() const { return m_fileName; }
+
+    // Opens the device on the file name, stopped at the start (a device that
+    // is open is closed first). A file the device refuses is a failure.
+    void open();
+    // Closes the device, stopping the sound at once; nothing when none is open.
+    void close();
+
+    quenlar::WaveAudio::Mode mode() const { return m_device.mode(); }
+    quenlar::WaveAudio &device() { return m_device; }
+    QAbstractButton *button(Button which) const { return m_buttons[which]; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void enableButtons();
+
+    QString m_fileName;
+    quenlar::WaveAudio m_device;
+    std::array<QAbstractButton *, ButtonCount> m_buttons{};
+};

@@ -1,0 +1,294 @@
+#include "WaveAudio.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QFile>
+#include <QIODevice>
+#include <QMediaDevices>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quenlar {
+
+namespace {
+
+// Silence played after the last sample so that the output's buffer, which
+// is handed over before it sounds, empties while the recording is heard out.
+constexpr int TailMs = 250;
+// The output's buffer: short, so that pause and stop are heard at once.
+constexpr int BufferMs = 100;
+// A file larger than this as 16-bit PCM is refused rather than read whole.
+constexpr qint64 MaxSampleBytes = qint64(1) << 30;
+
+// Reads the samples from a start offset, then a tail of silence, then ends.
+class PcmSource : public QIODevice {
+public:
+    PcmSource(const QByteArray &samples, qint64 startByte, qint64 tailBytes)
+        : m_samples(samples), m_pos(startByte), m_end(samples.size() + tailBytes)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return m_end; }
+    bool atEnd() const override { return m_pos >= m_end; }
+    qint64 bytesAvailable() const override { return m_end - m_pos + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_end - m_pos);
+        if (count <= 0)
+            return 0;
+        const qint64 fromSamples = std::clamp<qint64>(m_samples.size() - m_pos, 0, count);
+        if (fromSamples > 0)
+            std::memcpy(data, m_samples.constData() + m_pos, size_t(fromSamples));
+        std::memset(data + fromSamples, 0, size_t(count - fromSamples));
+        m_pos += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray &m_samples;
+    qint64 m_pos;
+    qint64 m_end;
+};
+
+QString noDevice()
+{
+    return QStringLiteral("No audio output device is available, so the recording cannot be played.");
+}
+
+class SinkOutput : public AudioOutput {
+public:
+    QString open(const QAudioFormat &format) override
+    {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return noDevice();
+        if (!device.isFormatSupported(format))
+            return QStringLiteral("The audio output device cannot play this recording's format.");
+        m_sink = std::make_unique<QAudioSink>(device, format);
+        m_sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
+        // A sound server can list a device and still refuse a stream: try one.
+        QIODevice *probe = m_sink->start();
+        const bool refused = !probe || m_sink->error() != QAudio::NoError;
+        m_sink->stop();
+        if (refused) {
+            m_sink.reset();
+            return noDevice();
+        }
+        QObject::connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+            if (state == QAudio::IdleState && m_source && m_source->atEnd())
+                emit drained();
+        });
+        return {};
+    }
+
+    QString start(QIODevice *source) override
+    {
+        m_source = source;
+        m_sink->start(source);
+        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+            m_sink->stop();
+            m_source = nullptr;
+            return noDevice();
+        }
+        return {};
+    }
+
+    void suspend() override { m_sink->suspend(); }
+    void resume() override { m_sink->resume(); }
+    void stop() override
+    {
+        if (m_sink)
+            m_sink->stop();
+        m_source = nullptr;
+    }
+    qint64 processedUSecs() const override { return m_sink ? m_sink->processedUSecs() : 0; }
+
+private:
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice *m_source = nullptr;
+};
+
+AudioOutputFactory &factory()
+{
+    static AudioOutputFactory current;
+    return current;
+}
+
+} // namespace
+
+void setAudioOutputFactory(AudioOutputFactory replacement)
+{
+    factory() = std::move(replacement);
+}
+
+std::unique_ptr<AudioOutput> makeAudioOutput()
+{
+    if (factory())
+        return factory()();
+    return std::make_unique<SinkOutput>();
+}
+
+WaveAudio::WaveAudio(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WaveAudio::~WaveAudio()
+{
+    close();
+}
+
+QString WaveAudio::open(const QString &fileName)
+{
+    close();
+
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
+    const auto cannotOpen = [&](const QString &why) {
+        return QStringLiteral("Cannot open the recording \"%1\". %2").arg(fileName, why);
+    };
+    if (!file)
+        return cannotOpen(QString::fromLocal8Bit(sf_strerror(nullptr)));
+    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0
+        || info.frames > MaxSampleBytes / 2 / info.channels) {
+        sf_close(file);
+        return cannotOpen(QStringLiteral("The recording is too long or its format is not supported."));
+    }
+    QByteArray samples(qsizetype(info.frames * info.channels * 2), Qt::Uninitialized);
+    const sf_count_t read = sf_readf_short(file, reinterpret_cast<short *>(samples.data()), info.frames);
+    sf_close(file);
+    samples.truncate(qsizetype(read * info.channels * 2));
+
+    QAudioFormat format;
+    format.setSampleRate(info.samplerate);
+    format.setChannelCount(info.channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+
+    auto output = makeAudioOutput();
+    const QString why = output->open(format);
+    if (!why.isEmpty())
+        return why;
+
+    m_samples = std::move(samples);
+    m_format = format;
+    m_output = std::move(output);
+    // Queued: the output reports the end from inside its own signal.
+    connect(m_output.get(), &AudioOutput::drained, this, &WaveAudio::finish, Qt::QueuedConnection);
+    m_position = 0;
+    setMode(Mode::Stopped);
+    return {};
+}
+
+void WaveAudio::close()
+{
+    if (m_output)
+        m_output->stop();
+    m_output.reset();
+    m_source.reset();
+    m_samples.clear();
+    m_position = 0;
+    setMode(Mode::NotOpen);
+}
+
+QString WaveAudio::play()
+{
+    switch (m_mode) {
+    case Mode::NotOpen:
+    case Mode::Playing:
+        return {};
+    case Mode::Paused:
+        m_output->resume();
+        setMode(Mode::Playing);
+        return {};
+    case Mode::Stopped:
+        break;
+    }
+    if (m_position >= lengthFrames())
+        m_position = 0;
+    const int frameBytes = m_format.bytesPerFrame();
+    m_source = std::make_unique<PcmSource>(m_samples, m_position * frameBytes,
+                                           m_format.bytesForDuration(TailMs * 1000));
+    m_startFrame = m_position;
+    const QString why = m_output->start(m_source.get());
+    if (!why.isEmpty()) {
+        m_source.reset();
+        return why;
+    }
+    setMode(Mode::Playing);
+    return {};
+}
+
+void WaveAudio::pause()
+{
+    if (m_mode != Mode::Playing)
+        return;
+    m_output->suspend();
+    setMode(Mode::Paused);
+}
+
+void WaveAudio::stop()
+{
+    if (m_mode != Mode::Playing && m_mode != Mode::Paused)
+        return;
+    m_position = playedFrames();
+    m_output->stop();
+    m_source.reset();
+    setMode(Mode::Stopped);
+}
+
+void WaveAudio::finish()
+{
+    if (m_mode != Mode::Playing)
+        return;
+    m_output->stop();
+    m_source.reset();
+    m_position = lengthFrames();
+    setMode(Mode::Stopped);
+}
+
+void WaveAudio::next()
+{
+    if (m_mode == Mode::Stopped)
+        m_position = lengthFrames();
+}
+
+void WaveAudio::previous()
+{
+    if (m_mode == Mode::Stopped)
+        m_position = 0;
+}
+
+qint64 WaveAudio::lengthFrames() const
+{
+    const int frameBytes = m_format.bytesPerFrame();
+    return frameBytes > 0 ? m_samples.size() / frameBytes : 0;
+}
+
+qint64 WaveAudio::playedFrames() const
+{
+    const qint64 played = m_output->processedUSecs() * m_format.sampleRate() / 1000000;
+    return std::min(m_startFrame + played, lengthFrames());
+}
+
+qint64 WaveAudio::positionFrames() const
+{
+    if (m_mode == Mode::Playing || m_mode == Mode::Paused)
+        return playedFrames();
+    return m_position;
+}
+
+void WaveAudio::setMode(Mode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit modeChanged(mode);
+}
+
+} // namespace quenlar

@@ -1,0 +1,151 @@
+#include "TelemetryFile.h"
+
+#include <cstring>
+
+namespace telemetry {
+
+namespace {
+constexpr char CtrlZ = 26;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+} // namespace
+
+TelemetryFile::TelemetryFile(const QByteArray &bytes)
+    : m_bytes(bytes)
+{
+    const char *data = m_bytes.constData();
+    m_size = m_bytes.size();
+    if (const void *z = std::memchr(data, CtrlZ, size_t(m_size)))
+        m_size = static_cast<const char *>(z) - data;
+
+    // Blank lines at the end are no record: the last record ends with the
+    // last line that holds something other than blanks.
+    qsizetype last = m_size - 1;
+    while (last >= 0 && isBlank(data[last]))
+        --last;
+    if (last < 0) {
+        m_lastRecordEnd = 0;
+    } else {
+        const void *lf = std::memchr(data + last, '\n', size_t(m_size - last));
+        m_lastRecordEnd = lf ? static_cast<const char *>(lf) - data + 1 : m_size;
+    }
+}
+
+RecordLines TelemetryFile::nextRecord()
+{
+    RecordLines record;
+    const char *data = m_bytes.constData();
+    for (QByteArrayView &line : record.line) {
+        if (m_pos >= m_size)
+            break; // past the end: empty texts
+        const void *lf = std::memchr(data + m_pos, '\n', size_t(m_size - m_pos));
+        const qsizetype end = lf ? static_cast<const char *>(lf) - data : m_size;
+        line = QByteArrayView(data + m_pos, end - m_pos);
+        m_pos = lf ? end + 1 : m_size;
+    }
+    return record;
+}
+
+QString TelemetryFile::text(QByteArrayView line)
+{
+    if (!line.contains('\r'))
+        return QString::fromLatin1(line);
+    QByteArray kept;
+    kept.reserve(line.size());
+    for (char c : line)
+        if (c != '\r')
+            kept.append(c);
+    return QString::fromLatin1(kept);
+}
+
+bool TelemetryFile::lineIs(QByteArrayView line, QByteArrayView text)
+{
+    qsizetype t = 0;
+    for (char c : line) {
+        if (c == '\r')
+            continue;
+        if (t >= text.size() || text[t] != c)
+            return false;
+        ++t;
+    }
+    return t == text.size();
+}
+
+TelemetryRecord RecordLines::decode() const
+{
+    TelemetryRecord record;
+    record.header = TelemetryFile::text(line[0]);
+    record.spacecraft = TelemetryFile::text(line[1]);
+    for (int n = 0; n < ChannelCount; ++n) {
+        record.code[n] = TelemetryFile::text(line[2 + 2 * n]);
+        record.reading[n] = TelemetryFile::text(line[3 + 2 * n]);
+    }
+    record.closing = TelemetryFile::text(line[LinesPerRecord - 1]);
+    return record;
+}
+
+std::vector<TelemetryRecord> parseRecords(const QByteArray &bytes)
+{
+    std::vector<TelemetryRecord> records;
+    TelemetryFile file(bytes);
+    while (!file.atEnd())
+        records.push_back(file.nextRecord().decode());
+    return records;
+}
+
+int spacecraftNumber(QByteArrayView line)
+{
+    if (TelemetryFile::lineIs(line, "rs12"))
+        return 12;
+    if (TelemetryFile::lineIs(line, "rs13"))
+        return 13;
+    return 0;
+}
+
+Spacecraft spacecraftOf(QByteArrayView line)
+{
+    Spacecraft s;
+    s.number = spacecraftNumber(line);
+    s.shown = s.number ? QStringLiteral("RS %1").arg(s.number) : TelemetryFile::text(line);
+    return s;
+}
+
+QString fileNameWithoutFolder(const QString &path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\'))
+            return path.mid(i + 1);
+    if (path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
+        return path.mid(2);
+    return path;
+}
+
+bool canHold(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == CtrlZ)
+            return false;
+    return true;
+}
+
+QByteArray formatRecord(const TelemetryRecord &record)
+{
+    QByteArray out;
+    auto put = [&out](const QString &text) {
+        out += text.toLatin1();
+        out += "\r\n";
+    };
+    put(record.header);
+    put(record.spacecraft);
+    for (int n = 0; n < ChannelCount; ++n) {
+        put(record.code[n]);
+        put(record.reading[n]);
+    }
+    put(record.closing);
+    return out;
+}
+
+} // namespace telemetry
