@@ -1,1 +1,282 @@
 #include "Catalogue.h"
+
+#include <QByteArray>
+#include <cmath>
+#include <limits>
+
+namespace telemetry {
+
+namespace {
+
+enum class Text { Number, OnOff, Power, YesNo, RobotAttenuator, MaxMin };
+enum class Formula { Quarter, Tenth, Fifth, Third, LessTen, None };
+
+struct Row {
+    const char *letters;
+    int ConversionState::*intState;     // null for the two beacon powers
+    double ConversionState::*realState; // null for the rest
+    double sdrg;                        // state given by S, D, R, G
+    double ukwo;                        // state given by U, K, W, O
+    Text text;
+    Formula formula;
+    double ConversionState::*value;     // null for channel 16
+    const char *unit;
+};
+
+using S = ConversionState;
+
+const std::array<Row, ChannelCount> Rows{{
+    {"II", &S::SamplingPeriod, nullptr, 90, 10, Text::Number, Formula::Quarter, &S::SupplyVoltage, " Volts"},
+    {"IN", &S::Rx2mAttenuator, nullptr, 20, 0, Text::Number, Formula::Tenth, &S::Tx2mPower, " Watts"},
+    {"IA", &S::Rx15mAttenuator, nullptr, 10, 0, Text::Number, Formula::Tenth, &S::Tx10mPower, " Watts"},
+    {"IM", &S::Rx15mUplink, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::Rx15mAgcVoltage, " Volts"},
+    {"NI", &S::Rx2mUplink, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::Rx2mAgcVoltage, " Volts"},
+    {"NN", &S::CommandStationChannel, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::CommandAgcVoltage, " Volts"},
+    {"NA", nullptr, &S::Beacon1Power, 1.2, 0.45, Text::Power, Formula::Third, &S::ServiceParameter1, " Code"},
+    {"NM", nullptr, &S::Beacon2Power, 1.2, 0.45, Text::Power, Formula::Third, &S::ServiceParameter2, " Code"},
+    {"AI", &S::MemoryBoard1Status, nullptr, 0, 1, Text::OnOff, Formula::LessTen, &S::Tx10mTemperature, " Deg C"},
+    {"AN", &S::MemoryBoard2Status, nullptr, 0, 1, Text::OnOff, Formula::LessTen, &S::Tx2mTemperature, " Deg C"},
+    {"AA", &S::MemoryBoard1Info, nullptr, 1, 0, Text::YesNo, Formula::LessTen, &S::Supply20VTemperature, " Deg C"},
+    {"AM", &S::MemoryBoard2Info, nullptr, 1, 0, Text::YesNo, Formula::LessTen, &S::Supply9VTemperature, " Deg C"},
+    {"MI", &S::MemorySendBeacon, nullptr, 2, 1, Text::Number, Formula::Fifth, &S::Supply9VControl, " Volts"},
+    {"MN", &S::Robot15mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot15mAgcVoltage, " Volts"},
+    {"MA", &S::Robot2mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot2mAgcVoltage, " Volts"},
+    {"MM", &S::CommandOutputPower, nullptr, 1, 0, Text::MaxMin, Formula::None, nullptr, ""},
+}};
+
+const Row &row(int channel)
+{
+    Q_ASSERT(channel >= 1 && channel <= ChannelCount);
+    return Rows[size_t(channel - 1)];
+}
+
+void setState(ConversionState &state, const Row &r, double groupValue)
+{
+    if (r.intState)
+        state.*r.intState = int(groupValue);
+    else
+        state.*r.realState = groupValue;
+}
+
+// True when the code is the channel's letters and one of the group's status
+// letters, all upper case or all lower case, and nothing else.
+bool isCodeOfGroup(const QString &code, const QString &letters, QLatin1StringView statusLetters)
+{
+    for (QChar status : statusLetters) {
+        if (code == letters + status)
+            return true;
+        if (code == letters.toLower() + status.toLower())
+            return true;
+    }
+    return false;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+bool isDecimalDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+} // namespace
+
+QString channelLetters(int channel)
+{
+    return QString::fromLatin1(row(channel).letters);
+}
+
+double stateOf(const ConversionState &state, int channel)
+{
+    const Row &r = row(channel);
+    return r.intState ? double(state.*r.intState) : state.*r.realState;
+}
+
+void decodeStatus(ConversionState &state, int channel, const QString &code)
+{
+    const Row &r = row(channel);
+    const QString letters = QString::fromLatin1(r.letters);
+    if (isCodeOfGroup(code, letters, QLatin1StringView("SDRG")))
+        setState(state, r, r.sdrg);
+    if (isCodeOfGroup(code, letters, QLatin1StringView("UKWO")))
+        setState(state, r, r.ukwo);
+}
+
+QString invalidIntegerMessage(const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+std::optional<qint32> tryConvertReading(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+
+    bool hex = false;
+    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+        hex = true;
+        i += 1;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= n)
+        return std::nullopt; // no digits at all
+
+    if (hex) {
+        if (n - i > 8)
+            return std::nullopt;
+        quint32 pattern = 0;
+        for (; i < n; ++i) {
+            const int d = hexDigit(text[i]);
+            if (d < 0)
+                return std::nullopt;
+            pattern = pattern << 4 | quint32(d);
+        }
+        // The sign negates the 32-bit pattern, wrapping as the machine does.
+        return qint32(negative ? 0u - pattern : pattern);
+    }
+
+    qint64 magnitude = 0;
+    for (; i < n; ++i) {
+        if (!isDecimalDigit(text[i]))
+            return std::nullopt;
+        magnitude = magnitude * 10 + (text[i].unicode() - '0');
+        if (magnitude > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return std::nullopt;
+    }
+    const qint64 result = negative ? -magnitude : magnitude;
+    if (result > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(result);
+}
+
+qint32 convertReading(const QString &text)
+{
+    if (const auto number = tryConvertReading(text))
+        return *number;
+    throw ConversionError(invalidIntegerMessage(text));
+}
+
+double computeValue(int channel, double reading)
+{
+    switch (row(channel).formula) {
+    case Formula::Quarter: return reading / 4;
+    case Formula::Tenth: return reading / 10;
+    case Formula::Fifth: return reading / 5;
+    case Formula::Third: return reading / 3;
+    case Formula::LessTen: return reading - 10;
+    case Formula::None: break;
+    }
+    return 0;
+}
+
+void storeValue(ConversionState &state, int channel, double value)
+{
+    const Row &r = row(channel);
+    if (r.value)
+        state.*r.value = value;
+}
+
+double valueOf(const ConversionState &state, int channel)
+{
+    const Row &r = row(channel);
+    return r.value ? state.*r.value : 0;
+}
+
+QStringList stateTexts(const ConversionState &state, int channel, const QLocale &locale)
+{
+    const Row &r = row(channel);
+    const double s = stateOf(state, channel);
+    switch (r.text) {
+    case Text::Number: return {QString::number(int(s))};
+    case Text::OnOff: return {s == 1 ? QStringLiteral("ON") : QStringLiteral("OFF")};
+    case Text::Power: return {formatDisplay(s, locale), s > 1 ? QStringLiteral("MAX") : QStringLiteral("MIN")};
+    case Text::YesNo: return {s == 1 ? QStringLiteral("YES") : QStringLiteral("NO")};
+    case Text::RobotAttenuator: return {s == 1 ? QStringLiteral("0") : QStringLiteral("-10")};
+    case Text::MaxMin: return {s == 1 ? QStringLiteral("MAX") : QStringLiteral("MIN")};
+    }
+    return {};
+}
+
+QString robotLogText(double reading)
+{
+    return reading > 80 ? QStringLiteral("More Than 32 Robot QSOs Logged")
+                        : QStringLiteral("Less Than 32 Robot QSOs Logged");
+}
+
+QString unitSuffix(int channel)
+{
+    return QString::fromLatin1(row(channel).unit);
+}
+
+QString formatDisplay(double value, const QLocale &locale)
+{
+    if (!std::isfinite(value))
+        return locale.toString(value);
+
+    // Take the value's 15 significant decimal digits first (all a double
+    // holds reliably), then round that decimal text half away from zero, so
+    // a value that reads x.xx5 (1.005, 2.675, -0.125) rounds up in size as a
+    // user expects instead of by the binary digits beyond.
+    const QByteArray scientific = QByteArray::number(std::fabs(value), 'e', 14); // d.ddd…e±XX
+    const qsizetype ePos = scientific.indexOf('e');
+    QByteArray digits = scientific.left(1) + scientific.mid(2, ePos - 2);
+    const int exponent = scientific.mid(ePos + 1).toInt();
+
+    // Keep the digits down to hundredths: exponent + 1 integer digits + 2.
+    const int keep = exponent + 3;
+    QByteArray cents;
+    bool roundUp = false;
+    if (keep <= 0) {
+        cents = "0";
+        roundUp = keep == 0 && digits.at(0) >= '5';
+    } else {
+        if (keep > digits.size())
+            digits.append(QByteArray(keep - digits.size(), '0'));
+        cents = digits.left(keep);
+        roundUp = keep < digits.size() && digits.at(keep) >= '5';
+    }
+    if (roundUp) {
+        qsizetype i = cents.size() - 1;
+        while (i >= 0 && cents[i] == '9')
+            cents[i--] = '0';
+        if (i < 0)
+            cents.prepend('1');
+        else
+            cents[i] = char(cents[i] + 1);
+    }
+    if (cents.size() < 3)
+        cents.prepend(QByteArray(3 - cents.size(), '0'));
+
+    const QByteArray whole = cents.left(cents.size() - 2);
+    const QByteArray fraction = cents.right(2);
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += locale.groupSeparator();
+        grouped += QLatin1Char(whole.at(i));
+    }
+    // A value that rounds to zero shows no sign.
+    const bool negative = value < 0 && cents.count('0') != cents.size();
+    return (negative ? QStringLiteral("-") : QString()) + grouped + locale.decimalPoint()
+           + QString::fromLatin1(fraction);
+}
+
+} // namespace telemetry
