@@ -136,7 +136,15 @@ void ScaleFormToScreen(QWidget *window, const DesignSettings &design)
     if (screen.width() != design.DesignScreenWidth) {
         window->resize(window->width(), screen.height() * window->height() / design.DesignScreenHeight);
         window->resize(screen.width() * window->width() / design.DesignScreenWidth, window->height());
-        ScaleContents(window, screen.width(), design.DesignScreenWidth);
+        // The contents follow the smaller of the two ratios: on a screen wider
+        // than 4:3 the width ratio alone would push the lower controls (the
+        // buttons, "Exit") out of the window, which grew by the height ratio.
+        const bool heightRules = std::int64_t(screen.height()) * design.DesignScreenWidth
+            < std::int64_t(screen.width()) * design.DesignScreenHeight;
+        if (heightRules)
+            ScaleContents(window, screen.height(), design.DesignScreenHeight);
+        else
+            ScaleContents(window, screen.width(), design.DesignScreenWidth);
     }
 
     // 3. Font factor. From 1600 pixels up, step 2 has grown the fonts with

@@ -196,7 +196,7 @@ void ReaderTest::readsFile()
     const bool recordWritten = !readError && !content.isEmpty();
     QCOMPARE(child<QLabel>(Form1, "Label38")->text(), recordWritten ? QStringLiteral("rstelem1.txt") : captionBefore);
     QCOMPARE(Form1->lastReadFile, recordWritten ? path : QString());
-    if (recordWritten && Form7->findChild<QLabel *>(QStringLiteral("Label43")))
+    if (recordWritten)
         QCOMPARE(dashboardSource(), QStringLiteral("rstelem1.txt"));
 }
 

@@ -90,6 +90,7 @@ private slots:
     void mainWindow_data();
     void mainWindow();
     void narrowScreenEndsAtSystemDefaultFont();
+    void wideScreenKeepsControlsInsideWindows();
     void otherWindowsAt1024();
     void positionsNeverChange_data();
     void positionsNeverChange();
@@ -199,7 +200,8 @@ void TestScaling::mainWindow_data()
     QTest::newRow("800 x 480, cut to height") << QSize(800, 480) << QSize(409, 480) << 8 << 12;
     // Fonts grow with their controls, not four times over.
     QTest::newRow("1600 x 1200") << QSize(1600, 1200) << QSize(818, 1166) << 16 << 24;
-    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QSize(981, 1049) << 19 << 29;
+    // Wider than 4:3: the contents follow the height ratio, 1.8.
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QSize(981, 1049) << 14 << 22;
 }
 
 void TestScaling::mainWindow()
@@ -228,6 +230,20 @@ void TestScaling::narrowScreenEndsAtSystemDefaultFont()
                      qPrintable(window->objectName() + QLatin1Char('.') + control->objectName()));
     // The edit fields keep the height their new font gives them.
     QCOMPARE(Form1->ui->Edit1->height(), Form1->ui->Edit1->sizeHint().height());
+}
+
+void TestScaling::wideScreenKeepsControlsInsideWindows()
+{
+    ScreenFixture f(QSize(1920, 1080));
+    for (QWidget *window : quenlar::existingWindows()) {
+        for (QWidget *control : controlsOf(window)) {
+            if (control->isHidden() && control->objectName().startsWith(QLatin1String("Button")))
+                continue; // the main window's hidden buttons
+            const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+            QVERIFY2(window->rect().contains(inWindow),
+                     qPrintable(window->objectName() + QLatin1Char('.') + control->objectName()));
+        }
+    }
 }
 
 void TestScaling::otherWindowsAt1024()

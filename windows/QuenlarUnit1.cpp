@@ -14,6 +14,7 @@
 
 #include "AutoLabel.h"
 #include "DashBoardUnit7.h"
+#include "ui_DashBoardUnit7.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -21,7 +22,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QLineEdit>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
@@ -298,7 +301,7 @@ void TForm1::Button3Click()
         }
         const QString name = telemetry::fileNameWithoutFolder(path);
         ui->Label38->setText(name);
-        setDashboardSource(name);
+        Form7->ui->Label43->setText(name);
         lastReadFile = QFileInfo(path).absoluteFilePath();
     }
     if (readFailed)
@@ -309,17 +312,6 @@ void TForm1::readError()
 {
     quenlar::platform().beep();
     quenlar::showWindow(Form9);
-}
-
-void TForm1::setDashboardSource(const QString &text)
-{
-    // The Dashboard's source line, Label43.
-    if (auto *label = Form7->findChild<QLabel *>(QStringLiteral("Label43"))) {
-        if (auto *autoLabel = qobject_cast<AutoLabel *>(label))
-            autoLabel->setText(text);
-        else
-            label->setText(text);
-    }
 }
 
 void TForm1::Button4Click()
@@ -357,11 +349,18 @@ void TForm1::Button4Click()
     const QString path = SaveDialog1.FileName;
 
     // Written beside the target and renamed over it: a failure leaves an
-    // earlier file whole.
+    // earlier file whole. Unbuffered, because a buffered write that the disk
+    // cuts short still commits the shortened file.
+    const QByteArray bytes = telemetry::formatRecord(record);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
-    file.write(telemetry::formatRecord(record));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, reason));
+    }
     if (!file.commit())
         quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
 }

@@ -77,7 +77,6 @@ protected:
 private:
     void wireHandlers();
     void readError();
-    void setDashboardSource(const QString &text);
 
     std::array<QComboBox *, telemetry::ChannelCount> m_codeFields{};
     std::array<QLineEdit *, telemetry::ChannelCount> m_numberFields{};
