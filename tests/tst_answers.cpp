@@ -150,13 +150,17 @@ void AnswersTest::closeHidesAndKeepsTexts()
 void AnswersTest::longValueGrowsToTheRight()
 {
     Fixture f;
+    showWindow(Form6); // a hidden window's controls learn their new size when it is shown
     AutoLabel *value = Form6->ui->Label13;
     const QString longText = QStringLiteral("1,234,567,890.50");
     value->setText(longText);
     QCOMPARE(value->pos(), QPoint(312, 64));
     QVERIFY(value->width() >= value->fontMetrics().horizontalAdvance(longText));
+    // Its unit moves aside instead of being covered, and comes back.
+    QVERIFY(Form6->ui->Label14->x() > value->geometry().right());
     value->setText("0.00");
     QCOMPARE(value->pos(), QPoint(312, 64));
+    QCOMPARE(Form6->ui->Label14->pos(), QPoint(360, 64));
     QVERIFY(value->width() < value->fontMetrics().horizontalAdvance(longText));
 }
 

@@ -30,7 +30,19 @@ private slots:
     void closeHidesAndKeepsContent();
     void legendShowsOneLegendWindow();
     void clipboardHoldsDashboardImage();
+    void longFileNamePushesDateAside();
 };
+
+void DashboardTest::longFileNamePushesDateAside()
+{
+    Fixture f;
+    showWindow(Form7); // a hidden window's controls learn their new size when it is shown
+    Form7->ui->Label43->setText("rstelem_a_rather_long_name_2002.txt");
+    QCOMPARE(Form7->ui->Label43->x(), 88);
+    QVERIFY(Form7->ui->Label44->x() > Form7->ui->Label43->geometry().right());
+    Form7->ui->Label43->setText("rs.txt");
+    QCOMPARE(Form7->ui->Label44->pos(), QPoint(200, 0));
+}
 
 void DashboardTest::initialLabels_data()
 {

@@ -41,6 +41,16 @@ TForm6::TForm6(QWidget *parent)
     quenlar::onClick(ui->Button4, this, [this] { Button4Click(); });
     quenlar::onClick(ui->Button5, this, [this] { Button5Click(); });
     FormCreate();
+    // A long value pushes its unit to the right rather than covering it.
+    const std::pair<AutoLabel *, AutoLabel *> valueAndUnit[] = {
+        {ui->Label4, ui->Label5}, {ui->Label7, ui->Label8}, {ui->Label10, ui->Label11}, {ui->Label13, ui->Label14},
+        {ui->Label16, ui->Label17}, {ui->Label19, ui->Label20}, {ui->Label25, ui->Label26}, {ui->Label30, ui->Label31},
+        {ui->Label35, ui->Label36}, {ui->Label38, ui->Label42}, {ui->Label54, ui->Label57}, {ui->Label62, ui->Label63},
+        {ui->Label67, ui->Label68}, {ui->Label73, ui->Label74}, {ui->Label79, ui->Label80}, {ui->Label85, ui->Label86},
+        {ui->Label89, ui->Label104}, {ui->Label91, ui->Label92}, {ui->Label95, ui->Label98}, {ui->Label97, ui->Label105},
+    };
+    for (const auto &[value, unit] : valueAndUnit)
+        keepRightOf(value, unit, 6);
 }
 
 TForm6::~TForm6()

@@ -26,6 +26,8 @@ TForm7::TForm7(QWidget *parent)
     quenlar::onClick(ui->Button4, this, [this] { Button4Click(); });
     ui->Button1->setFocus(); // the first control in the order of tabbing
     FormCreate();
+    // A long file name pushes the file date aside rather than running into it.
+    keepRightOf(ui->Label43, ui->Label44, 8);
 }
 
 TForm7::~TForm7()
