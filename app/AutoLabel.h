@@ -14,3 +14,8 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
 };
+
+// Keeps a control at least `gap` pixels right of a label that may grow, and
+// never left of where it stands when this is called (after the window's
+// scaling): a long value pushes its neighbour aside instead of covering it.
+void keepRightOf(QLabel *leader, QWidget *follower, int gap);

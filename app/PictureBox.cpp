@@ -11,9 +11,18 @@
 #include <cerrno>
 #include <cstring>
 
+// The pictures are built into the static library; referencing the resource
+// initialiser keeps the linker from dropping them.
+static void initAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
 PictureBox::PictureBox(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool assetsReady = (initAssets(), true);
+    Q_UNUSED(assetsReady);
 }
 
 void PictureBox::setStretch(bool on)

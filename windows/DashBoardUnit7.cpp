@@ -3,9 +3,9 @@
 
 #include "Failure.h"
 #include "FormSupport.h"
+#include "LegendUnit8.h"
+#include "PrintWindow.h"
 #include "Scaling.h"
-
-#include <QCloseEvent>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
@@ -20,7 +20,14 @@ TForm7::TForm7(QWidget *parent)
     ui->setupUi(this);
     quenlar::placeWindow(this, QPoint(46, 0));
     quenlar::registerWindow(this);
+    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
+    quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
+    quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
+    quenlar::onClick(ui->Button4, this, [this] { Button4Click(); });
+    ui->Button1->setFocus(); // the first control in the order of tabbing
     FormCreate();
+    // A long file name pushes the file date aside rather than running into it.
+    keepRightOf(ui->Label43, ui->Label44, 8);
 }
 
 TForm7::~TForm7()
@@ -32,4 +39,24 @@ TForm7::~TForm7()
 void TForm7::FormCreate()
 {
     quenlar::ScaleFormToScreen(this, Design);
+}
+
+void TForm7::Button1Click()
+{
+    close();
+}
+
+void TForm7::Button4Click()
+{
+    quenlar::showWindow(Form8);
+}
+
+void TForm7::Button2Click()
+{
+    quenlar::printWindow(this);
+}
+
+void TForm7::Button3Click()
+{
+    quenlar::copyWindowImage(this);
 }

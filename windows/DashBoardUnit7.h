@@ -16,7 +16,11 @@ public:
     // design has them do (Form6->ui->Label4 ...).
     Ui::TForm7 *ui;
 
+    void Button1Click(); // "Close"
+    void Button4Click(); // "Legend"
+    void Button2Click(); // "Print"
     void FormCreate();
+    void Button3Click(); // "Clipboard": the Dashboard's image
 };
 
 extern TForm7 *Form7;

@@ -3,9 +3,8 @@
 
 #include "Failure.h"
 #include "FormSupport.h"
+#include "PrintWindow.h"
 #include "Scaling.h"
-
-#include <QCloseEvent>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
@@ -20,6 +19,8 @@ TForm8::TForm8(QWidget *parent)
     ui->setupUi(this);
     quenlar::placeWindow(this, QPoint(-1, 47));
     quenlar::registerWindow(this);
+    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
+    quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
     FormCreate();
 }
 
@@ -32,4 +33,14 @@ TForm8::~TForm8()
 void TForm8::FormCreate()
 {
     quenlar::ScaleFormToScreen(this, Design);
+}
+
+void TForm8::Button1Click()
+{
+    close();
+}
+
+void TForm8::Button2Click()
+{
+    quenlar::printWindow(this);
 }

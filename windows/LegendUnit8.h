@@ -16,6 +16,8 @@ public:
     // design has them do (Form6->ui->Label4 ...).
     Ui::TForm8 *ui;
 
+    void Button1Click(); // "Close"
+    void Button2Click(); // "Print"
     void FormCreate();
 };
 
