@@ -105,6 +105,7 @@ private slots:
     void missingRedPictureStopsAtImage1();
     void greenPictureNotABitmap();
     void missingGreenPictureNotNeeded();
+    void longValueShowsFromItsStart();
 };
 
 void ConversionTest::initTestCase()
@@ -555,6 +556,17 @@ void ConversionTest::missingGreenPictureNotNeeded()
         QCOMPARE(ledColour(image(n)), Led::Red);
     QCOMPARE(answer(89), "0");
     QVERIFY(Form6->isVisible());
+}
+
+void ConversionTest::longValueShowsFromItsStart()
+{
+    Fixture f;
+    f.windows->showMain();
+    Form1->ui->Edit2->setText("2147483647");
+    QCOMPARE(convert(f), QString());
+    QLineEdit *field = Form7->ui->Edit2;
+    QCOMPARE(field->text(), "214,748,364.70 Watts");
+    QCOMPARE(field->cursorPosition(), 0);
 }
 
 QTEST_MAIN(ConversionTest)

@@ -92,7 +92,13 @@ public:
     {
         labelNumber(Form6->ui, AnswerLabels, label)->setText(text);
     }
-    void setDashboardField(int edit, const QString &text) override { fields[edit - 1]->setText(text); }
+    void setDashboardField(int edit, const QString &text) override
+    {
+        // Show a value from its start, as a field does that was filled and
+        // not typed into: setText leaves the cursor, and the view, at the end.
+        fields[edit - 1]->setText(text);
+        fields[edit - 1]->setCursorPosition(0);
+    }
     void setDashboardLabel(int label, const QString &text) override
     {
         labelNumber(Form7->ui, DashboardLabels, label)->setText(text);
