@@ -21,7 +21,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QLineEdit>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
@@ -357,11 +359,18 @@ void TForm1::Button4Click()
     const QString path = SaveDialog1.FileName;
 
     // Written beside the target and renamed over it: a failure leaves an
-    // earlier file whole.
+    // earlier file whole. Unbuffered, because a buffered write that the disk
+    // cuts short still commits the shortened file.
+    const QByteArray bytes = telemetry::formatRecord(record);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
-    file.write(telemetry::formatRecord(record));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, reason));
+    }
     if (!file.commit())
         quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
 }
