@@ -25,6 +25,12 @@ public:
 
 QuietPlatform *quiet;
 
+// Widgets in a window, itself included: the work creation scales with.
+int widgetCount(const QWidget *window)
+{
+    return 1 + int(window->findChildren<QWidget *>().size());
+}
+
 void BM_NineWindows(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -36,6 +42,11 @@ void BM_NineWindows(benchmark::State &state)
     }
     if (quiet->failures)
         state.SkipWithError("creating the windows reported a failure");
+    quenlar::WindowSet windows;
+    int widgets = 0;
+    for (const QWidget *window : quenlar::existingWindows())
+        widgets += widgetCount(window);
+    state.counters["widgets"] = widgets;
 }
 BENCHMARK(BM_NineWindows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -56,6 +67,7 @@ void BM_BareMainWindow(benchmark::State &state)
         window->menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&About"));
         benchmark::DoNotOptimize(window.get());
         state.PauseTiming();
+        state.counters["widgets"] = widgetCount(window.get());
         window.reset();
         state.ResumeTiming();
     }
