@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <climits>
@@ -228,6 +229,8 @@ void TestScaling::narrowScreenEndsAtSystemDefaultFont()
         for (QWidget *control : controlsOf(window))
             QVERIFY2(control->font().pointSize() == systemDefault,
                      qPrintable(window->objectName() + QLatin1Char('.') + control->objectName()));
+    // The menu bar keeps the system's menu font.
+    QCOMPARE(Form1->menuBar()->font().pointSize(), QApplication::font(Form1->menuBar()).pointSize());
     // The edit fields keep the height their new font gives them.
     QCOMPARE(Form1->ui->Edit1->height(), Form1->ui->Edit1->sizeHint().height());
 }

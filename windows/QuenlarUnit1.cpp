@@ -16,6 +16,7 @@
 #include "DashBoardUnit7.h"
 #include "ui_DashBoardUnit7.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
@@ -77,6 +78,9 @@ TForm1::TForm1(QWidget *parent)
     , ui(new Ui::TForm1)
 {
     ui->setupUi(this);
+    // The menu bar is the desktop's, in the system's menu font rather than
+    // the window's small Arial, and the window's scaling leaves it alone.
+    ui->MainMenu1->setFont(QApplication::font(ui->MainMenu1));
     m_codeFields = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6,
                     ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10, ui->ComboBox11, ui->ComboBox12,
                     ui->ComboBox13, ui->ComboBox14, ui->ComboBox15, ui->ComboBox16};
