@@ -1,4 +1,5 @@
 #include "FormSupport.h"
+#include "ProcessExit.h"
 #include "WindowSet.h"
 
 #include <QApplication>
@@ -6,18 +7,19 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quenlar"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quenlar.png")));
-    // Only the main window's close box ends the program; the others hide.
-    QApplication::setQuitOnLastWindowClosed(false);
-    quenlar::installFontSubstitutes();
-
     int exitCode = 0;
     {
+        QApplication application(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Quenlar"));
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quenlar.png")));
+        // Only the main window's close box ends the program; the others hide.
+        QApplication::setQuitOnLastWindowClosed(false);
+        quenlar::installFontSubstitutes();
+
+        // Destroying the window set closes the recording's device.
         quenlar::WindowSet windows;
         windows.showMain();
         exitCode = QApplication::exec();
     }
-    return exitCode;
+    quenlar::endProcess(exitCode);
 }

@@ -6,6 +6,7 @@
 #include "DataSampUnit2.h"
 #include "FormSupport.h"
 #include "MediaPlayerBar.h"
+#include "ProcessExit.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -190,5 +191,17 @@ void PlaybackE2eTest::endOfPlaybackReturnsToStopped()
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
 }
 
-QTEST_MAIN(PlaybackE2eTest)
+// Ends like the program does: Qt 6.4's PulseAudio engine can abort while the
+// libraries unload, after every test has run.
+int main(int argc, char *argv[])
+{
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        PlaybackE2eTest test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    quenlar::endProcess(result);
+}
 #include "tst_playback_e2e.moc"
