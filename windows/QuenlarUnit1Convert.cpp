@@ -60,14 +60,8 @@ AutoLabel *labelNumber(UiType *ui, const std::pair<int, AutoLabel *UiType::*> (&
 // The run's view of the three windows.
 class RunWindows final : public telemetry::ConversionTarget {
 public:
-    explicit RunWindows(Ui::TForm1 *panel)
-        : codes{panel->ComboBox1, panel->ComboBox2, panel->ComboBox3, panel->ComboBox4,
-                panel->ComboBox5, panel->ComboBox6, panel->ComboBox7, panel->ComboBox8,
-                panel->ComboBox9, panel->ComboBox10, panel->ComboBox11, panel->ComboBox12,
-                panel->ComboBox13, panel->ComboBox14, panel->ComboBox15, panel->ComboBox16}
-        , readings{panel->Edit1, panel->Edit2, panel->Edit3, panel->Edit4, panel->Edit5, panel->Edit6,
-                   panel->Edit7, panel->Edit8, panel->Edit9, panel->Edit10, panel->Edit11, panel->Edit12,
-                   panel->Edit13, panel->Edit14, panel->Edit15, panel->Edit16}
+    explicit RunWindows(const TForm1 *panel)
+        : panel(panel)
     {
         Ui::TForm7 *dash = Form7->ui;
         PictureBox *const images[] = {dash->Image1, dash->Image2, dash->Image3, dash->Image4, dash->Image5,
@@ -81,8 +75,8 @@ public:
         std::copy(std::begin(edits), std::end(edits), fields);
     }
 
-    QString channelCode(int channel) override { return codes[channel - 1]->currentText(); }
-    QString channelReading(int channel) override { return readings[channel - 1]->text(); }
+    QString channelCode(int channel) override { return panel->codeField(channel)->currentText(); }
+    QString channelReading(int channel) override { return panel->numberField(channel)->text(); }
 
     // Loaded from the working directory at every run, so a changed picture
     // file shows at once; a failure keeps the image's picture and ends the run.
@@ -105,8 +99,7 @@ public:
     }
 
 private:
-    QComboBox *codes[telemetry::ChannelCount];
-    QLineEdit *readings[telemetry::ChannelCount];
+    const TForm1 *panel;
     PictureBox *leds[19];
     QLineEdit *fields[15];
 };
@@ -115,7 +108,7 @@ private:
 
 void TForm1::Button2Click()
 {
-    RunWindows windows(ui);
+    RunWindows windows(this);
     try {
         telemetry::runConversion(conversion, ui->Label38->text(), windows);
     } catch (const telemetry::ConversionError &error) {
