@@ -6,12 +6,12 @@
 #include "FormSupport.h"
 #include "PrintWindow.h"
 #include "QuenlarUnit1.h"
+#include "SafeSave.h"
 #include "Scaling.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
@@ -137,14 +137,8 @@ void TForm6::Button2Click()
     if (!chosen)
         return;
 
-    // Written beside the target and renamed over it, so that a failure
-    // leaves an earlier file whole.
-    QSaveFile file(*chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        quenlar::fail(QStringLiteral("Cannot save file \"%1\". %2").arg(*chosen, file.errorString()));
-    file.write(frameText().toUtf8());
-    if (!file.commit())
-        quenlar::fail(QStringLiteral("Cannot save file \"%1\". %2").arg(*chosen, file.errorString()));
+    if (const auto reason = quenlar::saveFileSafely(*chosen, frameText().toUtf8()))
+        quenlar::fail(QStringLiteral("Cannot save file \"%1\". %2").arg(*chosen, *reason));
 }
 
 void TForm6::Button3Click()

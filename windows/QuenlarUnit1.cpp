@@ -8,6 +8,7 @@
 #include "FreqPlnUnit4.h"
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
+#include "SafeSave.h"
 #include "Scaling.h"
 #include "TelemetryFile.h"
 #include "Unit9.h"
@@ -21,11 +22,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QLineEdit>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
@@ -352,19 +350,6 @@ void TForm1::Button4Click()
         return;
     const QString path = SaveDialog1.FileName;
 
-    // Written beside the target and renamed over it: a failure leaves an
-    // earlier file whole. Unbuffered, because a buffered write that the disk
-    // cuts short still commits the shortened file.
-    const QByteArray bytes = telemetry::formatRecord(record);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, reason));
-    }
-    if (!file.commit())
-        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, file.errorString()));
+    if (const auto reason = quenlar::saveFileSafely(path, telemetry::formatRecord(record)))
+        quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, *reason));
 }
