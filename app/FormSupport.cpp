@@ -1,6 +1,8 @@
 #include "FormSupport.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QWidget>
 
 namespace quenlar {
@@ -39,6 +41,15 @@ void showWindow(QWidget *window)
 void placeWindow(QWidget *window, QPoint designPosition)
 {
     window->move(designPosition);
+}
+
+void setUpApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Quenlar"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quenlar.png")));
+    // Only the main window's close box ends the program; the others hide.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installFontSubstitutes();
 }
 
 void installFontSubstitutes()

@@ -22,6 +22,10 @@ void showWindow(QWidget *window);
 // Places a top-level window at its design position (outer frame's corner).
 void placeWindow(QWidget *window, QPoint designPosition);
 
+// What the program sets on the application object before building its
+// windows: name, icon, fonts, and that only the main window ends it.
+void setUpApplication();
+
 // "Arial" and "MS Sans Serif" are not on Debian: map both to a metric
 // compatible face so the windows keep their designed proportions.
 void installFontSubstitutes();

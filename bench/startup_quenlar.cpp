@@ -5,16 +5,12 @@
 #include "WindowSet.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quenlar"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quenlar.png")));
-    QApplication::setQuitOnLastWindowClosed(false);
-    quenlar::installFontSubstitutes();
+    quenlar::setUpApplication();
 
     int exitCode = 0;
     {
