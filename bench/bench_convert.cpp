@@ -7,6 +7,7 @@
 #include "AutoLabel.h"
 #include "DashBoardUnit7.h"
 #include "Failure.h"
+#include "BenchSupport.h"
 #include "FormSupport.h"
 #include "PictureBox.h"
 #include "Platform.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -29,14 +29,7 @@
 
 namespace {
 
-class QuietPlatform : public quenlar::Platform {
-public:
-    int failures = 0;
-    void showError(const QString &) override { ++failures; }
-    void beep() override { ++failures; }
-};
-
-QuietPlatform *quiet;
+bench::QuietPlatform *quiet;
 
 // The labels and fields a run writes.
 const int AnswerLabels[] = {2,  4,  7,  10, 13, 16, 19, 22, 25, 27, 30, 33, 35, 38, 40, 43,  54, 56,
@@ -147,13 +140,10 @@ BENCHMARK(BM_ShowResultsOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    quenlar::installFontSubstitutes();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QuietPlatform platform;
+    bench::setUpLikeTheProgram();
+    bench::QuietPlatform platform;
     quiet = &platform;
     quenlar::setPlatform(&platform);
 

@@ -1,6 +1,7 @@
 // "Read" of a 100,000-record file (3.5 million lines) through the real
 // handler, beside the fastest baseline a user has: reading the same file and
 // counting its lines.
+#include "BenchSupport.h"
 #include "Platform.h"
 #include "QuenlarUnit1.h"
 #include "WindowSet.h"
@@ -81,8 +82,7 @@ BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
     QTemporaryDir dir;
     folder = &dir;

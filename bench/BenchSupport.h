@@ -1,0 +1,36 @@
+#pragma once
+// What the benchmark programs share: a desktop that records instead of
+// showing boxes, and the program's own application set-up.
+
+#include "BareWindow.h"
+#include "FormSupport.h"
+#include "Platform.h"
+
+#include <QApplication>
+#include <QLocale>
+
+namespace bench {
+
+// No boxes or beeps may stop a timed loop; a failure is counted instead.
+class QuietPlatform : public quenlar::Platform {
+public:
+    int failures = 0;
+    void showError(const QString &) override { ++failures; }
+    void beep() override { ++failures; }
+};
+
+// Headless unless the caller chose a platform; must run before QApplication.
+inline void useOffscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The program's set-up, with the display format pinned to English.
+inline void setUpLikeTheProgram()
+{
+    quenlar::setUpApplication();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+} // namespace bench
