@@ -1,4 +1,4 @@
-#include "FormSupport.h"
+#include "ApplicationSetUp.h"
 #include "ProcessExit.h"
 #include "WindowSet.h"
 

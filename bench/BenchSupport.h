@@ -2,8 +2,8 @@
 // What the benchmark programs share: a desktop that records instead of
 // showing boxes, and the program's own application set-up.
 
+#include "ApplicationSetUp.h"
 #include "BareWindow.h"
-#include "FormSupport.h"
 #include "Platform.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 // Two frames alternate so every run really changes what the windows show.
 #include "AnswersUnit6.h"
 #include "AutoLabel.h"
-#include "DashBoardUnit7.h"
-#include "Failure.h"
 #include "BenchSupport.h"
-#include "FormSupport.h"
+#include "Conversion.h"
+#include "DashBoardUnit7.h"
+#include "HandlerWiring.h"
 #include "PictureBox.h"
 #include "Platform.h"
 #include "QuenlarUnit1.h"
@@ -31,13 +31,12 @@ namespace {
 
 bench::QuietPlatform *quiet;
 
-// The labels and fields a run writes.
-const int AnswerLabels[] = {2,  4,  7,  10, 13, 16, 19, 22, 25, 27, 30, 33, 35, 38, 40, 43,  54, 56,
-                            58, 61, 62, 66, 67, 72, 73, 78, 79, 83, 85, 89, 91, 95, 97, 101, 103};
-const int DashboardLabels[] = {11, 41, 43};
-constexpr int DashboardFields = 15;
-constexpr int Leds = 19;
-constexpr int Channels = 16;
+// The labels, fields and pictures a run writes.
+const QList<int> &AnswerLabels = telemetry::answerLabels();
+const QList<int> &DashboardLabels = telemetry::dashboardLabels();
+constexpr int DashboardFields = telemetry::DashboardFieldCount;
+constexpr int Leds = telemetry::LedCount;
+constexpr int Channels = telemetry::ChannelCount;
 
 template<typename T>
 T *child(QWidget *window, const char *prefix, int n)
@@ -110,7 +109,7 @@ void BM_ShowResultsOnly(benchmark::State &state)
     std::vector<QLabel *> pictures;
     const int texts = expected[0].texts.size();
     for (int n = 0; n < texts; ++n) {
-        if (n >= int(std::size(AnswerLabels)) && n < int(std::size(AnswerLabels)) + DashboardFields)
+        if (n >= int(AnswerLabels.size()) && n < int(AnswerLabels.size()) + DashboardFields)
             fields.push_back(new QLineEdit(&window));
         else
             labels.push_back(new QLabel(&window));
@@ -125,7 +124,7 @@ void BM_ShowResultsOnly(benchmark::State &state)
         k ^= 1;
         size_t label = 0, field = 0;
         for (int n = 0; n < texts; ++n) {
-            if (n >= int(std::size(AnswerLabels)) && n < int(std::size(AnswerLabels)) + DashboardFields)
+            if (n >= int(AnswerLabels.size()) && n < int(AnswerLabels.size()) + DashboardFields)
                 fields[field++]->setText(r.texts[n]);
             else
                 labels[label++]->setText(r.texts[n]);
@@ -145,7 +144,7 @@ int main(int argc, char **argv)
     bench::setUpLikeTheProgram();
     bench::QuietPlatform platform;
     quiet = &platform;
-    quenlar::setPlatform(&platform);
+    quenlar::ScopedPlatform installed(platform);
 
     // The program finds its pictures in the working directory.
     QTemporaryDir dir;
@@ -190,6 +189,5 @@ int main(int argc, char **argv)
         benchmark::Shutdown();
     }
     QDir::setCurrent(previousDir);
-    quenlar::setPlatform(nullptr);
     return status;
 }

@@ -89,11 +89,10 @@ int main(int argc, char **argv)
     filePath = makeFile(dir);
     ScriptedPlatform platform;
     scripted = &platform;
-    quenlar::setPlatform(&platform);
+    quenlar::ScopedPlatform installed(platform);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    quenlar::setPlatform(nullptr);
     return 0;
 }

@@ -2,8 +2,8 @@
 // has: one bare Qt main window with a small menu bar. Neither is shown, so
 // both pay for their widgets, not for native windows.
 #include "BenchSupport.h"
-#include "FormSupport.h"
 #include "Platform.h"
+#include "WindowList.h"
 #include "WindowSet.h"
 
 #include <QApplication>
@@ -63,11 +63,10 @@ int main(int argc, char **argv)
     bench::setUpLikeTheProgram();
     bench::QuietPlatform platform;
     quiet = &platform;
-    quenlar::setPlatform(&platform);
+    quenlar::ScopedPlatform installed(platform);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    quenlar::setPlatform(nullptr);
     return 0;
 }

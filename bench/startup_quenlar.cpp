@@ -1,7 +1,7 @@
 // The program's start-up exactly as app/main.cpp does it, ending itself once
 // the event loop has shown the main window, so /usr/bin/time -v can report
 // the whole process's peak memory after start-up.
-#include "FormSupport.h"
+#include "ApplicationSetUp.h"
 #include "WindowSet.h"
 
 #include <QApplication>

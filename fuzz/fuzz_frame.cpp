@@ -3,43 +3,31 @@
 // channels 1 to 16 in turn (missing lines are empty texts). Each input runs
 // twice on the state the first run left, which must give the same picture.
 #include "Conversion.h"
+#include "ConversionRecorder.h"
 #include "FuzzCheck.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QMap>
 #include <cstdint>
 
 using namespace telemetry;
 
 namespace {
 
-struct Picture : ConversionTarget {
-    QStringList lines;
-    QList<int> readChannels;
-    QMap<int, bool> leds;
-    QMap<int, QString> answers, fields, labels;
-
-    QString channelCode(int channel) override { return text(2 + 2 * (channel - 1)); }
-    QString channelReading(int channel) override
+// The run's writes, recorded; the frame comes from the input's lines.
+struct Picture : quenlar::test::ConversionRecorder {
+    explicit Picture(const QStringList &inputLines)
+        : lines(inputLines)
     {
-        readChannels << channel;
-        return text(3 + 2 * (channel - 1));
+        keepLog = false;
+        for (int ch = 1; ch <= ChannelCount; ++ch) {
+            codes[ch - 1] = text(2 + 2 * (ch - 1));
+            readings[ch - 1] = text(3 + 2 * (ch - 1));
+        }
     }
-    void setLed(int image, bool green) override
-    {
-        FUZZ_CHECK(image >= 1 && image <= 19, "no such LED");
-        leds[image] = green;
-    }
-    void setAnswer(int label, const QString &t) override { answers[label] = t; }
-    void setDashboardField(int edit, const QString &t) override
-    {
-        FUZZ_CHECK(edit >= 1 && edit <= 15, "no such field");
-        fields[edit] = t;
-    }
-    void setDashboardLabel(int label, const QString &t) override { labels[label] = t; }
 
     QString text(int line) const { return line < lines.size() ? lines[line] : QString(); }
+
+    QStringList lines;
 };
 
 bool isGroupValue(const ConversionState &s, int channel)
@@ -70,21 +58,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ConversionState state;
     state.SatelliteNumber = input.section(u'\n', 1, 1).toDouble();
 
-    Picture first;
-    first.lines = input.split(u'\n');
+    Picture first(input.split(u'\n'));
     const QString failure = run(state, first);
+    FUZZ_CHECK(first.leds.isEmpty() || (first.leds.firstKey() >= 1 && first.leds.lastKey() <= LedCount),
+               "no such LED");
+    FUZZ_CHECK(first.fields.isEmpty() || (first.fields.firstKey() >= 1 && first.fields.lastKey() <= DashboardFieldCount),
+               "no such field");
+    for (auto it = first.answers.cbegin(); it != first.answers.cend(); ++it)
+        FUZZ_CHECK(answerLabels().contains(it.key()), "no such Answers label");
+    for (auto it = first.labels.cbegin(); it != first.labels.cend(); ++it)
+        FUZZ_CHECK(dashboardLabels().contains(it.key()), "no such Dashboard label");
 
     for (int ch = 1; ch <= ChannelCount; ++ch)
         FUZZ_CHECK(isGroupValue(state, ch), QStringLiteral("state of channel %1 out of its values").arg(ch));
 
     if (failure.isEmpty()) {
-        FUZZ_CHECK(first.leds.size() == 19 && first.fields.size() == 15, "a complete run missed a field");
-        FUZZ_CHECK(first.answers.size() == 35, "a complete run missed an Answers label");
-        FUZZ_CHECK(first.labels.contains(11) && first.labels.contains(41), "spacecraft or mode not written");
+        FUZZ_CHECK(first.leds.size() == LedCount && first.fields.size() == DashboardFieldCount,
+                   "a complete run missed a field");
+        FUZZ_CHECK(first.answers.keys() == answerLabels(), "a complete run missed an Answers label");
+        FUZZ_CHECK(first.labels.contains(SpacecraftDashboardLabel) && first.labels.contains(ModeDashboardLabel),
+                   "spacecraft or mode not written");
         FUZZ_CHECK(first.leds[1] == (state.SamplingPeriod == 10) && first.leds[3] == (state.SamplingPeriod == 90),
                    "channel 1 LEDs disagree with the state");
-        FUZZ_CHECK(first.leds[19] == (state.ChannelReading[15] > 80), "robot log LED disagrees with the reading");
-        FUZZ_CHECK(first.labels[41] == modeText(state), "mode line disagrees with the state");
+        FUZZ_CHECK(first.leds[LedCount] == (state.ChannelReading[15] > 80), "robot log LED disagrees with the reading");
+        FUZZ_CHECK(first.labels[ModeDashboardLabel] == modeText(state), "mode line disagrees with the state");
         for (int ch = 1; ch <= 15; ++ch)
             FUZZ_CHECK(valueOf(state, ch) == computeValue(ch, state.ChannelReading[size_t(ch - 1)]),
                        "stored value differs from its formula");
@@ -94,12 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int stopped = first.readChannels.last();
         FUZZ_CHECK(failure == invalidIntegerMessage(first.text(3 + 2 * (stopped - 1))), "wrong failure message");
         FUZZ_CHECK(!tryConvertReading(first.text(3 + 2 * (stopped - 1))), "failed on a good reading");
-        FUZZ_CHECK(!first.labels.contains(41), "a failed run wrote the mode");
+        FUZZ_CHECK(!first.labels.contains(ModeDashboardLabel), "a failed run wrote the mode");
     }
 
     // Unchanged inputs on the state the first run left give the same picture.
-    Picture second;
-    second.lines = first.lines;
+    Picture second(first.lines);
     const QString again = run(state, second);
     FUZZ_CHECK(again == failure, "second run failed differently");
     FUZZ_CHECK(second.leds == first.leds && second.answers == first.answers && second.fields == first.fields

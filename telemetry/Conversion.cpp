@@ -1,5 +1,7 @@
 #include "Conversion.h"
 
+#include <algorithm>
+
 namespace telemetry {
 
 namespace {
@@ -42,7 +44,7 @@ const Destinations Channels[ChannelCount] = {
 };
 
 constexpr int RobotLogChannel = 16;
-constexpr int RobotLogLed = 19;
+constexpr int RobotLogLed = LedCount;
 
 void convertChannel(ConversionState &state, int channel, ConversionTarget &target, const QLocale &locale)
 {
@@ -77,6 +79,28 @@ void convertChannel(ConversionState &state, int channel, ConversionTarget &targe
 
 } // namespace
 
+const QList<int> &answerLabels()
+{
+    static const QList<int> labels = [] {
+        QList<int> all{SpacecraftAnswerLabel};
+        for (const Destinations &to : Channels) {
+            for (int label : to.stateLabels)
+                if (label)
+                    all.append(label);
+            all.append(to.valueLabel);
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }();
+    return labels;
+}
+
+const QList<int> &dashboardLabels()
+{
+    static const QList<int> labels{SpacecraftDashboardLabel, ModeDashboardLabel, SourceDashboardLabel};
+    return labels;
+}
+
 bool isManualSource(const QString &sourceCaption)
 {
     return sourceCaption == QLatin1String("Telemetry Filename") || sourceCaption == QLatin1String("Manual Entry");
@@ -104,15 +128,15 @@ void runConversion(ConversionState &state, const QString &sourceCaption, Convers
                    const QLocale &locale)
 {
     if (isManualSource(sourceCaption))
-        target.setDashboardLabel(43, QStringLiteral("Manual Data Entry"));
+        target.setDashboardLabel(SourceDashboardLabel, QStringLiteral("Manual Data Entry"));
 
     for (int channel = 1; channel <= ChannelCount; ++channel)
         convertChannel(state, channel, target, locale);
 
     const QString spacecraft = spacecraftText(state.SatelliteNumber);
-    target.setAnswer(2, spacecraft);
-    target.setDashboardLabel(11, QStringLiteral("Spacecraft RS ") + spacecraft + QStringLiteral(" Status"));
-    target.setDashboardLabel(41, modeText(state));
+    target.setAnswer(SpacecraftAnswerLabel, spacecraft);
+    target.setDashboardLabel(SpacecraftDashboardLabel, QStringLiteral("Spacecraft RS ") + spacecraft + QStringLiteral(" Status"));
+    target.setDashboardLabel(ModeDashboardLabel, modeText(state));
 }
 
 } // namespace telemetry

@@ -6,10 +6,24 @@
 
 #include "Catalogue.h"
 
+#include <QList>
 #include <QLocale>
 #include <QString>
 
 namespace telemetry {
+
+// Where a run's results go, by the numbers of the controls that show them.
+// The windows, the benchmark and the fuzzer take them from here.
+constexpr int LedCount = 19;            // Dashboard Image1 ... Image19
+constexpr int DashboardFieldCount = 15; // Dashboard Edit1 ... Edit15
+constexpr int SpacecraftAnswerLabel = 2;
+constexpr int SpacecraftDashboardLabel = 11;
+constexpr int ModeDashboardLabel = 41;
+constexpr int SourceDashboardLabel = 43;
+// Every Answers window label a run writes, in ascending order.
+const QList<int> &answerLabels();
+// Every Dashboard label a run writes, in ascending order.
+const QList<int> &dashboardLabels();
 
 class ConversionTarget {
 public:
@@ -26,7 +40,7 @@ public:
     virtual void setAnswer(int label, const QString &text) = 0;
     // Dashboard value field EditN, already with its unit.
     virtual void setDashboardField(int edit, const QString &text) = 0;
-    // Dashboard label LabelN (43 source, 11 spacecraft, 41 mode).
+    // Dashboard label LabelN (source, spacecraft or mode, numbered above).
     virtual void setDashboardLabel(int label, const QString &text) = 0;
 };
 

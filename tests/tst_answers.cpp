@@ -2,7 +2,7 @@
 
 #include "AnswersUnit6.h"
 #include "DashBoardUnit7.h"
-#include "FormSupport.h"
+#include "WindowList.h"
 #include "ui_AnswersUnit6.h"
 
 #include <QClipboard>

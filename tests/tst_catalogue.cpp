@@ -1,6 +1,7 @@
 // The channel catalogue without any window: status letters, readings,
 // values, texts and the display format.
 #include "Catalogue.h"
+#include "SampleFrame.h"
 
 #include <QtTest>
 
@@ -37,8 +38,6 @@ private slots:
 
 namespace {
 
-const char *const Letters[ChannelCount] = {"II", "IN", "IA", "IM", "NI", "NN", "NA", "NM",
-                                           "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
 // Group values: S, D, R, G give the first, U, K, W, O the second.
 const double GroupValues[ChannelCount][2] = {{90, 10}, {20, 0}, {10, 0}, {0, 1}, {0, 1}, {0, 1},
                                              {1.2, 0.45}, {1.2, 0.45}, {0, 1}, {0, 1}, {1, 0}, {1, 0},
@@ -69,7 +68,7 @@ void CatalogueTest::everyCodeSetsItsGroupValue_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<double>("expected");
     for (int ch = 1; ch <= ChannelCount; ++ch) {
-        const QString letters = QString::fromLatin1(Letters[ch - 1]);
+        const QString letters = quenlar::test::BaseCodes[ch - 1];
         for (int group = 0; group < 2; ++group) {
             for (QChar status : QString::fromLatin1(group == 0 ? "SDRG" : "UKWO")) {
                 for (const QString &code : {letters + status, (letters + status).toLower()})
@@ -84,7 +83,7 @@ void CatalogueTest::everyCodeSetsItsGroupValue()
     QFETCH(int, channel);
     QFETCH(QString, code);
     QFETCH(double, expected);
-    QCOMPARE(channelLetters(channel), QString::fromLatin1(Letters[channel - 1]));
+    QCOMPARE(channelLetters(channel), quenlar::test::BaseCodes[channel - 1]);
     ConversionState state = primedState();
     decodeStatus(state, channel, code);
     QCOMPARE(stateOf(state, channel), expected);

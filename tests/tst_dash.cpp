@@ -4,9 +4,10 @@
 #include "AnswersUnit6.h"
 #include "AutoLabel.h"
 #include "DashBoardUnit7.h"
-#include "Failure.h"
+#include "HandlerWiring.h"
 #include "Fixture.h"
 #include "QuenlarUnit1.h"
+#include "SampleFrame.h"
 #include "ui_AnswersUnit6.h"
 #include "ui_DashBoardUnit7.h"
 #include "ui_QuenlarUnit1.h"
@@ -47,12 +48,7 @@ QString dash(Fixture &f)
 // The Data Sample frame as a telemetry file, dated, read through "Read".
 QString readFile(Fixture &f, const QString &name, const QDateTime &modified)
 {
-    QByteArray text = "Frame of 20 March 2002\r\nrs12\r\n";
-    for (const char *group : {"iik82", "ink00", "iad07", "imk46", "nid46", "nnd00", "nad00", "nmk00",
-                              "aid29", "ank24", "aak38", "amk32", "mik45", "mnk46", "mak00", "mmd89"})
-        text += QByteArray(group, 3) + "\r\n" + QByteArray(group + 3) + "\r\n";
-    text += "rs12\r\n";
-    const QString path = f.writeFile(name, text);
+    const QString path = f.writeFile(name, quenlar::test::joined(quenlar::test::sampleLines(), "\r\n"));
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(modified, QFileDevice::FileModificationTime))
         qWarning("cannot date %s", qPrintable(path));

@@ -3,10 +3,10 @@
 #include "Fixture.h"
 
 #include "DataSampUnit2.h"
-#include "Failure.h"
-#include "FormSupport.h"
+#include "HandlerWiring.h"
 #include "MediaPlayerBar.h"
 #include "WaveAudio.h"
+#include "WindowList.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -58,6 +58,17 @@ public:
     qint64 processedUSecs() const override { return 0; }
     void playToEnd() { emit drained(); }
 };
+
+// Every recording opened in these tests plays into a fake output. Put in
+// place around each test, underneath the fixture's own fake platform.
+class FakeAudio : public Platform {
+public:
+    std::unique_ptr<AudioOutput> audioOutput() override { return std::make_unique<FakeOutput>(); }
+
+private:
+    ScopedPlatform m_installed{*this};
+};
+std::unique_ptr<FakeAudio> fakeAudio;
 
 const QString RecordingName = QStringLiteral("RS12_230302cw.Wav");
 
@@ -138,12 +149,12 @@ private slots:
 void DataSampleTest::init()
 {
     outputLog = {};
-    setAudioOutputFactory([] { return std::make_unique<FakeOutput>(); });
+    fakeAudio = std::make_unique<FakeAudio>();
 }
 
 void DataSampleTest::cleanup()
 {
-    setAudioOutputFactory({});
+    fakeAudio.reset();
 }
 
 void DataSampleTest::texts_data()
@@ -318,7 +329,7 @@ void DataSampleTest::refusedFileUnderPlayWaveFileShowsNoWindow()
     QVERIFY(f.fake.errors.first().size() > QStringLiteral("Cannot open the recording \"RS12_230302cw.Wav\". ").size());
     // A good recording afterwards opens normally.
     QFile::remove(f.path(RecordingName));
-    QVERIFY(copyRunFile(RecordingName, f.dir.path()));
+    copyRunFile(RecordingName, f.dir.path());
     act("PlayWaveFile");
     QVERIFY(Form2->isVisible());
     QCOMPARE(bar()->mode(), Mode::Stopped);

@@ -1,9 +1,10 @@
 // "Exit", "Quit" and the main window's close box end the real event loop with
 // exit code 0, whatever other windows are shown.
 #include "AnswersUnit6.h"
+#include "ApplicationSetUp.h"
 #include "DashBoardUnit7.h"
-#include "FormSupport.h"
 #include "QuenlarUnit1.h"
+#include "WindowList.h"
 #include "WindowSet.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
 #include "DashBoardUnit7.h"
-#include "FormSupport.h"
+#include "WindowList.h"
 #include "LegendUnit8.h"
 #include "PictureBox.h"
 #include "ui_LegendUnit8.h"

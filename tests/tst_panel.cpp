@@ -1,14 +1,16 @@
 // The main window's channel entry panel: its design and its change handlers.
+#include "Controls.h"
 #include "Fixture.h"
+#include "SampleFrame.h"
 
 #include "AnswersUnit6.h"
 #include "DashBoardUnit7.h"
 #include "DataSampUnit2.h"
-#include "FormSupport.h"
 #include "FreqPlnUnit4.h"
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
 #include "QuenlarUnit1.h"
+#include "WindowList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,20 +25,8 @@ using namespace quenlar;
 using namespace quenlar::test;
 
 namespace {
-template<typename T = QWidget>
-T *child(QWidget *window, const QString &name)
-{
-    T *found = window->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
 QComboBox *selector() { return child<QComboBox>(Form1, QStringLiteral("ComboBox17")); }
 QString sourceCaption() { return child<QLabel>(Form1, QStringLiteral("Label38"))->text(); }
-
-const QStringList BaseCodes{"II", "IN", "IA", "IM", "NI", "NN", "NA", "NM",
-                            "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
 
 // A user's pick from a list: the item becomes current, then "activated".
 void pick(QComboBox *combo, int index)

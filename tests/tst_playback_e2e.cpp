@@ -4,9 +4,9 @@
 #include "Fixture.h"
 
 #include "DataSampUnit2.h"
-#include "FormSupport.h"
 #include "MediaPlayerBar.h"
 #include "ProcessExit.h"
+#include "WindowList.h"
 
 #include <QProcess>
 #include <QPushButton>

@@ -1,11 +1,13 @@
 // "Read" on real files in a temporary folder, through the real windows.
+#include "Controls.h"
 #include "Fixture.h"
+#include "SampleFrame.h"
 
 #include "DashBoardUnit7.h"
 #include "Failure.h"
-#include "FormSupport.h"
 #include "QuenlarUnit1.h"
 #include "Unit9.h"
+#include "WindowList.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,41 +20,7 @@ using namespace quenlar;
 using namespace quenlar::test;
 
 namespace {
-template<typename T = QWidget>
-T *child(QWidget *window, const char *name)
-{
-    T *found = window->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-const QStringList SampleCodes{"iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk",
-                              "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
-const QStringList SampleReadings{"82", "00", "07", "46", "46", "00", "00", "00",
-                                 "29", "24", "38", "32", "45", "46", "00", "89"};
-const QStringList BaseCodes{"II", "IN", "IA", "IM", "NI", "NN", "NA", "NM",
-                            "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
 const QStringList Zeros(16, QStringLiteral("00"));
-
-// The Data Sample frame as the 35 lines of one record.
-QList<QByteArray> sampleLines(const QByteArray &spacecraft = "rs12", const QStringList &codes = SampleCodes,
-                              const QStringList &readings = SampleReadings)
-{
-    QList<QByteArray> lines{"RS 12 frame of 2 March 2023", spacecraft};
-    for (int n = 0; n < 16; ++n)
-        lines << codes[n].toLatin1() << readings[n].toLatin1();
-    lines << spacecraft;
-    return lines;
-}
-
-QByteArray joined(const QList<QByteArray> &lines, const QByteArray &eol = "\n")
-{
-    QByteArray out;
-    for (const QByteArray &line : lines)
-        out += line + eol;
-    return out;
-}
 
 // What the panel holds: the code fields, the number fields, the selector.
 struct Panel {

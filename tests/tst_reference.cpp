@@ -1,11 +1,12 @@
 // The fixed reference windows: launch data and the two frequency plans.
+#include "Controls.h"
 #include "Fixture.h"
 
 #include "AutoLabel.h"
-#include "FormSupport.h"
 #include "FreqPln2Unit5.h"
 #include "FreqPlnUnit4.h"
 #include "LaunchDUnit3.h"
+#include "WindowList.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -27,13 +28,9 @@ private slots:
     void closingOnePlanLeavesTheOther();
 };
 
-template<typename T = QPushButton>
-static T *child(QWidget *window, const QString &name)
+static QPushButton *button(QWidget *window, const QString &name)
 {
-    auto *found = window->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
+    return child<QPushButton>(window, name);
 }
 
 // The next control that the Tab key reaches.
@@ -98,9 +95,9 @@ void ReferenceTest::launchCloseAndShowAgain()
     Fixture f;
     showWindow(Form3);
     QVERIFY(Form3->isVisible());
-    QCOMPARE(child(Form3, "Button1")->text(), QStringLiteral("Close"));
-    QCOMPARE(child(Form3, "Button1")->geometry(), QRect(168, 264, 75, 25));
-    child(Form3, "Button1")->click();
+    QCOMPARE(button(Form3, "Button1")->text(), QStringLiteral("Close"));
+    QCOMPARE(button(Form3, "Button1")->geometry(), QRect(168, 264, 75, 25));
+    button(Form3, "Button1")->click();
     QVERIFY(!Form3->isVisible());
     showWindow(Form3);
     QVERIFY(Form3->isVisible());
@@ -170,29 +167,29 @@ void ReferenceTest::planTexts()
 void ReferenceTest::planButtons()
 {
     Fixture f;
-    QCOMPARE(child(Form4, "Button1")->text(), QStringLiteral("Close"));
-    QCOMPARE(child(Form4, "Button1")->geometry(), QRect(80, 512, 81, 25));
-    QCOMPARE(child(Form4, "Button2")->text(), QStringLiteral("RS 13 >>"));
-    QCOMPARE(child(Form4, "Button2")->geometry(), QRect(256, 512, 83, 25));
-    QCOMPARE(child(Form5, "Button2")->text(), QStringLiteral("<< RS 12"));
-    QCOMPARE(child(Form5, "Button2")->geometry(), QRect(80, 512, 83, 25));
-    QCOMPARE(child(Form5, "Button1")->text(), QStringLiteral("Close"));
-    QCOMPARE(child(Form5, "Button1")->geometry(), QRect(272, 512, 75, 25));
+    QCOMPARE(button(Form4, "Button1")->text(), QStringLiteral("Close"));
+    QCOMPARE(button(Form4, "Button1")->geometry(), QRect(80, 512, 81, 25));
+    QCOMPARE(button(Form4, "Button2")->text(), QStringLiteral("RS 13 >>"));
+    QCOMPARE(button(Form4, "Button2")->geometry(), QRect(256, 512, 83, 25));
+    QCOMPARE(button(Form5, "Button2")->text(), QStringLiteral("<< RS 12"));
+    QCOMPARE(button(Form5, "Button2")->geometry(), QRect(80, 512, 83, 25));
+    QCOMPARE(button(Form5, "Button1")->text(), QStringLiteral("Close"));
+    QCOMPARE(button(Form5, "Button1")->geometry(), QRect(272, 512, 75, 25));
     // "Close" first in the keyboard order, also where it stands second.
-    QCOMPARE(nextTabStop(child(Form5, "Button1")), static_cast<QWidget *>(child(Form5, "Button2")));
-    QCOMPARE(nextTabStop(child(Form4, "Button1")), static_cast<QWidget *>(child(Form4, "Button2")));
+    QCOMPARE(nextTabStop(button(Form5, "Button1")), static_cast<QWidget *>(button(Form5, "Button2")));
+    QCOMPARE(nextTabStop(button(Form4, "Button1")), static_cast<QWidget *>(button(Form4, "Button2")));
 }
 
 void ReferenceTest::rs13OpensOverRs12AndBothStay()
 {
     Fixture f;
     showWindow(Form4);
-    child(Form4, "Button2")->click();
+    button(Form4, "Button2")->click();
     QVERIFY(Form4->isVisible());
     QVERIFY(Form5->isVisible());
     QCOMPARE(Form5->pos() - Form4->pos(), QPoint(154, 3));
     // Again while open: still one window, still both shown.
-    child(Form4, "Button2")->click();
+    button(Form4, "Button2")->click();
     QVERIFY(Form4->isVisible() && Form5->isVisible());
     QVERIFY(f.fake.errors.isEmpty());
 }
@@ -201,7 +198,7 @@ void ReferenceTest::rs12FromRs13Mirrors()
 {
     Fixture f;
     showWindow(Form5);
-    child(Form5, "Button2")->click();
+    button(Form5, "Button2")->click();
     QVERIFY(Form4->isVisible());
     QVERIFY(Form5->isVisible());
 }
@@ -210,12 +207,12 @@ void ReferenceTest::closingOnePlanLeavesTheOther()
 {
     Fixture f;
     showWindow(Form4);
-    child(Form4, "Button2")->click();
-    child(Form5, "Button1")->click();
+    button(Form4, "Button2")->click();
+    button(Form5, "Button1")->click();
     QVERIFY(!Form5->isVisible());
     QVERIFY(Form4->isVisible());
-    child(Form4, "Button2")->click();
-    child(Form4, "Button1")->click();
+    button(Form4, "Button2")->click();
+    button(Form4, "Button1")->click();
     QVERIFY(!Form4->isVisible());
     QVERIFY(Form5->isVisible());
 }

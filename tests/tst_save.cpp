@@ -3,6 +3,7 @@
 
 #include "Failure.h"
 #include "QuenlarUnit1.h"
+#include "SampleFrame.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,13 +92,11 @@ void SaveTest::roundTrip_data()
     QTest::addColumn<QStringList>("readings");
     QTest::addColumn<QString>("selectorAfterRead");
 
-    const QStringList lower{"iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk",
-                            "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
+    const QStringList lower = SampleCodes;
     QStringList upper;
     for (const QString &code : lower)
         upper << code.toUpper();
-    const QStringList plain{"82", "00", "07", "46", "46", "00", "00", "00",
-                            "29", "24", "38", "32", "45", "46", "00", "89"};
+    const QStringList plain = SampleReadings;
     const QStringList odd{" 82", "+7", "-4", "$FF", "0x1f", "", "8.2", "  ",
                           "99999999999", "x", QString::fromLatin1("\xe9\xff"), "-2147483648", "II", "00 ", "\t1", "89"};
     QStringList mixed = lower;

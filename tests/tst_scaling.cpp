@@ -3,8 +3,8 @@
 // several sizes and resolutions.
 
 #include "Fixture.h"
-#include "FormSupport.h"
 #include "Scaling.h"
+#include "WindowList.h"
 
 #include "AnswersUnit6.h"
 #include "DashBoardUnit7.h"

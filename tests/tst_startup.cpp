@@ -3,13 +3,13 @@
 #include "AnswersUnit6.h"
 #include "DashBoardUnit7.h"
 #include "DataSampUnit2.h"
-#include "FormSupport.h"
 #include "FreqPln2Unit5.h"
 #include "FreqPlnUnit4.h"
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
 #include "QuenlarUnit1.h"
 #include "Unit9.h"
+#include "WindowList.h"
 
 #include <QtTest>
 

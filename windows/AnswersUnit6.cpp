@@ -1,17 +1,20 @@
 #include "AnswersUnit6.h"
 #include "ui_AnswersUnit6.h"
 
+#include "Conversion.h"
 #include "DashBoardUnit7.h"
 #include "Failure.h"
-#include "FormSupport.h"
+#include "HandlerWiring.h"
 #include "PrintWindow.h"
 #include "QuenlarUnit1.h"
 #include "SafeSave.h"
 #include "Scaling.h"
+#include "WindowList.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <vector>
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
@@ -24,61 +27,11 @@ struct Quantity {
     AutoLabel *value;
     AutoLabel *unit;   // null where the quantity has no unit
 };
-} // namespace
 
-TForm6 *Form6 = nullptr;
-
-TForm6::TForm6(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::TForm6)
+// The table's rows from top to bottom, two quantities per channel.
+std::vector<Quantity> quantities(const Ui::TForm6 &u)
 {
-    ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(30, 0));
-    quenlar::registerWindow(this);
-    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
-    quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
-    quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
-    quenlar::onClick(ui->Button4, this, [this] { Button4Click(); });
-    quenlar::onClick(ui->Button5, this, [this] { Button5Click(); });
-    FormCreate();
-    // A long value pushes its unit to the right rather than covering it.
-    const std::pair<AutoLabel *, AutoLabel *> valueAndUnit[] = {
-        {ui->Label4, ui->Label5}, {ui->Label7, ui->Label8}, {ui->Label10, ui->Label11}, {ui->Label13, ui->Label14},
-        {ui->Label16, ui->Label17}, {ui->Label19, ui->Label20}, {ui->Label25, ui->Label26}, {ui->Label30, ui->Label31},
-        {ui->Label35, ui->Label36}, {ui->Label38, ui->Label42}, {ui->Label54, ui->Label57}, {ui->Label62, ui->Label63},
-        {ui->Label67, ui->Label68}, {ui->Label73, ui->Label74}, {ui->Label79, ui->Label80}, {ui->Label85, ui->Label86},
-        {ui->Label89, ui->Label104}, {ui->Label91, ui->Label92}, {ui->Label95, ui->Label98}, {ui->Label97, ui->Label105},
-    };
-    for (const auto &[value, unit] : valueAndUnit)
-        keepRightOf(value, unit, 6);
-}
-
-TForm6::~TForm6()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
-
-void TForm6::Button1Click()
-{
-    close();
-}
-
-void TForm6::Button5Click()
-{
-    Form1->Button6Click();
-    quenlar::showWindow(Form7);
-}
-
-void TForm6::FormCreate()
-{
-    quenlar::ScaleFormToScreen(this, Design);
-}
-
-QString TForm6::frameText() const
-{
-    const Ui::TForm6 &u = *ui;
-    const Quantity table[] = {
+    return {
         {u.Label41, u.Label3, nullptr, u.Label4, u.Label5},
         {u.Label41, u.Label6, nullptr, u.Label7, u.Label8},
         {u.Label44, u.Label9, nullptr, u.Label10, u.Label11},
@@ -112,10 +65,67 @@ QString TForm6::frameText() const
         {u.Label99, u.Label100, nullptr, u.Label101, nullptr},
         {u.Label99, u.Label102, nullptr, u.Label103, nullptr},
     };
+}
+} // namespace
+
+TForm6 *Form6 = nullptr;
+
+TForm6::TForm6(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::TForm6)
+{
+    ui->setupUi(this);
+    quenlar::placeWindow(this, QPoint(30, 0));
+    quenlar::registerWindow(this);
+    quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
+    quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
+    quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
+    quenlar::onClick(ui->Button4, this, [this] { Button4Click(); });
+    quenlar::onClick(ui->Button5, this, [this] { Button5Click(); });
+    FormCreate();
+    // A long value pushes its unit to the right rather than covering it.
+    for (const Quantity &q : quantities(*ui))
+        if (q.unit)
+            keepRightOf(q.value, q.unit, 6);
+    for (int number : telemetry::answerLabels())
+        m_runLabels.insert(number, findChild<AutoLabel *>(QStringLiteral("Label%1").arg(number)));
+}
+
+TForm6::~TForm6()
+{
+    quenlar::unregisterWindow(this);
+    delete ui;
+}
+
+void TForm6::Button1Click()
+{
+    close();
+}
+
+void TForm6::Button5Click()
+{
+    Form1->Button6Click();
+    quenlar::showWindow(Form7);
+}
+
+AutoLabel *TForm6::runLabel(int number) const
+{
+    AutoLabel *label = m_runLabels.value(number);
+    Q_ASSERT(label);
+    return label;
+}
+
+void TForm6::FormCreate()
+{
+    quenlar::ScaleFormToScreen(this, Design);
+}
+
+QString TForm6::frameText() const
+{
     // Every line has the same four fields so that it pastes into a
     // spreadsheet's columns; the spacecraft line has no channel and no unit.
-    QString text = QStringLiteral("\t%1 %2\t%3\t\n").arg(u.Label28->text(), u.Label1->text(), u.Label2->text());
-    for (const Quantity &q : table) {
+    QString text = QStringLiteral("\t%1 %2\t%3\t\n").arg(ui->Label28->text(), ui->Label1->text(), ui->Label2->text());
+    for (const Quantity &q : quantities(*ui)) {
         QString caption = q.caption->text();
         if (q.minMax) // the window reads "... Tx Power  MAX  1.20  Watts"
             caption += QLatin1Char(' ') + q.minMax->text();

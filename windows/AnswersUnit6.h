@@ -1,6 +1,11 @@
 #pragma once
+// TForm6, "Translated Radio Sputnik 12/13 CW Telemetry": the Answers window,
+// the translated frame as a table of values.
 
+#include <QHash>
 #include <QWidget>
+
+class AutoLabel;
 
 namespace Ui {
 class TForm6;
@@ -12,8 +17,7 @@ public:
     explicit TForm6(QWidget *parent = nullptr);
     ~TForm6() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that tests reach the controls.
     Ui::TForm6 *ui;
 
     void Button1Click(); // "Close"
@@ -26,6 +30,12 @@ public:
     // The translated frame as the window shows it: one line per quantity,
     // channel, caption, value and unit separated by tabs.
     QString frameText() const;
+
+    // The label a conversion run writes by its number (telemetry::answerLabels).
+    AutoLabel *runLabel(int number) const;
+
+private:
+    QHash<int, AutoLabel *> m_runLabels;
 };
 
 extern TForm6 *Form6;

@@ -1,11 +1,12 @@
 #include "DashBoardUnit7.h"
 #include "ui_DashBoardUnit7.h"
 
-#include "Failure.h"
-#include "FormSupport.h"
+#include "Conversion.h"
+#include "HandlerWiring.h"
 #include "LegendUnit8.h"
 #include "PrintWindow.h"
 #include "Scaling.h"
+#include "WindowList.h"
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
@@ -28,12 +29,21 @@ TForm7::TForm7(QWidget *parent)
     FormCreate();
     // A long file name pushes the file date aside rather than running into it.
     keepRightOf(ui->Label43, ui->Label44, 8);
+    for (int number : telemetry::dashboardLabels())
+        m_runLabels.insert(number, findChild<AutoLabel *>(QStringLiteral("Label%1").arg(number)));
 }
 
 TForm7::~TForm7()
 {
     quenlar::unregisterWindow(this);
     delete ui;
+}
+
+AutoLabel *TForm7::runLabel(int number) const
+{
+    AutoLabel *label = m_runLabels.value(number);
+    Q_ASSERT(label);
+    return label;
 }
 
 void TForm7::FormCreate()

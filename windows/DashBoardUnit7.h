@@ -1,6 +1,11 @@
 #pragma once
+// TForm7, "RS Dashboard for Raadio Sputnik 12/13 by Velmar Dranwick QX9ZRT":
+// the Dashboard, the translated frame as LEDs and value fields.
 
+#include <QHash>
 #include <QWidget>
+
+class AutoLabel;
 
 namespace Ui {
 class TForm7;
@@ -12,8 +17,8 @@ public:
     explicit TForm7(QWidget *parent = nullptr);
     ~TForm7() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that the main window's handlers reach the controls, as the
+    // design has them do (Form7->ui->Label43 ...), and so that tests do.
     Ui::TForm7 *ui;
 
     void Button1Click(); // "Close"
@@ -21,6 +26,12 @@ public:
     void Button2Click(); // "Print"
     void FormCreate();
     void Button3Click(); // "Clipboard": the Dashboard's image
+
+    // The label a conversion run writes by its number (telemetry::dashboardLabels).
+    AutoLabel *runLabel(int number) const;
+
+private:
+    QHash<int, AutoLabel *> m_runLabels;
 };
 
 extern TForm7 *Form7;

@@ -1,11 +1,10 @@
 #include "DataSampUnit2.h"
 #include "ui_DataSampUnit2.h"
 
-#include "Failure.h"
-#include "FormSupport.h"
+#include "HandlerWiring.h"
 #include "Scaling.h"
+#include "WindowList.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 
 namespace {

@@ -1,4 +1,6 @@
 #pragma once
+// TForm2, "RS 12 Decoded CW Telemetry Data Sample": a decoded frame and the
+// player bar for the CW recording it came from.
 
 #include <QWidget>
 
@@ -12,8 +14,7 @@ public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that tests reach the controls.
     Ui::TForm2 *ui;
 
     void FormCreate();

@@ -1,12 +1,10 @@
 #include "FreqPln2Unit5.h"
 #include "ui_FreqPln2Unit5.h"
 
-#include "Failure.h"
-#include "FormSupport.h"
 #include "FreqPlnUnit4.h"
+#include "HandlerWiring.h"
 #include "Scaling.h"
-
-#include <QCloseEvent>
+#include "WindowList.h"
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};

@@ -1,4 +1,5 @@
 #pragma once
+// TForm5, "RS Frequency Plans for Operation": the RS 13 frequency plan.
 
 #include <QWidget>
 
@@ -12,8 +13,7 @@ public:
     explicit TForm5(QWidget *parent = nullptr);
     ~TForm5() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that tests reach the controls.
     Ui::TForm5 *ui;
 
     void FormCreate();

@@ -1,4 +1,5 @@
 #pragma once
+// TForm4, "RS Frequency Plans for Operation": the RS 12 frequency plan.
 
 #include <QWidget>
 
@@ -12,8 +13,7 @@ public:
     explicit TForm4(QWidget *parent = nullptr);
     ~TForm4() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that tests reach the controls.
     Ui::TForm4 *ui;
 
     void FormCreate();

@@ -1,11 +1,9 @@
 #include "LaunchDUnit3.h"
 #include "ui_LaunchDUnit3.h"
 
-#include "Failure.h"
-#include "FormSupport.h"
+#include "HandlerWiring.h"
 #include "Scaling.h"
-
-#include <QCloseEvent>
+#include "WindowList.h"
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};

@@ -1,4 +1,5 @@
 #pragma once
+// TForm3, "RS 12/13 Launch Data": the satellites' launch data.
 
 #include <QWidget>
 
@@ -12,8 +13,7 @@ public:
     explicit TForm3(QWidget *parent = nullptr);
     ~TForm3() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that tests reach the controls.
     Ui::TForm3 *ui;
 
     void FormCreate();

@@ -1,10 +1,10 @@
 #include "LegendUnit8.h"
 #include "ui_LegendUnit8.h"
 
-#include "Failure.h"
-#include "FormSupport.h"
+#include "HandlerWiring.h"
 #include "PrintWindow.h"
 #include "Scaling.h"
+#include "WindowList.h"
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};

@@ -1,4 +1,5 @@
 #pragma once
+// TForm8, "Legend": what the Dashboard's colours mean.
 
 #include <QWidget>
 
@@ -12,8 +13,7 @@ public:
     explicit TForm8(QWidget *parent = nullptr);
     ~TForm8() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that tests reach the controls.
     Ui::TForm8 *ui;
 
     void Button1Click(); // "Close"

@@ -4,14 +4,15 @@
 
 #include "DataSampUnit2.h"
 #include "Failure.h"
-#include "FormSupport.h"
 #include "FreqPlnUnit4.h"
+#include "HandlerWiring.h"
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
 #include "SafeSave.h"
 #include "Scaling.h"
 #include "TelemetryFile.h"
 #include "Unit9.h"
+#include "WindowList.h"
 
 #include "AutoLabel.h"
 #include "DashBoardUnit7.h"
@@ -130,8 +131,8 @@ QLineEdit *TForm1::numberField(int n) const
 
 void TForm1::wireHandlers()
 {
-    using quenlar::guarded;
     using quenlar::onClick;
+    using quenlar::onSignal;
     onClick(ui->Button1, this, [this] { Button1Click(); });
     onClick(ui->Button2, this, [this] { Button2Click(); });
     onClick(ui->Button3, this, [this] { Button3Click(); });
@@ -150,16 +151,31 @@ void TForm1::wireHandlers()
     onClick(ui->PlayWaveFile1, this, [this] { PlayWaveFile1Click(); });
     onClick(ui->DataSample1, this, [this] { DataSample1Click(); });
 
+    // Each field's change reaches its own named handler, EditNChange or
+    // ComboBoxNChange, which passes the channel number on.
+    using Handler = void (TForm1::*)();
+    static constexpr Handler editChanges[telemetry::ChannelCount] = {
+        &TForm1::Edit1Change, &TForm1::Edit2Change, &TForm1::Edit3Change, &TForm1::Edit4Change,
+        &TForm1::Edit5Change, &TForm1::Edit6Change, &TForm1::Edit7Change, &TForm1::Edit8Change,
+        &TForm1::Edit9Change, &TForm1::Edit10Change, &TForm1::Edit11Change, &TForm1::Edit12Change,
+        &TForm1::Edit13Change, &TForm1::Edit14Change, &TForm1::Edit15Change, &TForm1::Edit16Change};
+    static constexpr Handler comboBoxChanges[telemetry::ChannelCount] = {
+        &TForm1::ComboBox1Change, &TForm1::ComboBox2Change, &TForm1::ComboBox3Change, &TForm1::ComboBox4Change,
+        &TForm1::ComboBox5Change, &TForm1::ComboBox6Change, &TForm1::ComboBox7Change, &TForm1::ComboBox8Change,
+        &TForm1::ComboBox9Change, &TForm1::ComboBox10Change, &TForm1::ComboBox11Change, &TForm1::ComboBox12Change,
+        &TForm1::ComboBox13Change, &TForm1::ComboBox14Change, &TForm1::ComboBox15Change, &TForm1::ComboBox16Change};
     for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+        const auto editChange = [this, handler = editChanges[n - 1]] { (this->*handler)(); };
+        const auto comboBoxChange = [this, handler = comboBoxChanges[n - 1]] { (this->*handler)(); };
         // Any change of a number field's text, by the user or a command.
-        connect(numberField(n), &QLineEdit::textChanged, this, [this, n] { guarded([this, n] { EditChange(n); }); });
+        onSignal(numberField(n), &QLineEdit::textChanged, this, editChange);
         // Code fields react to the user only: typing or picking.
         QComboBox *combo = codeField(n);
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, n] { guarded([this, n] { ComboBoxChange(n); }); });
-        connect(combo, &QComboBox::activated, this, [this, n] { guarded([this, n] { ComboBoxChange(n); }); });
+        onSignal(combo->lineEdit(), &QLineEdit::textEdited, this, comboBoxChange);
+        onSignal(combo, &QComboBox::activated, this, comboBoxChange);
     }
-    connect(ui->ComboBox17->lineEdit(), &QLineEdit::textEdited, this, [this] { guarded([this] { ComboBox17Change(); }); });
-    connect(ui->ComboBox17, &QComboBox::activated, this, [this] { guarded([this] { ComboBox17Change(); }); });
+    onSignal(ui->ComboBox17->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox17Change(); });
+    onSignal(ui->ComboBox17, &QComboBox::activated, this, [this] { ComboBox17Change(); });
 }
 
 void TForm1::FormCreate()

@@ -1,4 +1,6 @@
 #pragma once
+// TForm1, "Quenlar     QX9ZRT 2002": the main window, with the sixteen channel
+// rows, the spacecraft selector, the menu and the "Read" and "Save" commands.
 
 #include "Catalogue.h"
 #include "FileDialog.h"
@@ -19,8 +21,7 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that tests reach the controls.
     Ui::TForm1 *ui;
 
     // The conversion state (ChannelCode, ChannelReading, the remembered
@@ -56,9 +57,10 @@ public:
     void Save1Click();
     void Legend1Click();
 
-    // The panel's change handlers. Edit1Change ... Edit16Change and
-    // ComboBox1Change ... ComboBox16Change forward to the shared routine of
-    // their kind with the channel number.
+    // The panel's change handlers, wired to the fields' signals in
+    // wireHandlers(). Edit1Change ... Edit16Change and ComboBox1Change ...
+    // ComboBox16Change forward to the shared routine of their kind with the
+    // channel number.
     void EditChange(int n);
     void ComboBoxChange(int n);
     void ComboBox17Change();

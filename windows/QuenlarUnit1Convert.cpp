@@ -5,15 +5,15 @@
 
 #include "AnswersUnit6.h"
 #include "DashBoardUnit7.h"
-#include "ui_AnswersUnit6.h"
 #include "ui_DashBoardUnit7.h"
 
 #include "AutoLabel.h"
 #include "Conversion.h"
 #include "DateTimeText.h"
 #include "Failure.h"
-#include "FormSupport.h"
 #include "PictureBox.h"
+#include "Platform.h"
+#include "WindowList.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,38 +24,6 @@ namespace {
 
 const QString LitLed = QStringLiteral("GreenLedRound.bmp");
 const QString UnlitLed = QStringLiteral("RedLedRound.bmp");
-
-// The Answers window's labels that a run writes, by number.
-const std::pair<int, AutoLabel *Ui::TForm6::*> AnswerLabels[] = {
-    {2, &Ui::TForm6::Label2},     {4, &Ui::TForm6::Label4},     {7, &Ui::TForm6::Label7},
-    {10, &Ui::TForm6::Label10},   {13, &Ui::TForm6::Label13},   {16, &Ui::TForm6::Label16},
-    {19, &Ui::TForm6::Label19},   {22, &Ui::TForm6::Label22},   {25, &Ui::TForm6::Label25},
-    {27, &Ui::TForm6::Label27},   {30, &Ui::TForm6::Label30},   {33, &Ui::TForm6::Label33},
-    {35, &Ui::TForm6::Label35},   {38, &Ui::TForm6::Label38},   {40, &Ui::TForm6::Label40},
-    {43, &Ui::TForm6::Label43},   {54, &Ui::TForm6::Label54},   {56, &Ui::TForm6::Label56},
-    {58, &Ui::TForm6::Label58},   {61, &Ui::TForm6::Label61},   {62, &Ui::TForm6::Label62},
-    {66, &Ui::TForm6::Label66},   {67, &Ui::TForm6::Label67},   {72, &Ui::TForm6::Label72},
-    {73, &Ui::TForm6::Label73},   {78, &Ui::TForm6::Label78},   {79, &Ui::TForm6::Label79},
-    {83, &Ui::TForm6::Label83},   {85, &Ui::TForm6::Label85},   {89, &Ui::TForm6::Label89},
-    {91, &Ui::TForm6::Label91},   {95, &Ui::TForm6::Label95},   {97, &Ui::TForm6::Label97},
-    {101, &Ui::TForm6::Label101}, {103, &Ui::TForm6::Label103},
-};
-
-const std::pair<int, AutoLabel *Ui::TForm7::*> DashboardLabels[] = {
-    {11, &Ui::TForm7::Label11},
-    {41, &Ui::TForm7::Label41},
-    {43, &Ui::TForm7::Label43},
-};
-
-template<typename UiType, size_t N>
-AutoLabel *labelNumber(UiType *ui, const std::pair<int, AutoLabel *UiType::*> (&table)[N], int number)
-{
-    for (const auto &[n, member] : table)
-        if (n == number)
-            return ui->*member;
-    Q_UNREACHABLE();
-    return nullptr;
-}
 
 // The run's view of the three windows.
 class RunWindows final : public telemetry::ConversionTarget {
@@ -84,7 +52,7 @@ public:
 
     void setAnswer(int label, const QString &text) override
     {
-        labelNumber(Form6->ui, AnswerLabels, label)->setText(text);
+        Form6->runLabel(label)->setText(text);
     }
     void setDashboardField(int edit, const QString &text) override
     {
@@ -95,13 +63,13 @@ public:
     }
     void setDashboardLabel(int label, const QString &text) override
     {
-        labelNumber(Form7->ui, DashboardLabels, label)->setText(text);
+        Form7->runLabel(label)->setText(text);
     }
 
 private:
     const TForm1 *panel;
-    PictureBox *leds[19];
-    QLineEdit *fields[15];
+    PictureBox *leds[telemetry::LedCount];
+    QLineEdit *fields[telemetry::DashboardFieldCount];
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "Scaling.h"
 
-#include "FormSupport.h"
 #include "Platform.h"
+#include "WindowList.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,9 @@
 #include "Unit9.h"
 #include "ui_Unit9.h"
 
-#include "Failure.h"
-#include "FormSupport.h"
+#include "HandlerWiring.h"
 #include "Scaling.h"
-
-#include <QCloseEvent>
+#include "WindowList.h"
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};

@@ -1,4 +1,5 @@
 #pragma once
+// TForm9, "Read ERROR !": shown with a beep when "Read" cannot use a file.
 
 #include <QWidget>
 
@@ -12,8 +13,7 @@ public:
     explicit TForm9(QWidget *parent = nullptr);
     ~TForm9() override;
 
-    // Public so that other windows' handlers reach the controls, as the
-    // design has them do (Form6->ui->Label4 ...).
+    // Public so that tests reach the controls.
     Ui::TForm9 *ui;
 
     void FormCreate();

@@ -1,8 +1,5 @@
-#include "FormSupport.h"
+#include "WindowList.h"
 
-#include <QApplication>
-#include <QFont>
-#include <QIcon>
 #include <QWidget>
 
 namespace quenlar {
@@ -41,21 +38,6 @@ void showWindow(QWidget *window)
 void placeWindow(QWidget *window, QPoint designPosition)
 {
     window->move(designPosition);
-}
-
-void setUpApplication()
-{
-    QApplication::setApplicationName(QStringLiteral("Quenlar"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quenlar.png")));
-    // Only the main window's close box ends the program; the others hide.
-    QApplication::setQuitOnLastWindowClosed(false);
-    installFontSubstitutes();
-}
-
-void installFontSubstitutes()
-{
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
 
 } // namespace quenlar

@@ -1,6 +1,6 @@
 #pragma once
-// Shared behaviour of the nine windows: the application's list of existing
-// windows (in order of creation) and showing a window in front.
+// What the nine windows share as windows: the application's list of existing
+// windows (in order of creation), showing a window in front, and placing it.
 
 #include <QList>
 #include <QPoint>
@@ -21,13 +21,5 @@ void showWindow(QWidget *window);
 
 // Places a top-level window at its design position (outer frame's corner).
 void placeWindow(QWidget *window, QPoint designPosition);
-
-// What the program sets on the application object before building its
-// windows: name, icon, fonts, and that only the main window ends it.
-void setUpApplication();
-
-// "Arial" and "MS Sans Serif" are not on Debian: map both to a metric
-// compatible face so the windows keep their designed proportions.
-void installFontSubstitutes();
 
 } // namespace quenlar

@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "AudioOutput.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -79,6 +81,11 @@ void Platform::endProgram(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
+std::unique_ptr<AudioOutput> Platform::audioOutput()
+{
+    return makeSinkOutput();
+}
+
 namespace {
 Platform &desktop()
 {
@@ -93,9 +100,15 @@ Platform &platform()
     return current ? *current : desktop();
 }
 
-void setPlatform(Platform *replacement)
+ScopedPlatform::ScopedPlatform(Platform &replacement)
+    : m_previous(&platform())
 {
-    current = replacement;
+    current = &replacement;
+}
+
+ScopedPlatform::~ScopedPlatform()
+{
+    current = m_previous;
 }
 
 } // namespace quenlar

@@ -1,7 +1,7 @@
 #pragma once
 // The program reaches the desktop's services only through this seam, so that
-// tests can script a dialog's answer, catch an error box, fake a screen or
-// print into a PDF file instead of a printer.
+// tests can script a dialog's answer, catch an error box, fake a screen,
+// print into a PDF file instead of a printer or play sound into a fake.
 
 #include <QDateTime>
 #include <QSize>
@@ -13,6 +13,8 @@ class QPrinter;
 class QWidget;
 
 namespace quenlar {
+
+class AudioOutput;
 
 // What a file dialog is set up with before it is shown.
 struct FileDialogSettings {
@@ -42,10 +44,28 @@ public:
     virtual std::unique_ptr<QPrinter> defaultPrinter();
     // Ends the program with the given exit code.
     virtual void endProgram(int exitCode);
+    // A new output for a recording about to be played, on the default device.
+    virtual std::unique_ptr<AudioOutput> audioOutput();
 };
 
+// The platform in use: the real desktop unless a ScopedPlatform replaces it.
 Platform &platform();
-// Installs a replacement (tests); nullptr restores the real desktop.
-void setPlatform(Platform *replacement);
+
+// Puts a replacement (a test's fake) in place for the life of this object,
+// then restores the platform that was in place when it was made, not the
+// desktop: a fake inside another fake's scope hands back to the outer one.
+class ScopedPlatform {
+public:
+    explicit ScopedPlatform(Platform &replacement);
+    ~ScopedPlatform();
+    ScopedPlatform(const ScopedPlatform &) = delete;
+    ScopedPlatform &operator=(const ScopedPlatform &) = delete;
+
+    // The platform this one replaced, for a fake that passes some services on.
+    Platform &previous() const { return *m_previous; }
+
+private:
+    Platform *m_previous;
+};
 
 } // namespace quenlar

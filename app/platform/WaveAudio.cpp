@@ -1,11 +1,9 @@
 #include "WaveAudio.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
+#include "Platform.h"
+
 #include <QFile>
 #include <QIODevice>
-#include <QMediaDevices>
-#include <QTimer>
 
 #include <sndfile.h>
 
@@ -17,12 +15,9 @@ namespace quenlar {
 namespace {
 
 // Silence played after the last sample so that the output's buffer, which
-// is handed over before it sounds, empties while the recording is heard out.
+// is handed over before it sounds, empties while the recording is heard out;
+// longer than that buffer (AudioOutput.cpp).
 constexpr int TailMs = 500;
-// The output's buffer. Pause and stop are heard at once whatever its size
-// (the stream is corked or dropped), but the silent tail must outlast it.
-// Much shorter buffers starve Qt's PulseAudio sink, which then stalls.
-constexpr int BufferMs = 250;
 // A file larger than this as 16-bit PCM is refused rather than read whole.
 constexpr qint64 MaxSampleBytes = qint64(1) << 30;
 
@@ -59,102 +54,7 @@ private:
     qint64 m_end;
 };
 
-QString noDevice()
-{
-    return QStringLiteral("No audio output device is available, so the recording cannot be played.");
-}
-
-class SinkOutput : public AudioOutput {
-public:
-    QString open(const QAudioFormat &format) override
-    {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return noDevice();
-        if (!device.isFormatSupported(format))
-            return QStringLiteral("The audio output device cannot play this recording's format.");
-        m_format = format;
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        // A sound server can list a device and still refuse a stream: try one.
-        QIODevice *probe = m_sink->start();
-        const bool refused = !probe || m_sink->error() != QAudio::NoError;
-        m_sink->stop();
-        if (refused) {
-            m_sink.reset();
-            return noDevice();
-        }
-        // The end is reached when the source has handed over its last byte:
-        // the silent tail is longer than the output's buffer, so the
-        // recording has been heard out by then. Qt's sink does not always
-        // report going idle at the end, hence the watch as well.
-        QObject::connect(m_sink.get(), &QAudioSink::stateChanged, this, [this] { checkEnd(); });
-        m_watch.setInterval(50);
-        QObject::connect(&m_watch, &QTimer::timeout, this, [this] { checkEnd(); });
-        return {};
-    }
-
-    QString start(QIODevice *source) override
-    {
-        m_source = source;
-        // Set afresh each time: the sink keeps what the server granted last.
-        m_sink->setBufferSize(m_format.bytesForDuration(BufferMs * 1000));
-        m_sink->start(source);
-        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-            m_sink->stop();
-            m_source = nullptr;
-            return noDevice();
-        }
-        // The sink starts pulling when the source says it has data.
-        emit source->readyRead();
-        m_watch.start();
-        return {};
-    }
-
-    void suspend() override { m_sink->suspend(); }
-    void resume() override { m_sink->resume(); }
-    void stop() override
-    {
-        m_watch.stop();
-        if (m_sink)
-            m_sink->stop();
-        m_source = nullptr;
-    }
-    qint64 processedUSecs() const override { return m_sink ? m_sink->processedUSecs() : 0; }
-
-private:
-    void checkEnd()
-    {
-        if (m_source && m_source->atEnd() && m_sink->state() != QAudio::SuspendedState) {
-            m_watch.stop();
-            emit drained();
-        }
-    }
-
-    QAudioFormat m_format;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice *m_source = nullptr;
-    QTimer m_watch;
-};
-
-AudioOutputFactory &factory()
-{
-    static AudioOutputFactory current;
-    return current;
-}
-
 } // namespace
-
-void setAudioOutputFactory(AudioOutputFactory replacement)
-{
-    factory() = std::move(replacement);
-}
-
-std::unique_ptr<AudioOutput> makeAudioOutput()
-{
-    if (factory())
-        return factory()();
-    return std::make_unique<SinkOutput>();
-}
 
 WaveAudio::WaveAudio(QObject *parent)
     : QObject(parent)
@@ -192,7 +92,7 @@ QString WaveAudio::open(const QString &fileName)
     format.setChannelCount(info.channels);
     format.setSampleFormat(QAudioFormat::Int16);
 
-    auto output = makeAudioOutput();
+    auto output = platform().audioOutput();
     const QString why = output->open(format);
     if (!why.isEmpty())
         return why;

@@ -2,45 +2,19 @@
 // The wave audio device behind the player bar: a sound file read whole by
 // libsndfile and played through an audio output that pulls its samples, so
 // playback never blocks the event loop. The bar drives playback only through
-// WaveAudio; the audio output is a seam that tests replace with a fake.
+// WaveAudio; the output comes from the platform seam, which tests replace.
+
+#include "AudioOutput.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class QIODevice;
 
 namespace quenlar {
-
-// Plays 16-bit PCM pulled from a source device. The real one wraps QAudioSink.
-class AudioOutput : public QObject {
-    Q_OBJECT
-public:
-    // Checks that a device exists and takes this format; empty when it
-    // does, else the reason for the user.
-    virtual QString open(const QAudioFormat &format) = 0;
-    // Starts pulling from source; empty when playing, else the reason.
-    virtual QString start(QIODevice *source) = 0;
-    virtual void suspend() = 0;
-    virtual void resume() = 0;
-    // Stops the sound at once, dropping what is still buffered.
-    virtual void stop() = 0;
-    // Microseconds of audio handed to the device since start().
-    virtual qint64 processedUSecs() const = 0;
-
-signals:
-    // The source ran dry and everything pulled from it has been played.
-    void drained();
-};
-
-using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
-// Replaces the audio output for every device opened afterwards (tests);
-// an empty factory restores the real one.
-void setAudioOutputFactory(AudioOutputFactory factory);
-std::unique_ptr<AudioOutput> makeAudioOutput();
 
 class WaveAudio : public QObject {
     Q_OBJECT

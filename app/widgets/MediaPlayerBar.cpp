@@ -1,6 +1,6 @@
 #include "MediaPlayerBar.h"
 
-#include "Failure.h"
+#include "HandlerWiring.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,6 @@
 
 #include "Failure.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -11,8 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-// The pictures are built into the static library; referencing the resource
-// initialiser keeps the linker from dropping them.
+// The built-in pictures come as an object file with every program that links
+// the widgets; referencing the resource initialiser keeps the linker from
+// dropping them all the same.
 static void initAssets()
 {
     Q_INIT_RESOURCE(assets);

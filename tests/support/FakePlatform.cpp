@@ -1,18 +1,10 @@
 #include "FakePlatform.h"
 
+#include "AudioOutput.h"
+
 #include <QPrinter>
 
 namespace quenlar::test {
-
-FakePlatform::FakePlatform()
-{
-    setPlatform(this);
-}
-
-FakePlatform::~FakePlatform()
-{
-    setPlatform(nullptr);
-}
 
 std::optional<QString> FakePlatform::openFileName(QWidget *, const FileDialogSettings &s)
 {
@@ -35,6 +27,11 @@ std::unique_ptr<QPrinter> FakePlatform::defaultPrinter()
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(printerPdf);
     return printer;
+}
+
+std::unique_ptr<AudioOutput> FakePlatform::audioOutput()
+{
+    return m_installed.previous().audioOutput();
 }
 
 } // namespace quenlar::test

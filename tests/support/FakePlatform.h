@@ -1,6 +1,9 @@
 #pragma once
 // A scripted desktop for tests: dialogs answer from a queue, error boxes and
-// beeps are recorded, the screen and clock are whatever the test sets.
+// beeps are recorded, the screen and clock are whatever the test sets. It is
+// the platform in use while it lives and hands back to the one before after.
+// Sound is the one service it passes on, to the platform it replaced: the
+// real output, or a fake output a test put in place around it.
 
 #include "Platform.h"
 
@@ -8,15 +11,13 @@
 #include <QList>
 #include <QSize>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace quenlar::test {
 
 class FakePlatform : public Platform {
 public:
-    FakePlatform();
-    ~FakePlatform() override;
-
     void showError(const QString &message) override { errors.append(message); }
     void beep() override { ++beeps; }
     std::optional<QString> openFileName(QWidget *, const FileDialogSettings &s) override;
@@ -26,6 +27,7 @@ public:
     QDateTime now() override { return clock.isValid() ? clock : QDateTime::currentDateTime(); }
     std::unique_ptr<QPrinter> defaultPrinter() override;
     void endProgram(int exitCode) override { endedWith = exitCode; }
+    std::unique_ptr<AudioOutput> audioOutput() override;
 
     // Answers for the next dialogs; std::nullopt means "Cancel".
     QList<std::optional<QString>> dialogAnswers;
@@ -38,6 +40,8 @@ public:
     // When set, the default printer prints into this PDF file.
     QString printerPdf;
     std::optional<int> endedWith;
+private:
+    ScopedPlatform m_installed{*this};
 };
 
 } // namespace quenlar::test

@@ -1,6 +1,6 @@
 #include "Fixture.h"
 
-#include "FormSupport.h"
+#include "ApplicationSetUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,15 +8,29 @@
 
 namespace quenlar::test {
 
-bool copyRunFile(const QString &name, const QString &toDir)
+namespace {
+// A fixture that cannot make its files would let every later check fail
+// for a reason it does not name: stop the test program and say why.
+[[noreturn]] void cannot(const char *what, const QString &path, const QString &reason)
 {
+    qFatal("Fixture: cannot %s %s: %s", what, qPrintable(path), qPrintable(reason));
+}
+} // namespace
+
+void copyRunFile(const QString &name, const QString &toDir)
+{
+    const QString source = QDir(QStringLiteral(QUENLAR_RUN_DIR)).filePath(name);
     const QString target = QDir(toDir).filePath(name);
     QFile::remove(target);
-    return QFile::copy(QDir(QStringLiteral(QUENLAR_RUN_DIR)).filePath(name), target);
+    QFile file(source);
+    if (!file.copy(target))
+        cannot("copy", source, QStringLiteral("%1 (to %2)").arg(file.errorString(), target));
 }
 
 Fixture::Fixture(int files)
 {
+    if (!dir.isValid())
+        cannot("make", QStringLiteral("a temporary folder"), dir.errorString());
     installFontSubstitutes();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     previousDir = QDir::currentPath();
@@ -40,8 +54,8 @@ QString Fixture::writeFile(const QString &name, const QByteArray &content) const
 {
     const QString full = dir.filePath(name);
     QFile file(full);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush())
+        cannot("write", full, file.errorString());
     return full;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh window set in a temporary working directory that holds the two LED
 // pictures (and the CW recording when asked), with a FakePlatform installed.
+// A file it cannot make stops the test program with the reason.
 
 #include "FakePlatform.h"
 #include "WindowSet.h"
@@ -30,6 +31,6 @@ private:
 };
 
 // Copies a file from the build's run folder ("GreenLedRound.bmp" ...).
-bool copyRunFile(const QString &name, const QString &toDir);
+void copyRunFile(const QString &name, const QString &toDir);
 
 } // namespace quenlar::test
