@@ -41,7 +41,7 @@ public:
         if (latest == this)
             latest = nullptr;
     }
-    QString open(const QAudioFormat &) override
+    QString open(const quenlar::PcmFormat &) override
     {
         ++outputLog.opened;
         return outputLog.refuse;

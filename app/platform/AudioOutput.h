@@ -3,7 +3,8 @@
 // one out for every recording opened (Platform::audioOutput), so tests can
 // put a fake in its place.
 
-#include <QAudioFormat>
+#include "SoundModule.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -12,13 +13,14 @@ class QIODevice;
 
 namespace quenlar {
 
-// Plays 16-bit PCM pulled from a source device. The real one wraps QAudioSink.
+// Plays 16-bit PCM pulled from a source device. The real one is the sound
+// module's, which wraps QAudioSink.
 class AudioOutput : public QObject {
     Q_OBJECT
 public:
     // Checks that a device exists and takes this format; empty when it
     // does, else the reason for the user.
-    virtual QString open(const QAudioFormat &format) = 0;
+    virtual QString open(const PcmFormat &format) = 0;
     // Starts pulling from source; empty when playing, else the reason.
     virtual QString start(QIODevice *source) = 0;
     virtual void suspend() = 0;
@@ -33,7 +35,8 @@ signals:
     void drained();
 };
 
-// The desktop's output: QAudioSink on the default audio device. Reached
+// The desktop's output: the sound module's QAudioSink on the default audio
+// device, the module loaded on first use. Reached
 // through platform().audioOutput(), never directly.
 std::unique_ptr<AudioOutput> makeSinkOutput();
 

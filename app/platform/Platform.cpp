@@ -1,12 +1,11 @@
 #include "Platform.h"
 
 #include "AudioOutput.h"
+#include "PrintModule.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 
 namespace quenlar {
@@ -70,10 +69,8 @@ QDateTime Platform::now()
 
 std::unique_ptr<QPrinter> Platform::defaultPrinter()
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    PrintModule *module = printModule(nullptr);
+    return module ? module->defaultPrinter() : nullptr;
 }
 
 void Platform::endProgram(int exitCode)

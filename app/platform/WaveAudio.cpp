@@ -2,10 +2,8 @@
 
 #include "Platform.h"
 
-#include <QFile>
 #include <QIODevice>
 
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -70,34 +68,24 @@ QString WaveAudio::open(const QString &fileName)
 {
     close();
 
-    SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
     const auto cannotOpen = [&](const QString &why) {
         return QStringLiteral("Cannot open the recording \"%1\". %2").arg(fileName, why);
     };
-    if (!file)
-        return cannotOpen(QString::fromLocal8Bit(sf_strerror(nullptr)));
-    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0
-        || info.frames > MaxSampleBytes / 2 / info.channels) {
-        sf_close(file);
-        return cannotOpen(QStringLiteral("The recording is too long or its format is not supported."));
-    }
-    QByteArray samples(qsizetype(info.frames * info.channels * 2), Qt::Uninitialized);
-    const sf_count_t read = sf_readf_short(file, reinterpret_cast<short *>(samples.data()), info.frames);
-    sf_close(file);
-    samples.truncate(qsizetype(read * info.channels * 2));
-
-    QAudioFormat format;
-    format.setSampleRate(info.samplerate);
-    format.setChannelCount(info.channels);
-    format.setSampleFormat(QAudioFormat::Int16);
+    QString whyNot;
+    SoundModule *module = soundModule(&whyNot);
+    if (!module)
+        return cannotOpen(whyNot);
+    PcmRecording recording = module->readPcm16(fileName, MaxSampleBytes);
+    if (!recording.error.isEmpty())
+        return cannotOpen(recording.error);
+    const PcmFormat format = recording.format;
 
     auto output = platform().audioOutput();
     const QString why = output->open(format);
     if (!why.isEmpty())
         return why;
 
-    m_samples = std::move(samples);
+    m_samples = std::move(recording.samples);
     m_format = format;
     m_output = std::move(output);
     // Queued: the output reports the end from inside its own signal.
@@ -194,7 +182,7 @@ qint64 WaveAudio::lengthFrames() const
 
 qint64 WaveAudio::playedFrames() const
 {
-    const qint64 played = m_output->processedUSecs() * m_format.sampleRate() / 1000000;
+    const qint64 played = m_output->processedUSecs() * m_format.sampleRate / 1000000;
     return std::min(m_startFrame + played, lengthFrames());
 }
 

@@ -6,7 +6,6 @@
 
 #include "AudioOutput.h"
 
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -41,7 +40,7 @@ public:
     Mode mode() const { return m_mode; }
     qint64 positionFrames() const;
     qint64 lengthFrames() const;
-    const QAudioFormat &format() const { return m_format; }
+    const PcmFormat &format() const { return m_format; }
 
 signals:
     void modeChanged(quenlar::WaveAudio::Mode mode);
@@ -52,7 +51,7 @@ private:
     qint64 playedFrames() const;
 
     QByteArray m_samples;       // the whole file as 16-bit PCM
-    QAudioFormat m_format;
+    PcmFormat m_format;
     std::unique_ptr<AudioOutput> m_output;
     std::unique_ptr<QIODevice> m_source;
     qint64 m_position = 0;      // frames, while not playing

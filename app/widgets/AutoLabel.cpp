@@ -1,6 +1,8 @@
 #include "AutoLabel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QTextDocument>
 
 AutoLabel::AutoLabel(QWidget *parent)
     : QLabel(parent)
@@ -13,14 +15,36 @@ AutoLabel::AutoLabel(QWidget *parent)
 void AutoLabel::setText(const QString &text)
 {
     QLabel::setText(text);
-    adjustSize();
+    fit();
 }
 
 void AutoLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
+        fit();
+}
+
+void AutoLabel::fit()
+{
+    // Plain one-line text is measured once, as QLabel itself measures it:
+    // adjustSize() would lay the text out two or three times over while
+    // QLabel works out its size hints, and the windows fit some six hundred
+    // labels as they are built. Anything else is left to QLabel.
+    const QString t = text();
+    const bool plain = textFormat() == Qt::PlainText
+        || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(t));
+    if (!plain || t.isEmpty() || t.contains(QLatin1Char('&')) || wordWrap() || indent() > 0
+        || !pixmap().isNull()) {
         adjustSize();
+        return;
+    }
+    const int extra = 2 * margin();
+    const QMargins m = contentsMargins();
+    const int flags = (alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextExpandTabs;
+    const QRect br = fontMetrics().boundingRect(0, 0, 2000 - extra - m.left() - m.right(), 2000, flags, t);
+    resize(QSize(br.width() + extra + m.left() + m.right(), br.height() + extra + m.top() + m.bottom())
+               .expandedTo(minimumSize()));
 }
 
 namespace {

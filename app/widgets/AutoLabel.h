@@ -13,6 +13,9 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+
+private:
+    void fit();
 };
 
 // Keeps a control at least `gap` pixels right of a label that may grow, and

@@ -1,0 +1,32 @@
+#include "LazyModule.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QStringList>
+
+namespace quenlar {
+
+void *loadModuleEntry(const QString &name, const char *entry, QString *whyNot)
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    // Beside the program in the build tree, one folder up for the tests and
+    // benchmarks there, and the private library folder once installed.
+    const QStringList folders{here + QStringLiteral("/lib/quenlar"), here + QStringLiteral("/../lib/quenlar")};
+    QString lastError;
+    for (const QString &folder : folders) {
+        QLibrary library(folder + QLatin1Char('/') + name);
+        if (!library.load()) {
+            lastError = library.errorString();
+            continue;
+        }
+        if (void *address = reinterpret_cast<void *>(library.resolve(entry)))
+            return address; // QLibrary does not unload on destruction
+        lastError = library.errorString();
+        library.unload();
+    }
+    if (whyNot)
+        *whyNot = QStringLiteral("The program's module \"%1\" could not be loaded (%2).").arg(name, lastError);
+    return nullptr;
+}
+
+} // namespace quenlar

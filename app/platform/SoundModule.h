@@ -1,0 +1,65 @@
+#pragma once
+// The door to the sound stack: Qt Multimedia and libsndfile live in a module
+// loaded on first use (see LazyModule.h). Both sides share only this header,
+// which holds no code that links anything.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace quenlar {
+
+// Interleaved signed 16-bit samples.
+struct PcmFormat {
+    int sampleRate = 0;
+    int channels = 0;
+
+    int bytesPerFrame() const { return 2 * channels; }
+    qint64 framesForDuration(qint64 microseconds) const { return microseconds * sampleRate / 1000000; }
+    qint64 bytesForDuration(qint64 microseconds) const { return framesForDuration(microseconds) * bytesPerFrame(); }
+};
+
+// A sound file read whole, or the reason it could not be.
+struct PcmRecording {
+    QByteArray samples;
+    PcmFormat format;
+    QString error;
+};
+
+// The sound device as the module drives it; see AudioOutput for the meaning
+// of each call. Lives on the thread that made it.
+class PcmSink {
+public:
+    virtual ~PcmSink() = default;
+    virtual QString open(const PcmFormat &format) = 0;
+    virtual QString start(QIODevice *source) = 0;
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+    virtual void stop() = 0;
+    virtual qint64 processedUSecs() const = 0;
+    // Called once the source ran dry and all of it has been heard.
+    std::function<void()> drained;
+};
+
+class SoundModule {
+public:
+    virtual ~SoundModule() = default;
+    // Reads any file libsndfile reads; refuses one whose samples would
+    // exceed maxBytes.
+    virtual PcmRecording readPcm16(const QString &fileName, qint64 maxBytes) = 0;
+    virtual std::unique_ptr<PcmSink> makeSink() = 0;
+};
+
+// The module's one exported symbol.
+using SoundModuleEntry = SoundModule *(*)();
+#define QUENLAR_SOUND_MODULE_ENTRY "quenlarSoundModule"
+
+// Loads the module on the first call; null, with the reason in whyNot, when
+// it cannot be loaded.
+SoundModule *soundModule(QString *whyNot);
+
+} // namespace quenlar
