@@ -82,6 +82,7 @@ TForm1::TForm1(QWidget *parent)
     }
     ui->ComboBox17->setCompleter(nullptr);
     ui->ComboBox17->lineEdit()->setMaxLength(INT_MAX);
+    nameFields();
     // The selector starts with a text that is none of its items.
     writeComboText(ui->ComboBox17, QStringLiteral("RS 12/13"));
 
@@ -114,6 +115,24 @@ QComboBox *TForm1::codeField(int n) const
 QLineEdit *TForm1::numberField(int n) const
 {
     return m_numberFields.at(n - 1);
+}
+
+// Names for screen readers: what a field is, not what it holds. A code
+// field's name goes on its edit field too, which the accessibility layer
+// reports as the focus (and which carries the name on Linux, where Qt names a
+// combo box by its text).
+void TForm1::nameFields()
+{
+    const auto name = [](QComboBox *combo, const QString &text) {
+        combo->setAccessibleName(text);
+        combo->lineEdit()->setAccessibleName(text);
+    };
+    for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+        name(codeField(n), QStringLiteral("Channel %1 code").arg(n));
+        numberField(n)->setAccessibleName(QStringLiteral("Channel %1 reading").arg(n));
+    }
+    name(ui->ComboBox17, QStringLiteral("Spacecraft"));
+    ui->Image8->setAccessibleName(QStringLiteral("Quenlar icon"));
 }
 
 void TForm1::wireHandlers()
