@@ -43,6 +43,21 @@ void placeWindow(QWidget *window, QPoint designPosition)
     window->move(designPosition);
 }
 
+void setKeyboardOrder(QWidget *window, const QList<QWidget *> &order)
+{
+    if (order.isEmpty())
+        return;
+    // Qt 6.4 leaves the order alone when the control to go first is the last
+    // one before the window in the chain. Heading the chain with the window
+    // itself avoids that: for this the window takes focus for a moment.
+    const Qt::FocusPolicy policy = window->focusPolicy();
+    window->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(window, order.first());
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    window->setFocusPolicy(policy);
+}
+
 void setUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Quenlar"));

@@ -22,6 +22,10 @@ void showWindow(QWidget *window);
 // Places a top-level window at its design position (outer frame's corner).
 void placeWindow(QWidget *window, QPoint designPosition);
 
+// Puts a window's controls into this keyboard order, the first one taking the
+// focus when the window is first shown.
+void setKeyboardOrder(QWidget *window, const QList<QWidget *> &order);
+
 // What the program sets on the application object before building its
 // windows: name, icon, fonts, and that only the main window ends it.
 void setUpApplication();
