@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -43,6 +44,9 @@ public:
     // Ends the program with the given exit code.
     virtual void endProgram(int exitCode);
 };
+
+// The standard error box as showError shows it, its text plain.
+std::unique_ptr<QMessageBox> errorBox(QWidget *parent, const QString &message);
 
 Platform &platform();
 // Installs a replacement (tests); nullptr restores the real desktop.
