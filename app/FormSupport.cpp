@@ -1,6 +1,7 @@
 #include "FormSupport.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QWidget>
@@ -38,9 +39,64 @@ void showWindow(QWidget *window)
     window->activateWindow();
 }
 
+namespace {
+// A window's designed width and height include its frame. Qt sizes the inside
+// of a window and learns the frame that a window manager adds only after the
+// window is shown, so the inside gives way by the frame then, once; where
+// nothing frames the window (offscreen, no window manager) nothing changes.
+class OuterSizeKeeper : public QObject {
+public:
+    explicit OuterSizeKeeper(QWidget *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            // The size the window has when first shown is its scaled design.
+            if (!m_designed.isValid())
+                m_designed = window->size();
+            fit(window);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+            fit(window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void fit(QWidget *window)
+    {
+        if (m_fitted || !m_designed.isValid() || !window->isVisible())
+            return;
+        const QSize frame = window->frameGeometry().size() - window->size();
+        if (frame.isNull())
+            return; // no frame, or not known yet
+        m_fitted = true;
+        window->removeEventFilter(this);
+        window->resize(m_designed - frame);
+    }
+
+    QSize m_designed;
+    bool m_fitted = false;
+};
+} // namespace
+
 void placeWindow(QWidget *window, QPoint designPosition)
 {
     window->move(designPosition);
+    new OuterSizeKeeper(window);
 }
 
 void setKeyboardOrder(QWidget *window, const QList<QWidget *> &order)
