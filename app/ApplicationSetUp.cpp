@@ -1,6 +1,7 @@
 #include "ApplicationSetUp.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QIcon>
 

@@ -21,13 +21,15 @@ TelemetryFile::TelemetryFile(const QByteArray &bytes)
     if (const void *z = std::memchr(data, CtrlZ, size_t(m_size)))
         m_size = static_cast<const char *>(z) - data;
 
-    // Blank lines at the end are no record: the last record ends with the
-    // last line that holds something other than blanks.
+    // Blank lines after the last record are no record: the last record ends
+    // with the last line that holds something other than blanks. A file of
+    // blank lines alone has no such line; it is read as it stands, so its
+    // empty spacecraft line is met like any other.
     qsizetype last = m_size - 1;
     while (last >= 0 && isBlank(data[last]))
         --last;
     if (last < 0) {
-        m_lastRecordEnd = 0;
+        m_lastRecordEnd = m_size;
     } else {
         const void *lf = std::memchr(data + last, '\n', size_t(m_size - last));
         m_lastRecordEnd = lf ? static_cast<const char *>(lf) - data + 1 : m_size;

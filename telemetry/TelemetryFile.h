@@ -7,7 +7,8 @@
 // Lines: a line feed, or carriage return + line feed, ends a line; a lone
 // carriage return is dropped from the line; Ctrl-Z (byte 26) ends the file;
 // lines are taken whole, untrimmed; reading past the end gives empty texts.
-// Blank lines after the last record are no record of their own.
+// Blank lines after the last record are no record of their own; a file of
+// blank lines alone is read as records of blank lines.
 
 #include "Catalogue.h"
 

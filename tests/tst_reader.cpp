@@ -117,6 +117,13 @@ void ReaderTest::readsFile_data()
     }
     QTest::newRow("rs12 after picking RS 13") << lf << 1 << false << SampleCodes << SampleReadings << "RS 12" << 12.0;
     QTest::newRow("emptyFile") << QByteArray() << -1 << false << BaseCodes << Zeros << "RS 12/13" << 0.0;
+    // Blank lines alone are no empty file: a record whose spacecraft line is blank.
+    const QByteArray blanks("\n  \r\n\t\n");
+    QTest::newRow("onlyBlankLinesAtStart") << blanks << -1 << true << BaseCodes << Zeros << "  " << 0.0;
+    QStringList blankCodes(16, QString());
+    blankCodes[0] = QStringLiteral("\t");
+    QTest::newRow("onlyBlankLinesAfterPickingRS13") << blanks << 1 << false << blankCodes << QStringList(16, QString())
+                                                    << "  " << 13.0;
 
     QList<QByteArray> odd = sampleLines();
     odd[2] = QByteArray("ii\0k", 4);
@@ -263,7 +270,7 @@ void ReaderTest::emptyFileKeepsEarlierFileName()
 {
     Fixture f;
     const QString first = f.writeFile(QStringLiteral("first.txt"), joined(sampleLines()));
-    const QString empty = f.writeFile(QStringLiteral("empty.txt"), QByteArray("\n\n  \n"));
+    const QString empty = f.writeFile(QStringLiteral("empty.txt"), QByteArray());
     f.fake.dialogAnswers << first << empty;
     Form1->Button3Click();
     Form1->Button3Click();

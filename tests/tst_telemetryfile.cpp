@@ -50,7 +50,9 @@ void TelemetryFileTest::records_data()
 
     const QByteArray lf = joinLines(numberedRecord());
     QTest::newRow("emptyFileHasNoRecord") << QByteArray() << 0 << "" << "";
-    QTest::newRow("onlyBlankLinesAreNoRecord") << QByteArray("\n  \r\n\t\n") << 0 << "" << "";
+    // With no record before them, blank lines are a record of blank lines.
+    QTest::newRow("onlyBlankLinesAreARecord") << QByteArray("\n  \r\n\t\n") << 1 << "\t" << "";
+    QTest::newRow("onlyBlanksWithoutLineEnd") << QByteArray("   ") << 1 << "" << "";
     QTest::newRow("lineFeeds") << lf << 1 << "c1" << "closing";
     QTest::newRow("carriageReturnLineFeeds") << joinLines(numberedRecord(), "\r\n") << 1 << "c1" << "closing";
     QTest::newRow("noLastLineEnd") << lf.chopped(1) << 1 << "c1" << "closing";

@@ -8,6 +8,12 @@
 #include "Scaling.h"
 #include "WindowList.h"
 
+#include "AutoLabel.h"
+#include "PictureBox.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
 }
@@ -26,6 +32,7 @@ TForm7::TForm7(QWidget *parent)
     quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
     quenlar::onClick(ui->Button4, this, [this] { Button4Click(); });
     ui->Button1->setFocus(); // the first control in the order of tabbing
+    nameControls();
     FormCreate();
     // A long file name pushes the file date aside rather than running into it.
     keepRightOf(ui->Label43, ui->Label44, 8);
@@ -69,4 +76,64 @@ void TForm7::Button2Click()
 void TForm7::Button3Click()
 {
     quenlar::copyWindowImage(this);
+}
+
+// Names for screen readers, taken from the captions beside the controls: a
+// value field by its caption, an LED by its row's caption and its state.
+void TForm7::nameControls()
+{
+    const auto caption = [](std::initializer_list<const QLabel *> labels) {
+        QStringList words;
+        for (const QLabel *label : labels)
+            words << label->text();
+        return words.join(QLatin1Char(' '));
+    };
+    Ui::TForm7 *u = ui;
+    m_leds = {u->Image1, u->Image2, u->Image3, u->Image4, u->Image5, u->Image6, u->Image7,
+              u->Image8, u->Image9, u->Image10, u->Image11, u->Image12, u->Image13, u->Image14,
+              u->Image15, u->Image16, u->Image17, u->Image18, u->Image19};
+    m_ledCaptions = {
+        caption({u->Label16, u->Label10}), // Image1: "10 minutes Telemetry Sampling"
+        caption({u->Label8}),              // Image2
+        caption({u->Label15, u->Label5}),  // Image3: "90 minutes Telemetry Sampling"
+        caption({u->Label19}),             // Image4
+        caption({u->Label18}),             // Image5
+        caption({u->Label20}),             // Image6
+        caption({u->Label22}),             // Image7
+        caption({u->Label26}),             // Image8
+        caption({u->Label27}),             // Image9
+        caption({u->Label28}),             // Image10
+        caption({u->Label29}),             // Image11
+        // The two "Contains Information" LEDs stand in the rows of their boards.
+        caption({u->Label28, u->Label32}), // Image12
+        caption({u->Label29, u->Label33}), // Image13
+        caption({u->Label36}),             // Image14
+        caption({u->Label37}),             // Image15
+        caption({u->Label1}),              // Image16
+        caption({u->Label2}),              // Image17
+        caption({u->Label3}),              // Image18
+        caption({u->Label6}),              // Image19
+    };
+    // Every LED starts with the built-in red picture: off.
+    for (int image = 1; image <= LedCount; ++image)
+        describeLed(image, false);
+
+    const std::pair<QLineEdit *, const QLabel *> fields[] = {
+        {u->Edit1, u->Label7},   {u->Edit2, u->Label17},  {u->Edit3, u->Label21},  {u->Edit4, u->Label12},
+        {u->Edit5, u->Label23},  {u->Edit6, u->Label25},  {u->Edit7, u->Label13},  {u->Edit8, u->Label14},
+        {u->Edit9, u->Label30},  {u->Edit10, u->Label31}, {u->Edit11, u->Label34}, {u->Edit12, u->Label35},
+        {u->Edit13, u->Label4},  {u->Edit14, u->Label39}, {u->Edit15, u->Label38},
+    };
+    for (const auto &[field, label] : fields)
+        field->setAccessibleName(label->text());
+
+    // The three bars without caption only divide the window.
+    for (QPushButton *bar : {u->Button5, u->Button6, u->Button7})
+        bar->setAccessibleName(QStringLiteral("Separator"));
+}
+
+void TForm7::describeLed(int image, bool lit)
+{
+    m_leds.at(image - 1)->setAccessibleName(m_ledCaptions.at(image - 1)
+                                            + (lit ? QStringLiteral(": on") : QStringLiteral(": off")));
 }

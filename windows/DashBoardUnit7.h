@@ -3,7 +3,11 @@
 // the Dashboard, the translated frame as LEDs and value fields.
 
 #include <QHash>
+#include <QString>
 #include <QWidget>
+#include <array>
+
+class PictureBox;
 
 class AutoLabel;
 
@@ -30,8 +34,17 @@ public:
     // The label a conversion run writes by its number (telemetry::dashboardLabels).
     AutoLabel *runLabel(int number) const;
 
+    static constexpr int LedCount = 19;
+    // Tells screen readers whether the LED picture Image1 ... Image19 is lit:
+    // its name is its row's caption and "on" or "off".
+    void describeLed(int image, bool lit);
+
 private:
     QHash<int, AutoLabel *> m_runLabels;
+    void nameControls();
+
+    std::array<PictureBox *, LedCount> m_leds{};
+    std::array<QString, LedCount> m_ledCaptions;
 };
 
 extern TForm7 *Form7;

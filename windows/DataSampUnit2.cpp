@@ -21,6 +21,13 @@ TForm2::TForm2(QWidget *parent)
     , ui(new Ui::TForm2)
 {
     ui->setupUi(this);
+    // Keyboard order: "Play CW Recording ", "Close", then the player bar's
+    // buttons from left to right. The bar takes no focus itself, so the form
+    // cannot list it: its buttons are listed here.
+    QList<QWidget *> order{ui->Button1, ui->Button2};
+    for (int i = 0; i < MediaPlayerBar::ButtonCount; ++i)
+        order << ui->MediaPlayer1->button(MediaPlayerBar::Button(i));
+    quenlar::setKeyboardOrder(this, order);
     quenlar::placeWindow(this, QPoint(181, 2));
     quenlar::registerWindow(this);
     FormCreate();

@@ -17,6 +17,8 @@ TForm5::TForm5(QWidget *parent)
     , ui(new Ui::TForm5)
 {
     ui->setupUi(this);
+    // "Close" first, although it stands right of "<< RS 12".
+    quenlar::setKeyboardOrder(this, {ui->Button1, ui->Button2});
     quenlar::placeWindow(this, QPoint(157, 1));
     quenlar::registerWindow(this);
     FormCreate();

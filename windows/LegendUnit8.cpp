@@ -21,6 +21,14 @@ TForm8::TForm8(QWidget *parent)
     quenlar::registerWindow(this);
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
+    // For screen readers, each picture by its colour; its meaning is the
+    // caption beside it.
+    const std::pair<PictureBox *, const char *> pictures[] = {
+        {ui->Image1, "green LED"}, {ui->Image2, "red LED"},    {ui->Image4, "yellow LED"}, {ui->Image5, "blue LED"},
+        {ui->Image3, "orange LED"}, {ui->Image6, "purple LED"}, {ui->Image7, "grey LED"},
+    };
+    for (const auto &[picture, name] : pictures)
+        picture->setAccessibleName(QString::fromLatin1(name));
     FormCreate();
 }
 

@@ -8,6 +8,7 @@
 #include "HandlerWiring.h"
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
+#include "PanelRecord.h"
 #include "SafeSave.h"
 #include "Scaling.h"
 #include "TelemetryFile.h"
@@ -55,19 +56,6 @@ int selectedItem(const QComboBox *combo)
         return combo->currentIndex();
     return matchingItem(combo, text);
 }
-
-// The length of the whole records at the start of a text; what follows is
-// the unfinished record a failed read broke off.
-qsizetype wholeRecordsLength(const QByteArray &bytes)
-{
-    qsizetype end = 0;
-    int lines = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && ++lines % telemetry::LinesPerRecord == 0)
-            end = i + 1;
-    }
-    return end;
-}
 } // namespace
 
 TForm1 *Form1 = nullptr;
@@ -95,6 +83,7 @@ TForm1::TForm1(QWidget *parent)
     }
     ui->ComboBox17->setCompleter(nullptr);
     ui->ComboBox17->lineEdit()->setMaxLength(INT_MAX);
+    nameFields();
     // The selector starts with a text that is none of its items.
     writeComboText(ui->ComboBox17, QStringLiteral("RS 12/13"));
 
@@ -127,6 +116,24 @@ QComboBox *TForm1::codeField(int n) const
 QLineEdit *TForm1::numberField(int n) const
 {
     return m_numberFields.at(n - 1);
+}
+
+// Names for screen readers: what a field is, not what it holds. A code
+// field's name goes on its edit field too, which the accessibility layer
+// reports as the focus (and which carries the name on Linux, where Qt names a
+// combo box by its text).
+void TForm1::nameFields()
+{
+    const auto name = [](QComboBox *combo, const QString &text) {
+        combo->setAccessibleName(text);
+        combo->lineEdit()->setAccessibleName(text);
+    };
+    for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+        name(codeField(n), QStringLiteral("Channel %1 code").arg(n));
+        numberField(n)->setAccessibleName(QStringLiteral("Channel %1 reading").arg(n));
+    }
+    name(ui->ComboBox17, QStringLiteral("Spacecraft"));
+    ui->Image8->setAccessibleName(QStringLiteral("Quenlar icon"));
 }
 
 void TForm1::wireHandlers()
@@ -287,40 +294,32 @@ void TForm1::Button3Click()
     const QString reason = file.errorString();
     file.close();
     if (readFailed)
-        bytes.truncate(wholeRecordsLength(bytes)); // only records read whole count
+        bytes = telemetry::wholeRecords(bytes); // only records read whole count
 
-    // Every record overwrites the whole panel, so only the last one that
-    // passes the spacecraft test is written: the panel ends as if each had
-    // been written in turn, without writing a long file's fields 100,000 times.
-    telemetry::TelemetryFile telemetryFile(bytes);
-    telemetry::RecordLines last;
-    bool anyRecord = false;
-    double satellite = conversion.SatelliteNumber;
-    while (!telemetryFile.atEnd()) {
-        const telemetry::RecordLines record = telemetryFile.nextRecord();
-        if (const int number = telemetry::spacecraftNumber(record.spacecraft()))
-            satellite = number;
-        if (satellite < 10) {
-            // Only a file's first record can get here.
-            writeComboText(ui->ComboBox17, telemetry::spacecraftOf(record.spacecraft()).shown);
-            readError();
-            return;
-        }
-        last = record;
-        anyRecord = true;
-    }
-    if (anyRecord) {
-        conversion.SatelliteNumber = satellite;
-        writeComboText(ui->ComboBox17, telemetry::spacecraftOf(last.spacecraft()).shown);
-        const telemetry::TelemetryRecord texts = last.decode();
+    // Only the last record that passes is written: the panel ends as if each
+    // had been written in turn, without writing a long file's fields 100,000
+    // times.
+    const telemetry::ReadResult read = telemetry::readForPanel(bytes, conversion.SatelliteNumber);
+    switch (read.outcome) {
+    case telemetry::ReadResult::Outcome::NoRecord:
+        break;
+    case telemetry::ReadResult::Outcome::UnknownSpacecraft:
+        writeComboText(ui->ComboBox17, read.panel.spacecraft);
+        readError();
+        return;
+    case telemetry::ReadResult::Outcome::Read: {
+        conversion.SatelliteNumber = read.satelliteNumber;
+        writeComboText(ui->ComboBox17, read.panel.spacecraft);
         for (int n = 1; n <= telemetry::ChannelCount; ++n) {
-            writeComboText(codeField(n), texts.code[n - 1]);
-            numberField(n)->setText(texts.reading[n - 1]);
+            writeComboText(codeField(n), read.panel.code[n - 1]);
+            numberField(n)->setText(read.panel.reading[n - 1]);
         }
         const QString name = telemetry::fileNameWithoutFolder(path);
         ui->Label38->setText(name);
         Form7->ui->Label43->setText(name);
         lastReadFile = QFileInfo(path).absoluteFilePath();
+        break;
+    }
     }
     if (readFailed)
         quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
@@ -334,31 +333,16 @@ void TForm1::readError()
 
 void TForm1::Button4Click()
 {
-    telemetry::TelemetryRecord record;
-    const QString selector = ui->ComboBox17->currentText();
-    int satellite = 0;
-    if (conversion.SatelliteNumber == 12 || conversion.SatelliteNumber == 13)
-        satellite = int(conversion.SatelliteNumber);
-    else if (selector == QLatin1String("RS 12") || selector == QLatin1String("rs12"))
-        satellite = 12;
-    else if (selector == QLatin1String("RS 13") || selector == QLatin1String("rs13"))
-        satellite = 13;
-    if (satellite == 0)
-        quenlar::fail(QStringLiteral("The spacecraft is not known: pick RS 12 or RS 13 in the selector before saving."));
-
-    record.spacecraft = QStringLiteral("rs%1").arg(satellite);
-    record.closing = record.spacecraft;
-    record.header = QStringLiteral("Quenlar frame saved %1")
-                        .arg(quenlar::platform().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    telemetry::PanelTexts panel;
+    panel.spacecraft = ui->ComboBox17->currentText();
     for (int n = 1; n <= telemetry::ChannelCount; ++n) {
-        record.code[n - 1] = codeField(n)->currentText();
-        record.reading[n - 1] = numberField(n)->text();
-        for (const QString &text : {record.code[n - 1], record.reading[n - 1]})
-            if (!telemetry::canHold(text))
-                quenlar::fail(QStringLiteral("Channel %1 holds a character that a telemetry text file cannot hold "
-                                             "(a line end, Ctrl-Z or a letter beyond Latin-1); nothing was saved.")
-                                  .arg(n));
+        panel.code[n - 1] = codeField(n)->currentText();
+        panel.reading[n - 1] = numberField(n)->text();
     }
+    const telemetry::SaveResult save =
+        telemetry::saveFromPanel(panel, conversion.SatelliteNumber, quenlar::platform().now());
+    if (save.refusal != telemetry::SaveResult::Refusal::None)
+        quenlar::fail(save.message());
 
     SaveDialog1.Title = QStringLiteral("Save a Radio Sputnik Telemetry File. *.txt");
     SaveDialog1.FileName = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13\\My_rstelem1.txt");
@@ -366,6 +350,6 @@ void TForm1::Button4Click()
         return;
     const QString path = SaveDialog1.FileName;
 
-    if (const auto reason = quenlar::saveFileSafely(path, telemetry::formatRecord(record)))
+    if (const auto reason = quenlar::saveFileSafely(path, save.bytes))
         quenlar::fail(QStringLiteral("Cannot save \"%1\". %2").arg(path, *reason));
 }

@@ -77,6 +77,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void nameFields();
     void wireHandlers();
     void readError();
 

@@ -48,7 +48,11 @@ public:
 
     // Loaded from the working directory at every run, so a changed picture
     // file shows at once; a failure keeps the image's picture and ends the run.
-    void setLed(int image, bool green) override { leds[image - 1]->loadFromFile(green ? LitLed : UnlitLed); }
+    void setLed(int image, bool green) override
+    {
+        leds[image - 1]->loadFromFile(green ? LitLed : UnlitLed);
+        Form7->describeLed(image, green); // only once the picture shows it
+    }
 
     void setAnswer(int label, const QString &text) override
     {

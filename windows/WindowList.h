@@ -19,7 +19,13 @@ const QList<QWidget *> &existingWindows();
 // window only comes to the front.
 void showWindow(QWidget *window);
 
-// Places a top-level window at its design position (outer frame's corner).
+// Places a top-level window at its design position (outer frame's corner),
+// and keeps its outer size, frame included, at the size it has when first
+// shown: where a window manager adds a frame, the inside gives way by it.
 void placeWindow(QWidget *window, QPoint designPosition);
+
+// Puts a window's controls into this keyboard order, the first one taking the
+// focus when the window is first shown.
+void setKeyboardOrder(QWidget *window, const QList<QWidget *> &order);
 
 } // namespace quenlar

@@ -10,9 +10,18 @@
 
 namespace quenlar {
 
+std::unique_ptr<QMessageBox> errorBox(QWidget *parent, const QString &message)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+                                             QMessageBox::Ok, parent);
+    // Messages carry file names and texts read from files: never markup.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
 void Platform::showError(const QString &message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+    errorBox(QApplication::activeWindow(), message)->exec();
 }
 
 void Platform::beep()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -47,6 +48,9 @@ public:
     // A new output for a recording about to be played, on the default device.
     virtual std::unique_ptr<AudioOutput> audioOutput();
 };
+
+// The standard error box as showError shows it, its text plain.
+std::unique_ptr<QMessageBox> errorBox(QWidget *parent, const QString &message);
 
 // The platform in use: the real desktop unless a ScopedPlatform replaces it.
 Platform &platform();

@@ -10,6 +10,9 @@ AutoLabel::AutoLabel(QWidget *parent)
     setMargin(0);
     setIndent(0);
     setWordWrap(false);
+    // A label may show a file's name or what a file held: "<b>x</b>.txt"
+    // must read as written, never as markup.
+    setTextFormat(Qt::PlainText);
 }
 
 void AutoLabel::setText(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 // A label that sizes itself to its text, also when a later command rewrites
 // it: a long value grows to the right from its left edge and is never cut.
+// Its text is plain text, never markup.
 
 #include <QLabel>
 

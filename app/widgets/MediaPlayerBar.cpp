@@ -100,10 +100,15 @@ constexpr int ButtonWidth = 28;
 MediaPlayerBar::MediaPlayerBar(QWidget *parent)
     : QWidget(parent)
 {
+    // The buttons draw only a glyph: their names say what they do.
+    static const char *const names[ButtonCount] = {"Play", "Pause", "Stop", "Next", "Previous",
+                                                   "Step", "Back",  "Record", "Eject"};
     for (int i = 0; i < ButtonCount; ++i) {
         auto *b = new BarButton(Button(i), this);
+        b->setAccessibleName(QString::fromLatin1(names[i]));
         m_buttons[i] = b;
     }
+    setAccessibleName(QStringLiteral("Player"));
     quenlar::onClick(m_buttons[btPlay], this, [this] {
         const QString why = m_device.play();
         if (!why.isEmpty())

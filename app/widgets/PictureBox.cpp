@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 
+#include <QAccessibleWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -18,10 +19,18 @@ static void initAssets()
     Q_INIT_RESOURCE(assets);
 }
 
+// A picture box is a picture to screen readers, named by its accessible name.
+static QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PictureBox") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
 PictureBox::PictureBox(QWidget *parent)
     : QWidget(parent)
 {
-    static const bool assetsReady = (initAssets(), true);
+    static const bool assetsReady = (initAssets(), QAccessible::installFactory(pictureAccessible), true);
     Q_UNUSED(assetsReady);
 }
 
