@@ -14,6 +14,10 @@ set(QUENLAR_LICENSE LicenseRef-proprietary)
 set(QUENLAR_LICENSE_TEXT "All rights reserved.")
 set(QUENLAR_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/quenlar)
 
+# Bind at load time with a read-only relocation table, as Debian's hardening
+# asks of installed programs (costs no measurable start-up time here).
+target_link_options(quenlar PRIVATE -Wl,-z,relro -Wl,-z,now)
+
 install(TARGETS quenlar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
     ${PROJECT_SOURCE_DIR}/assets/GreenLedRound.bmp
@@ -23,21 +27,28 @@ install(FILES
 install(FILES ${PROJECT_SOURCE_DIR}/assets/quenlar.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
 
-# The menu entry names the installed program and data folder by absolute path.
-# The prefix is only known when installing (cmake --install --prefix, or CPack's
-# packaging prefix), so the entry is written from its template then.
-set(QUENLAR_DESKTOP_TEMPLATE ${PROJECT_SOURCE_DIR}/assets/${QUENLAR_APP_ID}.desktop.in)
-set(QUENLAR_DESKTOP_FILE ${PROJECT_BINARY_DIR}/packaging/${QUENLAR_APP_ID}.desktop)
+# The menu entry and the manual page name the installed program and data
+# folder by absolute path. The prefix is only known when installing (cmake
+# --install --prefix, or CPack's packaging prefix), so both are written from
+# their templates then.
+set(QUENLAR_OUT ${PROJECT_BINARY_DIR}/packaging)
 install(CODE "
+  set(PROJECT_VERSION ${PROJECT_VERSION})
+  set(QUENLAR_RELEASE_DATE ${QUENLAR_RELEASE_DATE})
   set(QUENLAR_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quenlar\")
   set(QUENLAR_WORKING_DIR \"\${CMAKE_INSTALL_PREFIX}/${QUENLAR_DATA_SUBDIR}\")
-  configure_file(\"${QUENLAR_DESKTOP_TEMPLATE}\" \"${QUENLAR_DESKTOP_FILE}\" @ONLY)
+  set(QUENLAR_DATA_DIR \"\${QUENLAR_WORKING_DIR}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${QUENLAR_APP_ID}.desktop.in\"
+                 \"${QUENLAR_OUT}/${QUENLAR_APP_ID}.desktop\" @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
-       TYPE FILE FILES \"${QUENLAR_DESKTOP_FILE}\")
+       TYPE FILE FILES \"${QUENLAR_OUT}/${QUENLAR_APP_ID}.desktop\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/quenlar.1.in\" \"${QUENLAR_OUT}/quenlar.1\" @ONLY)
+  execute_process(COMMAND gzip -9nf \"${QUENLAR_OUT}/quenlar.1\" COMMAND_ERROR_IS_FATAL ANY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
+       TYPE FILE FILES \"${QUENLAR_OUT}/quenlar.1.gz\")
 ")
 
-set(QUENLAR_DATA_DIR "${CMAKE_INSTALL_PREFIX}/${QUENLAR_DATA_SUBDIR}")
-configure_file(${PROJECT_SOURCE_DIR}/assets/${QUENLAR_APP_ID}.metainfo.xml.in
+configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUENLAR_APP_ID}.metainfo.xml.in
   ${PROJECT_BINARY_DIR}/packaging/${QUENLAR_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUENLAR_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -68,6 +79,8 @@ decoded sample frame with the CW recording it came from.")
 # The package installs where this build was configured to install.
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
+# What strip leaves and Debian's dh_strip would take out.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripNotes.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUENLAR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
