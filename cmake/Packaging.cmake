@@ -9,7 +9,7 @@ set(QUENLAR_COPYRIGHT "2026 Quenlar developers")
 set(QUENLAR_RELEASE_DATE 2026-12-16)
 set(QUENLAR_RELEASE_DATE_RFC2822 "Wed, 16 Dec 2026 12:00:00 +0000")
 # No licence has been granted for Quenlar yet: all rights are reserved. Change
-# these three together when one is chosen (an SPDX name, its text).
+# both together when one is chosen (its SPDX name, its text).
 set(QUENLAR_LICENSE LicenseRef-proprietary)
 set(QUENLAR_LICENSE_TEXT "All rights reserved.")
 set(QUENLAR_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/quenlar)
