@@ -14,10 +14,6 @@ set(QUENLAR_LICENSE LicenseRef-proprietary)
 set(QUENLAR_LICENSE_TEXT "All rights reserved.")
 set(QUENLAR_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/quenlar)
 
-# Bind at load time with a read-only relocation table, as Debian's hardening
-# asks of installed programs (costs no measurable start-up time here).
-target_link_options(quenlar PRIVATE -Wl,-z,relro -Wl,-z,now)
-
 install(TARGETS quenlar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
     ${PROJECT_SOURCE_DIR}/assets/GreenLedRound.bmp
