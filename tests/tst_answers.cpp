@@ -235,6 +235,8 @@ void AnswersTest::cancelledSaveWritesNothing()
     Fixture f;
     const QStringList before = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     Form6->ui->Button2->click(); // no answer queued: the dialog is cancelled
+    QCOMPARE(f.fake.dialogsShown.size(), 1);
+    QCOMPARE(f.fake.dialogsShown[0].defaultSuffix, QString("txt"));
     QVERIFY(f.fake.errors.isEmpty());
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }

@@ -104,6 +104,8 @@ void DashTest::cancelledReadKeepsTheFileRead()
     f.writeFile("rstelem1.txt", "another file, dated now");
     f.fake.dialogAnswers << std::nullopt;
     Form1->Button3Click();
+    QCOMPARE(f.fake.dialogsShown.size(), 2); // the Read of frame.txt, then the cancelled one
+    QVERIFY(f.fake.dialogAnswers.isEmpty());
     QCOMPARE(dash(f), QString());
     QCOMPARE(Form7->ui->Label43->text(), "frame.txt");
     QCOMPARE(Form7->ui->Label44->text(), "3/20/02 2:30:05 PM");

@@ -325,8 +325,9 @@ void DataSampleTest::refusedFileUnderPlayWaveFileShowsNoWindow()
     act("PlayWaveFile");
     QVERIFY(!Form2->isVisible());
     QCOMPARE(f.fake.errors.size(), 1);
-    // The audio layer's own reason follows the file's name.
-    QVERIFY(f.fake.errors.first().size() > QStringLiteral("Cannot open the recording \"RS12_230302cw.Wav\". ").size());
+    // The audio layer's own reason (libsndfile's, for bytes of no sound
+    // format it knows) follows the file's name.
+    QCOMPARE(f.fake.errors.first(), QStringLiteral("Cannot open the recording \"RS12_230302cw.Wav\". Format not recognised."));
     // A good recording afterwards opens normally.
     QFile::remove(f.path(RecordingName));
     copyRunFile(RecordingName, f.dir.path());

@@ -17,6 +17,8 @@
 #include "Unit9.h"
 #include "ui_QuenlarUnit1.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -238,14 +240,53 @@ void TestScaling::narrowScreenEndsAtSystemDefaultFont()
 void TestScaling::wideScreenKeepsControlsInsideWindows()
 {
     ScreenFixture f(QSize(1920, 1080));
-    for (QWidget *window : quenlar::existingWindows()) {
-        for (QWidget *control : controlsOf(window)) {
-            if (control->isHidden() && control->objectName().startsWith(QLatin1String("Button")))
-                continue; // the main window's hidden buttons
-            const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+    // The player bar is part of the Data Sample window once "Play CW
+    // Recording " has shown it; it must fit then too.
+    Form2->Button1Click();
+
+    // What is checked: in each window, every widget at any depth that is
+    // shown with the window (hidden ones, such as the main window's two
+    // hidden buttons, are not), except separate windows such as a combo
+    // box's list. Each must be one of the kinds listed here, so that a new
+    // kind of control gets listed and checked on purpose, and each window
+    // must hold the kinds listed for it.
+    const QStringList kinds{"QMenuBar", "QLabel", "QLineEdit", "QComboBox", "QAbstractButton",
+                            "PictureBox", "MediaPlayerBar"};
+    const struct {
+        QWidget *window;
+        QStringList holds;
+    } windows[] = {
+        {Form1, {"QMenuBar", "QLabel", "QComboBox", "QLineEdit", "QAbstractButton", "PictureBox"}},
+        {Form2, {"QLabel", "QAbstractButton", "MediaPlayerBar"}},
+        {Form3, {"QLabel", "QAbstractButton"}},
+        {Form4, {"QLabel", "QAbstractButton"}},
+        {Form5, {"QLabel", "QAbstractButton"}},
+        {Form6, {"QLabel", "QAbstractButton"}},
+        {Form7, {"QLabel", "QLineEdit", "QAbstractButton", "PictureBox"}},
+        {Form8, {"QLabel", "QAbstractButton", "PictureBox"}},
+        {Form9, {"QLabel", "QAbstractButton"}},
+    };
+    for (const auto &[window, holds] : windows) {
+        QVERIFY(window);
+        QSet<QString> found;
+        const QWidget *surface = qobject_cast<QMainWindow *>(window) ? static_cast<QMainWindow *>(window)->centralWidget() : nullptr;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (widget->window() != window || !widget->isVisibleTo(window) || widget == surface)
+                continue;
+            const QString where = window->objectName() + QLatin1Char('.') + widget->objectName() + QLatin1Char(' ')
+                                + QLatin1String(widget->metaObject()->className());
+            const auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                           [widget](const QString &k) { return widget->inherits(qPrintable(k)); });
+            QVERIFY2(kind != kinds.end(), qPrintable(where + QStringLiteral(" is of no listed kind")));
+            found << *kind;
+            const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
             QVERIFY2(window->rect().contains(inWindow),
-                     qPrintable(window->objectName() + QLatin1Char('.') + control->objectName()));
+                     qPrintable(where + QStringLiteral(" at %1,%2 %3x%4 is outside the window's %5x%6")
+                                          .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())
+                                          .arg(inWindow.height()).arg(window->width()).arg(window->height())));
         }
+        for (const QString &kind : holds)
+            QVERIFY2(found.contains(kind), qPrintable(window->objectName() + QStringLiteral(" shows no ") + kind));
     }
 }
 

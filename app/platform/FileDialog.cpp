@@ -3,8 +3,14 @@
 #include "Platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace quenlar {
 
@@ -40,6 +46,34 @@ static bool isSeparator(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
+static bool inGroup(gid_t group)
+{
+    if (group == getegid())
+        return true;
+    const int count = getgroups(0, nullptr);
+    std::vector<gid_t> groups(count > 0 ? count : 0);
+    if (count > 0 && getgroups(count, groups.data()) == count)
+        for (gid_t g : groups)
+            if (g == group)
+                return true;
+    return false;
+}
+
+bool FileDialog::userMayWriteTo(const QString &folder)
+{
+    // Decided by the permission bits of the user's class (owner, group or
+    // others), as for an ordinary user: the superuser could write anywhere,
+    // but a folder its owner keeps read-only, such as an installed program's
+    // data folder, is still no place to offer for the user's files. The
+    // access check adds what the bits do not show, such as a read-only mount.
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st;
+    if (stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const mode_t bit = st.st_uid == geteuid() ? S_IWUSR : inGroup(st.st_gid) ? S_IWGRP : S_IWOTH;
+    return (st.st_mode & bit) && faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0;
+}
+
 FileDialogSettings FileDialog::settings() const
 {
     FileDialogSettings s;
@@ -47,7 +81,12 @@ FileDialogSettings FileDialog::settings() const
     s.filter = qtFilter(Filter);
     s.defaultSuffix = DefaultExt;
     const bool haveInitialDir = !InitialDir.isEmpty() && QFileInfo(InitialDir).isDir();
-    s.directory = haveInitialDir ? QFileInfo(InitialDir).absoluteFilePath() : QDir::currentPath();
+    if (haveInitialDir)
+        s.directory = QFileInfo(InitialDir).absoluteFilePath();
+    else if (userMayWriteTo(QDir::currentPath()))
+        s.directory = QDir::currentPath();
+    else
+        s.directory = QDir::homePath(); // started from the menu, in the data folder
 
     // A proposal inside a folder that does not exist here becomes its bare
     // name in the starting folder.

@@ -26,8 +26,12 @@ public:
     bool Execute(QWidget *parent);
 
     // What is handed to the platform: the Qt filter, the folder to start in
-    // (the working directory when InitialDir does not exist) and the proposal.
+    // (the working directory when InitialDir does not exist, the home folder
+    // when the working directory is not the user's to write) and the proposal.
     FileDialogSettings settings() const;
+
+    // Whether the folder's permissions let this user create files in it.
+    static bool userMayWriteTo(const QString &folder);
 
     // "Desc (*.a)|*.a|All (*.*)|*.*" -> "Desc (*.a);;All (*)".
     static QString qtFilter(const QString &pipeFilter);

@@ -1,0 +1,179 @@
+// The Debian package as a user gets it: unpacked into a temporary root with
+// dpkg-deb, its files and metadata checked, and the program started the way
+// its menu entry says (its Exec, in its Path, both under the root) on the
+// offscreen platform. An agent library preloaded into that program presses
+// "Channel" and reports whether every Dashboard LED loaded from the files.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString AppId = QStringLiteral("org.quenlar.Quenlar");
+
+// Runs a program to its end; its exit code, or -1 when it did not end normally.
+int run(const QString &program, const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(120000)) {
+        if (output)
+            *output = program + QStringLiteral(": ") + process.errorString();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The keys of a desktop file's [Desktop Entry] group.
+QMap<QString, QString> desktopEntry(const QString &path)
+{
+    QMap<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return keys;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inEntry = line == QLatin1String("[Desktop Entry]");
+        else if (inEntry && line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char('#')))
+            keys.insert(line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), 1).trimmed());
+    }
+    return keys;
+}
+
+} // namespace
+
+class PackageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void holds_data();
+    void holds();
+    void validators_data();
+    void validators();
+    void menuEntryStartsAConversionThatLoadsTheLeds();
+
+private:
+    QString prefixed(const QString &relative) const { return root.filePath(prefix.mid(1) + QLatin1Char('/') + relative); }
+
+    QTemporaryDir root;
+    QString prefix; // the installation prefix the package was built for, "/usr"
+};
+
+void PackageTest::initTestCase()
+{
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
+    const QStringList debs = QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).entryList({QStringLiteral("quenlar_*.deb")}, QDir::Files);
+    QVERIFY2(debs.size() == 1, qPrintable(QStringLiteral("packages in %1: %2").arg(QUENLAR_PACKAGE_DIR, debs.join(' '))));
+    const QString deb = QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).filePath(debs.first());
+    QString output;
+    QVERIFY2(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root.path()}, &output) == 0, qPrintable(output));
+
+    // The prefix is wherever the package put its menu entry.
+    QDirIterator it(root.path(), {AppId + QStringLiteral(".desktop")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY2(it.hasNext(), "no menu entry in the package");
+    const QString entry = it.next();
+    const QString tail = QStringLiteral("/share/applications/") + AppId + QStringLiteral(".desktop");
+    QVERIFY(entry.endsWith(tail));
+    prefix = entry.mid(root.path().size(), entry.size() - root.path().size() - tail.size());
+    QVERIFY2(prefix.startsWith(QLatin1Char('/')), qPrintable(prefix));
+}
+
+void PackageTest::holds_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("program") << "bin/quenlar";
+    QTest::newRow("sound module") << "lib/quenlar/libquenlar-sound.so";
+    QTest::newRow("print module") << "lib/quenlar/libquenlar-print.so";
+    QTest::newRow("lit LED") << "share/quenlar/GreenLedRound.bmp";
+    QTest::newRow("unlit LED") << "share/quenlar/RedLedRound.bmp";
+    QTest::newRow("CW recording") << "share/quenlar/RS12_230302cw.Wav";
+    QTest::newRow("menu entry") << "share/applications/org.quenlar.Quenlar.desktop";
+    QTest::newRow("icon") << "share/icons/hicolor/64x64/apps/quenlar.png";
+    QTest::newRow("AppStream metadata") << "share/metainfo/org.quenlar.Quenlar.metainfo.xml";
+    QTest::newRow("copyright") << "share/doc/quenlar/copyright";
+    QTest::newRow("changelog") << "share/doc/quenlar/changelog.gz";
+}
+
+void PackageTest::holds()
+{
+    QFETCH(QString, file);
+    const QFileInfo info(prefixed(file));
+    QVERIFY2(info.isFile() && info.size() > 0, qPrintable(info.filePath()));
+    if (file.startsWith(QLatin1String("bin/")))
+        QVERIFY(info.isExecutable());
+    if (file.endsWith(QLatin1String(".png"))) {
+        QImageReader icon(info.filePath());
+        QCOMPARE(icon.format(), QByteArray("png"));
+        QCOMPARE(icon.size(), QSize(64, 64)); // the size folder it is in
+    }
+}
+
+void PackageTest::validators_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("desktop-file-validate") << "desktop-file-validate" << QStringList()
+                                           << "share/applications/org.quenlar.Quenlar.desktop";
+    QTest::newRow("appstreamcli validate") << "appstreamcli" << QStringList{"validate", "--no-net"}
+                                           << "share/metainfo/org.quenlar.Quenlar.metainfo.xml";
+}
+
+void PackageTest::validators()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QString output;
+    const int code = run(program, arguments << prefixed(file), &output);
+    QVERIFY2(code == 0, qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("warning")), qPrintable(output));
+}
+
+void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
+{
+    const QMap<QString, QString> entry = desktopEntry(prefixed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")));
+    const QStringList command = QProcess::splitCommand(entry.value(QStringLiteral("Exec")));
+    const QString path = entry.value(QStringLiteral("Path"));
+    QCOMPARE(command, QStringList{prefix + QStringLiteral("/bin/quenlar")});
+    QCOMPARE(path, prefix + QStringLiteral("/share/quenlar"));
+
+    // The same command and folder, inside the temporary root.
+    QProcess program;
+    program.setProgram(root.path() + command.first());
+    program.setWorkingDirectory(root.path() + path);
+    const QString report = root.filePath(QStringLiteral("agent-report.txt"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUENLAR_LAUNCH_AGENT));
+    environment.insert(QStringLiteral("QUENLAR_AGENT_REPORT"), report);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start();
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    QVERIFY2(program.waitForFinished(120000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    QFile file(report);
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), "the agent wrote no report");
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.value(lines.size() - 1) == QLatin1String("OK"), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.first(), QStringLiteral("working folder ") + root.path() + path);
+    // Both pictures were loaded: the start-up frame lights some LEDs, not all.
+    QVERIFY2(lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=lit")), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=unlit")), qPrintable(lines.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(PackageTest)
+#include "tst_package.moc"
