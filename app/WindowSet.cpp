@@ -25,8 +25,7 @@ WindowSet::WindowSet()
     Form9 = new TForm9;
 }
 
-template<typename Form>
-static void destroy(Form *&form)
+template<typename Form> static void destroy(Form *&form)
 {
     delete form;
     form = nullptr;

@@ -38,8 +38,7 @@ constexpr int DashboardFields = telemetry::DashboardFieldCount;
 constexpr int Leds = telemetry::LedCount;
 constexpr int Channels = telemetry::ChannelCount;
 
-template<typename T>
-T *child(QWidget *window, const char *prefix, int n)
+template<typename T> T *child(QWidget *window, const char *prefix, int n)
 {
     return window->findChild<T *>(QString::fromLatin1(prefix) + QString::number(n));
 }
@@ -76,7 +75,7 @@ Results results(const QString &dir)
     const QImage green(QDir(dir).filePath(QStringLiteral("GreenLedRound.bmp")));
     for (int n = 1; n <= Leds; ++n)
         r.pictures << (child<PictureBox>(Form7, "Image", n)->picture() == green ? QStringLiteral("GreenLedRound.bmp")
-                                                                                 : QStringLiteral("RedLedRound.bmp"));
+                                                                                : QStringLiteral("RedLedRound.bmp"));
     return r;
 }
 

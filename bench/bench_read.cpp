@@ -27,8 +27,8 @@ public:
 
 QString makeFile(const QTemporaryDir &dir)
 {
-    static const char *const codes[] = {"iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk",
-                                        "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
+    static const char *const codes[] = {
+        "iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk", "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
     QByteArray bytes;
     bytes.reserve(Records * 140);
     for (int r = 0; r < Records; ++r) {

@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition, what)                                                          \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            std::fprintf(stderr, "invariant broken: %s (%s:%d)\n", qPrintable(QString(what)), \
-                         __FILE__, __LINE__);                                                \
-            std::abort();                                                                    \
-        }                                                                                    \
+#define FUZZ_CHECK(condition, what)                                                                                    \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "invariant broken: %s (%s:%d)\n", qPrintable(QString(what)), __FILE__, __LINE__);     \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)

@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Picture first(input.split(u'\n'));
     const QString failure = run(state, first);
-    FUZZ_CHECK(first.leds.isEmpty() || (first.leds.firstKey() >= 1 && first.leds.lastKey() <= LedCount),
-               "no such LED");
-    FUZZ_CHECK(first.fields.isEmpty() || (first.fields.firstKey() >= 1 && first.fields.lastKey() <= DashboardFieldCount),
-               "no such field");
+    FUZZ_CHECK(first.leds.isEmpty() || (first.leds.firstKey() >= 1 && first.leds.lastKey() <= LedCount), "no such LED");
+    FUZZ_CHECK(
+        first.fields.isEmpty() || (first.fields.firstKey() >= 1 && first.fields.lastKey() <= DashboardFieldCount),
+        "no such field");
     for (auto it = first.answers.cbegin(); it != first.answers.cend(); ++it)
         FUZZ_CHECK(answerLabels().contains(it.key()), "no such Answers label");
     for (auto it = first.labels.cbegin(); it != first.labels.cend(); ++it)
@@ -74,17 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (failure.isEmpty()) {
         FUZZ_CHECK(first.leds.size() == LedCount && first.fields.size() == DashboardFieldCount,
-                   "a complete run missed a field");
+            "a complete run missed a field");
         FUZZ_CHECK(first.answers.keys() == answerLabels(), "a complete run missed an Answers label");
         FUZZ_CHECK(first.labels.contains(SpacecraftDashboardLabel) && first.labels.contains(ModeDashboardLabel),
-                   "spacecraft or mode not written");
+            "spacecraft or mode not written");
         FUZZ_CHECK(first.leds[1] == (state.SamplingPeriod == 10) && first.leds[3] == (state.SamplingPeriod == 90),
-                   "channel 1 LEDs disagree with the state");
+            "channel 1 LEDs disagree with the state");
         FUZZ_CHECK(first.leds[LedCount] == (state.ChannelReading[15] > 80), "robot log LED disagrees with the reading");
         FUZZ_CHECK(first.labels[ModeDashboardLabel] == modeText(state), "mode line disagrees with the state");
         for (int ch = 1; ch <= 15; ++ch)
             FUZZ_CHECK(valueOf(state, ch) == computeValue(ch, state.ChannelReading[size_t(ch - 1)]),
-                       "stored value differs from its formula");
+                "stored value differs from its formula");
     } else {
         // The run stopped at the last channel whose reading it asked for, and
         // that reading is exactly what the message quotes.
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString again = run(state, second);
     FUZZ_CHECK(again == failure, "second run failed differently");
     FUZZ_CHECK(second.leds == first.leds && second.answers == first.answers && second.fields == first.fields
-                   && second.labels == first.labels,
-               "second run on the same frame showed something else");
+            && second.labels == first.labels,
+        "second run on the same frame showed something else");
     return 0;
 }

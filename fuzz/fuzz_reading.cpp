@@ -19,13 +19,12 @@ void check(const QString &text)
         FUZZ_CHECK(number && *number == converted, "convertReading and tryConvertReading disagree");
         const QString printed = QString::number(converted);
         FUZZ_CHECK(tryConvertReading(printed) == converted, "printed number does not read back: " + printed);
-        FUZZ_CHECK(tryConvertReading(QStringLiteral("$") + QString::number(quint32(converted), 16))
-                       == converted,
-                   "hex pattern does not read back");
+        FUZZ_CHECK(tryConvertReading(QStringLiteral("$") + QString::number(quint32(converted), 16)) == converted,
+            "hex pattern does not read back");
     } catch (const ConversionError &error) {
         FUZZ_CHECK(!number, "tryConvertReading accepted what convertReading refused");
         FUZZ_CHECK(error.message() == QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"),
-                   "wrong message: " + error.message());
+            "wrong message: " + error.message());
     }
     FUZZ_CHECK(tryConvertReading(QStringLiteral(" ") + text) == number, "a leading blank changed the result");
     FUZZ_CHECK(!tryConvertReading(text + QStringLiteral(" ")), "a trailing blank was accepted");
@@ -36,7 +35,9 @@ void check(const QString &text)
         bare.remove(0, 1);
     bool isDecimal = !bare.isEmpty();
     for (qsizetype i = 0; i < bare.size(); ++i)
-        isDecimal = isDecimal && ((bare[i].isDigit() && bare[i].unicode() < 128) || (i == 0 && (bare[i] == u'+' || bare[i] == u'-') && bare.size() > 1));
+        isDecimal = isDecimal
+            && ((bare[i].isDigit() && bare[i].unicode() < 128)
+                || (i == 0 && (bare[i] == u'+' || bare[i] == u'-') && bare.size() > 1));
     if (isDecimal && bare.size() <= 18) {
         const qint64 wide = bare.toLongLong();
         const bool fits = wide >= INT32_MIN && wide <= INT32_MAX;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         content.truncate(z);
     const qsizetype lines = content.count('\n') + (content.isEmpty() || content.endsWith('\n') ? 0 : 1);
     FUZZ_CHECK(qsizetype(records.size()) <= (lines + LinesPerRecord - 1) / LinesPerRecord,
-               QStringLiteral("%1 records from %2 lines").arg(records.size()).arg(lines));
+        QStringLiteral("%1 records from %2 lines").arg(records.size()).arg(lines));
 
     for (const TelemetryRecord &record : records) {
         const QStringList texts = textsOf(record);

@@ -19,7 +19,7 @@ struct Row {
     double ukwo;                        // state given by U, K, W, O
     Text text;
     Formula formula;
-    double ConversionState::*value;     // null for channel 16
+    double ConversionState::*value; // null for channel 16
     const char *unit;
 };
 
@@ -39,8 +39,10 @@ const std::array<Row, ChannelCount> Rows{{
     {"AA", &S::MemoryBoard1Info, nullptr, 1, 0, Text::YesNo, Formula::LessTen, &S::Supply20VTemperature, " Deg C"},
     {"AM", &S::MemoryBoard2Info, nullptr, 1, 0, Text::YesNo, Formula::LessTen, &S::Supply9VTemperature, " Deg C"},
     {"MI", &S::MemorySendBeacon, nullptr, 2, 1, Text::Number, Formula::Fifth, &S::Supply9VControl, " Volts"},
-    {"MN", &S::Robot15mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot15mAgcVoltage, " Volts"},
-    {"MA", &S::Robot2mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot2mAgcVoltage, " Volts"},
+    {"MN", &S::Robot15mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot15mAgcVoltage,
+        " Volts"},
+    {"MA", &S::Robot2mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot2mAgcVoltage,
+        " Volts"},
     {"MM", &S::CommandOutputPower, nullptr, 1, 0, Text::MaxMin, Formula::None, nullptr, ""},
 }};
 
@@ -177,12 +179,18 @@ qint32 convertReading(const QString &text)
 double computeValue(int channel, double reading)
 {
     switch (row(channel).formula) {
-    case Formula::Quarter: return reading / 4;
-    case Formula::Tenth: return reading / 10;
-    case Formula::Fifth: return reading / 5;
-    case Formula::Third: return reading / 3;
-    case Formula::LessTen: return reading - 10;
-    case Formula::None: break;
+    case Formula::Quarter:
+        return reading / 4;
+    case Formula::Tenth:
+        return reading / 10;
+    case Formula::Fifth:
+        return reading / 5;
+    case Formula::Third:
+        return reading / 3;
+    case Formula::LessTen:
+        return reading - 10;
+    case Formula::None:
+        break;
     }
     return 0;
 }
@@ -205,12 +213,18 @@ QStringList stateTexts(const ConversionState &state, int channel, const QLocale 
     const Row &r = row(channel);
     const double s = stateOf(state, channel);
     switch (r.text) {
-    case Text::Number: return {QString::number(int(s))};
-    case Text::OnOff: return {s == 1 ? QStringLiteral("ON") : QStringLiteral("OFF")};
-    case Text::Power: return {formatDisplay(s, locale), s > 1 ? QStringLiteral("MAX") : QStringLiteral("MIN")};
-    case Text::YesNo: return {s == 1 ? QStringLiteral("YES") : QStringLiteral("NO")};
-    case Text::RobotAttenuator: return {s == 1 ? QStringLiteral("0") : QStringLiteral("-10")};
-    case Text::MaxMin: return {s == 1 ? QStringLiteral("MAX") : QStringLiteral("MIN")};
+    case Text::Number:
+        return {QString::number(int(s))};
+    case Text::OnOff:
+        return {s == 1 ? QStringLiteral("ON") : QStringLiteral("OFF")};
+    case Text::Power:
+        return {formatDisplay(s, locale), s > 1 ? QStringLiteral("MAX") : QStringLiteral("MIN")};
+    case Text::YesNo:
+        return {s == 1 ? QStringLiteral("YES") : QStringLiteral("NO")};
+    case Text::RobotAttenuator:
+        return {s == 1 ? QStringLiteral("0") : QStringLiteral("-10")};
+    case Text::MaxMin:
+        return {s == 1 ? QStringLiteral("MAX") : QStringLiteral("MIN")};
     }
     return {};
 }
@@ -276,7 +290,7 @@ QString formatDisplay(double value, const QLocale &locale)
     // A value that rounds to zero shows no sign.
     const bool negative = value < 0 && cents.count('0') != cents.size();
     return (negative ? QStringLiteral("-") : QString()) + grouped + locale.decimalPoint()
-           + QString::fromLatin1(fraction);
+        + QString::fromLatin1(fraction);
 }
 
 } // namespace telemetry

@@ -17,7 +17,7 @@ constexpr int ChannelCount = 16;
 // Everything that lasts from one conversion run to the next. All zero or
 // empty at start and never reset.
 struct ConversionState {
-    std::array<QString, ChannelCount> ChannelCode;  // [0] is channel 1
+    std::array<QString, ChannelCount> ChannelCode; // [0] is channel 1
     std::array<double, ChannelCount> ChannelReading{};
     double SatelliteNumber = 0;
 
@@ -73,7 +73,10 @@ void decodeStatus(ConversionState &state, int channel, const QString &code);
 class ConversionError : public std::runtime_error {
 public:
     explicit ConversionError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
     const QString &message() const { return m_message; }
 
 private:

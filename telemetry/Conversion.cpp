@@ -124,8 +124,8 @@ QString modeText(const ConversionState &state)
     return mode;
 }
 
-void runConversion(ConversionState &state, const QString &sourceCaption, ConversionTarget &target,
-                   const QLocale &locale)
+void runConversion(
+    ConversionState &state, const QString &sourceCaption, ConversionTarget &target, const QLocale &locale)
 {
     if (isManualSource(sourceCaption))
         target.setDashboardLabel(SourceDashboardLabel, QStringLiteral("Manual Data Entry"));
@@ -135,7 +135,8 @@ void runConversion(ConversionState &state, const QString &sourceCaption, Convers
 
     const QString spacecraft = spacecraftText(state.SatelliteNumber);
     target.setAnswer(SpacecraftAnswerLabel, spacecraft);
-    target.setDashboardLabel(SpacecraftDashboardLabel, QStringLiteral("Spacecraft RS ") + spacecraft + QStringLiteral(" Status"));
+    target.setDashboardLabel(
+        SpacecraftDashboardLabel, QStringLiteral("Spacecraft RS ") + spacecraft + QStringLiteral(" Status"));
     target.setDashboardLabel(ModeDashboardLabel, modeText(state));
 }
 

@@ -58,7 +58,7 @@ QString modeText(const ConversionState &state);
 // the first reading that is no whole number, after that channel's code,
 // state and LEDs were set; what the target throws passes through. Showing
 // the Answers window afterwards is the caller's.
-void runConversion(ConversionState &state, const QString &sourceCaption, ConversionTarget &target,
-                   const QLocale &locale = QLocale());
+void runConversion(
+    ConversionState &state, const QString &sourceCaption, ConversionTarget &target, const QLocale &locale = QLocale());
 
 } // namespace telemetry

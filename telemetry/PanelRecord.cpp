@@ -70,7 +70,8 @@ SaveResult saveFromPanel(const PanelTexts &panel, double satelliteNumber, const 
         return result;
     }
     TelemetryRecord record;
-    record.header = QStringLiteral("Quenlar frame saved %1").arg(savedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    record.header =
+        QStringLiteral("Quenlar frame saved %1").arg(savedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     record.spacecraft = QStringLiteral("rs%1").arg(satellite);
     record.closing = record.spacecraft;
     for (int n = 0; n < ChannelCount; ++n) {

@@ -67,7 +67,7 @@ std::vector<TelemetryRecord> parseRecords(const QByteArray &bytes);
 
 // The spacecraft line's rule: exactly "rs12" or "rs13" names the spacecraft.
 struct Spacecraft {
-    QString shown; // "RS 12", "RS 13", or the line as read
+    QString shown;  // "RS 12", "RS 13", or the line as read
     int number = 0; // 12, 13, or 0 when the line names none
 };
 Spacecraft spacecraftOf(QByteArrayView line);

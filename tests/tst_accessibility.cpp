@@ -2,14 +2,14 @@
 // through QAccessible as an assistive technology reads it.
 #include "Fixture.h"
 
+#include "ApplicationSetUp.h"
 #include "DashBoardUnit7.h"
 #include "DataSampUnit2.h"
-#include "ApplicationSetUp.h"
-#include "WindowList.h"
 #include "LegendUnit8.h"
 #include "MediaPlayerBar.h"
 #include "PictureBox.h"
 #include "QuenlarUnit1.h"
+#include "WindowList.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -79,10 +79,10 @@ QList<QWidget *> controlsOf(QWidget *window)
 // The Data Sample frame on the panel.
 void enterSampleFrame()
 {
-    const QStringList codes{"iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk",
-                            "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
-    const QStringList readings{"82", "00", "07", "46", "46", "00", "00", "00",
-                               "29", "24", "38", "32", "45", "46", "00", "89"};
+    const QStringList codes{
+        "iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk", "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
+    const QStringList readings{
+        "82", "00", "07", "46", "46", "00", "00", "00", "29", "24", "38", "32", "45", "46", "00", "89"};
     for (int n = 1; n <= 16; ++n) {
         Form1->codeField(n)->setEditText(codes[n - 1]);
         Form1->numberField(n)->setText(readings[n - 1]);
@@ -92,11 +92,10 @@ void enterSampleFrame()
 }
 
 // The Dashboard's LEDs, Image1 ... Image19, with the caption of their row.
-const QStringList LedCaptions{
-    "10 minutes Telemetry Sampling", "2m RX 20 dB Attenuator", "90 minutes Telemetry Sampling",
-    "15m Uplink", "15m RX 10 dB Attenuator", "2m Uplink", "Special Command Station Channel",
-    "10m Beacon 1 Output Power", "10m Beacon 2 Output Power", "Memory Board 1", "Memory Board 2",
-    "Memory Board 1 Contains Information", "Memory Board 2 Contains Information",
+const QStringList LedCaptions{"10 minutes Telemetry Sampling", "2m RX 20 dB Attenuator",
+    "90 minutes Telemetry Sampling", "15m Uplink", "15m RX 10 dB Attenuator", "2m Uplink",
+    "Special Command Station Channel", "10m Beacon 1 Output Power", "10m Beacon 2 Output Power", "Memory Board 1",
+    "Memory Board 2", "Memory Board 1 Contains Information", "Memory Board 2 Contains Information",
     "Send Memory Data Via Beacon 1", "Send Memory Data Via Beacon 2", "15m Robot Rx -10 dB Attenuator",
     "2m Robot Rx -10 dB Attenuator", "Special Command Channel Output Power", "Over 32 QSOs in Robot Log"};
 } // namespace
@@ -117,47 +116,57 @@ void AccessibilityTest::names_data()
     QTest::addColumn<QString>("name");
 
     for (int n = 1; n <= 16; ++n) {
-        QTest::addRow("Form1 ComboBox%d", n) << "TForm1" << QStringLiteral("ComboBox%1").arg(n)
-                                             << QStringLiteral("Channel %1 code").arg(n);
+        QTest::addRow("Form1 ComboBox%d", n)
+            << "TForm1" << QStringLiteral("ComboBox%1").arg(n) << QStringLiteral("Channel %1 code").arg(n);
         QTest::addRow("Form1 Edit%d", n) << "TForm1" << QStringLiteral("Edit%1").arg(n)
                                          << QStringLiteral("Channel %1 reading").arg(n);
     }
-    const char *form1[][2] = {{"ComboBox17", "Spacecraft"}, {"Button1", "Exit"},   {"Button2", "Channel"},
-                              {"Button3", "Read"},          {"Button4", "Save"},   {"Button7", "Dash"},
-                              {"Label38", "Telemetry Filename"}, {"Image8", "Quenlar icon"}};
+    const char *form1[][2] = {{"ComboBox17", "Spacecraft"}, {"Button1", "Exit"}, {"Button2", "Channel"},
+        {"Button3", "Read"}, {"Button4", "Save"}, {"Button7", "Dash"}, {"Label38", "Telemetry Filename"},
+        {"Image8", "Quenlar icon"}};
     for (const auto &[control, name] : form1)
         QTest::addRow("Form1 %s", control) << "TForm1" << control << name;
 
     const char *bar[] = {"Play", "Pause", "Stop", "Next", "Previous", "Step", "Back", "Record", "Eject"};
     for (const char *button : bar)
         QTest::addRow("player bar %s", button) << "TForm2" << QStringLiteral("MediaPlayer1.%1").arg(button) << button;
-    QTest::newRow("player bar") << "TForm2" << "MediaPlayer1" << "Player";
-    QTest::newRow("Play CW Recording") << "TForm2" << "Button1" << "Play CW Recording ";
+    QTest::newRow("player bar") << "TForm2"
+                                << "MediaPlayer1"
+                                << "Player";
+    QTest::newRow("Play CW Recording") << "TForm2"
+                                       << "Button1"
+                                       << "Play CW Recording ";
 
     for (int i = 0; i < LedCaptions.size(); ++i)
-        QTest::addRow("Dashboard Image%d", i + 1) << "TForm7" << QStringLiteral("Image%1").arg(i + 1)
-                                                  << LedCaptions[i] + QStringLiteral(": off");
+        QTest::addRow("Dashboard Image%d", i + 1)
+            << "TForm7" << QStringLiteral("Image%1").arg(i + 1) << LedCaptions[i] + QStringLiteral(": off");
     const char *fields[][2] = {
-        {"Edit1", "Power Supply Voltage"},         {"Edit2", "2m TX Power Output"},
-        {"Edit3", "2m RX AGC Voltage"},            {"Edit4", "15m RX AGC Voltage"},
-        {"Edit5", "Special Command AGC Voltage"},  {"Edit6", "10m TX Power Output"},
-        {"Edit7", "Service Command Parameter 1"},  {"Edit8", "Service Command Parameter 2"},
-        {"Edit9", "20 Volt Power Supply Temp."},   {"Edit10", "10m TX Temperature"},
-        {"Edit11", "9 Volt Power Supply Temp."},   {"Edit12", "2m TX Temperature"},
-        {"Edit13", "9 Volt Power Supply Control"}, {"Edit14", "15m Robot RX AGC Voltage"},
+        {"Edit1", "Power Supply Voltage"},
+        {"Edit2", "2m TX Power Output"},
+        {"Edit3", "2m RX AGC Voltage"},
+        {"Edit4", "15m RX AGC Voltage"},
+        {"Edit5", "Special Command AGC Voltage"},
+        {"Edit6", "10m TX Power Output"},
+        {"Edit7", "Service Command Parameter 1"},
+        {"Edit8", "Service Command Parameter 2"},
+        {"Edit9", "20 Volt Power Supply Temp."},
+        {"Edit10", "10m TX Temperature"},
+        {"Edit11", "9 Volt Power Supply Temp."},
+        {"Edit12", "2m TX Temperature"},
+        {"Edit13", "9 Volt Power Supply Control"},
+        {"Edit14", "15m Robot RX AGC Voltage"},
         {"Edit15", "2m Robot RX AGC Voltage"},
     };
     for (const auto &[control, name] : fields)
         QTest::addRow("Dashboard %s", control) << "TForm7" << control << name;
-    const char *dashboard[][2] = {{"Button1", "Close"},     {"Button2", "Print"},     {"Button3", "Clipboard"},
-                                  {"Button4", "Legend"},    {"Button5", "Separator"}, {"Button6", "Separator"},
-                                  {"Button7", "Separator"}, {"Label43", "Filename"}};
+    const char *dashboard[][2] = {{"Button1", "Close"}, {"Button2", "Print"}, {"Button3", "Clipboard"},
+        {"Button4", "Legend"}, {"Button5", "Separator"}, {"Button6", "Separator"}, {"Button7", "Separator"},
+        {"Label43", "Filename"}};
     for (const auto &[control, name] : dashboard)
         QTest::addRow("Dashboard %s", control) << "TForm7" << control << name;
 
-    const char *legend[][2] = {{"Image1", "green LED"}, {"Image2", "red LED"},    {"Image3", "orange LED"},
-                               {"Image4", "yellow LED"}, {"Image5", "blue LED"},  {"Image6", "purple LED"},
-                               {"Image7", "grey LED"}};
+    const char *legend[][2] = {{"Image1", "green LED"}, {"Image2", "red LED"}, {"Image3", "orange LED"},
+        {"Image4", "yellow LED"}, {"Image5", "blue LED"}, {"Image6", "purple LED"}, {"Image7", "grey LED"}};
     for (const auto &[control, name] : legend)
         QTest::addRow("Legend %s", control) << "TForm8" << control << name;
 }
@@ -183,8 +192,8 @@ void AccessibilityTest::everyControlHasAName()
             if (auto *label = qobject_cast<QLabel *>(control); label && label->text().isEmpty())
                 continue; // an empty value: nothing to read yet
             if (accessibleName(control).trimmed().isEmpty())
-                unnamed << window->objectName() + QLatin1Char('.') + control->objectName()
-                        + QLatin1Char(' ') + QLatin1String(control->metaObject()->className());
+                unnamed << window->objectName() + QLatin1Char('.') + control->objectName() + QLatin1Char(' ')
+                        + QLatin1String(control->metaObject()->className());
         }
     }
     QCOMPARE(unnamed, QStringList());
@@ -217,8 +226,9 @@ void AccessibilityTest::ledNamesFollowTheConversion()
         Form1->Button2Click();
         QVERIFY(f.fake.errors.isEmpty());
         heard << accessibleName(board);
-        QCOMPARE(heard.last(), QStringLiteral("Memory Board 1") + (board->picture() == lit ? QStringLiteral(": on")
-                                                                                           : QStringLiteral(": off")));
+        QCOMPARE(heard.last(),
+            QStringLiteral("Memory Board 1")
+                + (board->picture() == lit ? QStringLiteral(": on") : QStringLiteral(": off")));
     }
     QVERIFY2(heard.first() != heard.last(), qPrintable(heard.join(QLatin1String(", "))));
 }

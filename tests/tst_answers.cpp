@@ -126,7 +126,8 @@ void AnswersTest::buttonsInRowAndTabOrder()
     const Ui::TForm6 &u = *Form6->ui;
     const QList<QPushButton *> order{u.Button1, u.Button2, u.Button3, u.Button4, u.Button5};
     const QStringList captions{"Close", "Save", "Clipboard", "Print", "Dash"};
-    const QList<QRect> places{{8, 528, 81, 17}, {96, 528, 81, 17}, {184, 528, 83, 17}, {272, 528, 83, 17}, {360, 528, 67, 17}};
+    const QList<QRect> places{
+        {8, 528, 81, 17}, {96, 528, 81, 17}, {184, 528, 83, 17}, {272, 528, 83, 17}, {360, 528, 67, 17}};
     for (int i = 0; i < order.size(); ++i) {
         QCOMPARE(order[i]->text(), captions[i]);
         QCOMPARE(order[i]->geometry(), places[i]);
@@ -279,7 +280,8 @@ void AnswersTest::saveFailureReportsAndKeepsEarlierFile()
     if (immutable)
         QProcess::execute("chattr", {"-i", f.path("locked")});
     QCOMPARE(f.fake.errors.size(), 1);
-    QVERIFY2(f.fake.errors[0].startsWith(QStringLiteral("Cannot save file \"%1\".").arg(target)), qPrintable(f.fake.errors[0]));
+    QVERIFY2(f.fake.errors[0].startsWith(QStringLiteral("Cannot save file \"%1\".").arg(target)),
+        qPrintable(f.fake.errors[0]));
     QFile file(earlier);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), earlierContent);

@@ -39,9 +39,8 @@ private slots:
 namespace {
 
 // Group values: S, D, R, G give the first, U, K, W, O the second.
-const double GroupValues[ChannelCount][2] = {{90, 10}, {20, 0}, {10, 0}, {0, 1}, {0, 1}, {0, 1},
-                                             {1.2, 0.45}, {1.2, 0.45}, {0, 1}, {0, 1}, {1, 0}, {1, 0},
-                                             {2, 1}, {0, 1}, {0, 1}, {1, 0}};
+const double GroupValues[ChannelCount][2] = {{90, 10}, {20, 0}, {10, 0}, {0, 1}, {0, 1}, {0, 1}, {1.2, 0.45},
+    {1.2, 0.45}, {0, 1}, {0, 1}, {1, 0}, {1, 0}, {2, 1}, {0, 1}, {0, 1}, {1, 0}};
 
 // A state that differs from both group values, so every match shows.
 ConversionState primedState()
@@ -100,15 +99,24 @@ void CatalogueTest::unknownCodesKeepTheState_data()
     QTest::addColumn<QString>("known");
     QTest::addColumn<QString>("unknown");
     QTest::addColumn<double>("kept");
-    QTest::newRow("bare letters") << 1 << "IIS" << "II" << 90.0;
-    QTest::newRow("mixed case") << 1 << "IIS" << "Iis" << 90.0;
-    QTest::newRow("trailing blank") << 1 << "IIS" << "IIS " << 90.0;
-    QTest::newRow("leading blank") << 1 << "IIK" << " IIK" << 10.0;
-    QTest::newRow("other letter") << 1 << "IIS" << "IIX" << 90.0;
-    QTest::newRow("upper letters, lower status") << 1 << "IIK" << "IIs" << 10.0;
-    QTest::newRow("another channel's code") << 7 << "NAS" << "NMU" << 1.2;
-    QTest::newRow("empty") << 16 << "MMS" << "" << 1.0;
-    QTest::newRow("never known stays zero") << 13 << "" << "MIX" << 0.0;
+    QTest::newRow("bare letters") << 1 << "IIS"
+                                  << "II" << 90.0;
+    QTest::newRow("mixed case") << 1 << "IIS"
+                                << "Iis" << 90.0;
+    QTest::newRow("trailing blank") << 1 << "IIS"
+                                    << "IIS " << 90.0;
+    QTest::newRow("leading blank") << 1 << "IIK"
+                                   << " IIK" << 10.0;
+    QTest::newRow("other letter") << 1 << "IIS"
+                                  << "IIX" << 90.0;
+    QTest::newRow("upper letters, lower status") << 1 << "IIK"
+                                                 << "IIs" << 10.0;
+    QTest::newRow("another channel's code") << 7 << "NAS"
+                                            << "NMU" << 1.2;
+    QTest::newRow("empty") << 16 << "MMS"
+                           << "" << 1.0;
+    QTest::newRow("never known stays zero") << 13 << ""
+                                            << "MIX" << 0.0;
 }
 
 void CatalogueTest::unknownCodesKeepTheState()
@@ -127,9 +135,8 @@ void CatalogueTest::stateTextsAtStart_data()
 {
     QTest::addColumn<int>("channel");
     QTest::addColumn<QStringList>("texts");
-    const QStringList expected[ChannelCount] = {{"0"}, {"0"}, {"0"}, {"OFF"}, {"OFF"}, {"OFF"},
-                                                {"0.00", "MIN"}, {"0.00", "MIN"}, {"OFF"}, {"OFF"},
-                                                {"NO"}, {"NO"}, {"0"}, {"-10"}, {"-10"}, {"MIN"}};
+    const QStringList expected[ChannelCount] = {{"0"}, {"0"}, {"0"}, {"OFF"}, {"OFF"}, {"OFF"}, {"0.00", "MIN"},
+        {"0.00", "MIN"}, {"OFF"}, {"OFF"}, {"NO"}, {"NO"}, {"0"}, {"-10"}, {"-10"}, {"MIN"}};
     for (int ch = 1; ch <= ChannelCount; ++ch)
         QTest::addRow("ch%d", ch) << ch << expected[ch - 1];
 }
@@ -211,9 +218,9 @@ void CatalogueTest::readingsThatConvert()
 void CatalogueTest::readingsThatFail_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *text : {"", " ", "82 ", "8.2", "8a", "-", "+", "0x", "$", "x", "-$", "99999999999",
-                             "2147483648", "-2147483649", "$100000000", "0x123456789", "$FG", "+-4", "- 4",
-                             "\t82", "8 2", "1e3", "82\n", "0x-1", "$-1", "\xd9\xa3"}) // last: Arabic-Indic three
+    for (const char *text : {"", " ", "82 ", "8.2", "8a", "-", "+", "0x", "$", "x", "-$", "99999999999", "2147483648",
+             "-2147483649", "$100000000", "0x123456789", "$FG", "+-4", "- 4", "\t82", "8 2", "1e3", "82\n", "0x-1",
+             "$-1", "\xd9\xa3"}) // last: Arabic-Indic three
         QTest::addRow("'%s'", qPrintable(QString::fromUtf8(text).replace('\n', "\\n").replace('\t', "\\t")))
             << QString::fromUtf8(text);
 }
@@ -236,20 +243,34 @@ void CatalogueTest::values_data()
     QTest::addColumn<double>("reading");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("unit");
-    QTest::newRow("82 on ch1") << 1 << 82.0 << "20.50" << " Volts";
-    QTest::newRow("-4 on ch1") << 1 << -4.0 << "-1.00" << " Volts";
-    QTest::newRow("12345 on ch2") << 2 << 12345.0 << "1,234.50" << " Watts";
-    QTest::newRow("25 on ch3") << 3 << 25.0 << "2.50" << " Watts";
-    QTest::newRow("7 on ch4") << 4 << 7.0 << "1.40" << " Volts";
-    QTest::newRow("1 on ch7") << 7 << 1.0 << "0.33" << " Code";
-    QTest::newRow("2 on ch7") << 7 << 2.0 << "0.67" << " Code";
-    QTest::newRow("-1 on ch8") << 8 << -1.0 << "-0.33" << " Code";
-    QTest::newRow("00 on ch9") << 9 << 0.0 << "-10.00" << " Deg C";
-    QTest::newRow("55 on ch12") << 12 << 55.0 << "45.00" << " Deg C";
-    QTest::newRow("60 on ch13") << 13 << 60.0 << "12.00" << " Volts";
-    QTest::newRow("99 on ch15") << 15 << 99.0 << "19.80" << " Volts";
-    QTest::newRow("max on ch2") << 2 << 2147483647.0 << "214,748,364.70" << " Watts";
-    QTest::newRow("min on ch9") << 9 << -2147483648.0 << "-2,147,483,658.00" << " Deg C";
+    QTest::newRow("82 on ch1") << 1 << 82.0 << "20.50"
+                               << " Volts";
+    QTest::newRow("-4 on ch1") << 1 << -4.0 << "-1.00"
+                               << " Volts";
+    QTest::newRow("12345 on ch2") << 2 << 12345.0 << "1,234.50"
+                                  << " Watts";
+    QTest::newRow("25 on ch3") << 3 << 25.0 << "2.50"
+                               << " Watts";
+    QTest::newRow("7 on ch4") << 4 << 7.0 << "1.40"
+                              << " Volts";
+    QTest::newRow("1 on ch7") << 7 << 1.0 << "0.33"
+                              << " Code";
+    QTest::newRow("2 on ch7") << 7 << 2.0 << "0.67"
+                              << " Code";
+    QTest::newRow("-1 on ch8") << 8 << -1.0 << "-0.33"
+                               << " Code";
+    QTest::newRow("00 on ch9") << 9 << 0.0 << "-10.00"
+                               << " Deg C";
+    QTest::newRow("55 on ch12") << 12 << 55.0 << "45.00"
+                                << " Deg C";
+    QTest::newRow("60 on ch13") << 13 << 60.0 << "12.00"
+                                << " Volts";
+    QTest::newRow("99 on ch15") << 15 << 99.0 << "19.80"
+                                << " Volts";
+    QTest::newRow("max on ch2") << 2 << 2147483647.0 << "214,748,364.70"
+                                << " Watts";
+    QTest::newRow("min on ch9") << 9 << -2147483648.0 << "-2,147,483,658.00"
+                                << " Deg C";
 }
 
 void CatalogueTest::values()
@@ -325,7 +346,7 @@ void CatalogueTest::displayFormatFollowsLocale_data()
     QTest::newRow("German negative") << QLocale(QLocale::German, QLocale::Germany) << -10.0 << "-10,00";
     QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << 1234567.5
                             << QString("1") + QLocale(QLocale::French).groupSeparator() + "234"
-                                   + QLocale(QLocale::French).groupSeparator() + "567,50";
+            + QLocale(QLocale::French).groupSeparator() + "567,50";
     QTest::newRow("C") << QLocale::c() << 1234.5 << "1,234.50";
 }
 
@@ -339,8 +360,15 @@ void CatalogueTest::displayFormatFollowsLocale()
     const QLocale previous;
     QLocale::setDefault(locale);
     QCOMPARE(formatDisplay(value), shown);
-    QCOMPARE(stateTexts([] { ConversionState s; decodeStatus(s, 7, "NAS"); return s; }(), 7).first(),
-             formatDisplay(1.2, locale));
+    QCOMPARE(stateTexts(
+                 [] {
+                     ConversionState s;
+                     decodeStatus(s, 7, "NAS");
+                     return s;
+                 }(),
+                 7)
+                 .first(),
+        formatDisplay(1.2, locale));
     QLocale::setDefault(previous);
 }
 

@@ -44,19 +44,39 @@ void ConversionTest::startFrameWritesInOrder()
     runConversion(state, QStringLiteral("Telemetry Filename"), r);
     const QStringList expectedStart{
         "dash Label43 Manual Data Entry",
-        "code 1", "Image1 red", "Image3 red", "reading 1", "answers Label4 0", "answers Label7 0.00",
+        "code 1",
+        "Image1 red",
+        "Image3 red",
+        "reading 1",
+        "answers Label4 0",
+        "answers Label7 0.00",
         "dash Edit1 0.00 Volts",
-        "code 2", "Image2 red", "reading 2", "answers Label10 0", "answers Label13 0.00", "dash Edit2 0.00 Watts",
-        "code 3", "Image5 red", "reading 3", "answers Label16 0", "answers Label19 0.00", "dash Edit6 0.00 Watts",
+        "code 2",
+        "Image2 red",
+        "reading 2",
+        "answers Label10 0",
+        "answers Label13 0.00",
+        "dash Edit2 0.00 Watts",
+        "code 3",
+        "Image5 red",
+        "reading 3",
+        "answers Label16 0",
+        "answers Label19 0.00",
+        "dash Edit6 0.00 Watts",
     };
     QCOMPARE(r.log.mid(0, expectedStart.size()), expectedStart);
     const QStringList expectedChannel7{"code 7", "Image8 red", "reading 7", "answers Label38 0.00",
-                                       "answers Label43 MIN", "answers Label40 0.00", "dash Edit7 0.00 Code"};
+        "answers Label43 MIN", "answers Label40 0.00", "dash Edit7 0.00 Code"};
     QCOMPARE(r.log.mid(r.log.indexOf("code 7"), expectedChannel7.size()), expectedChannel7);
     const QStringList expectedEnd{
-        "code 16", "Image18 red", "reading 16", "answers Label101 MIN",
-        "answers Label103 Less Than 32 Robot QSOs Logged", "Image19 red",
-        "answers Label2 0", "dash Label11 Spacecraft RS 0 Status",
+        "code 16",
+        "Image18 red",
+        "reading 16",
+        "answers Label101 MIN",
+        "answers Label103 Less Than 32 Robot QSOs Logged",
+        "Image19 red",
+        "answers Label2 0",
+        "dash Label11 Spacecraft RS 0 Status",
         "dash Label41 MODE N/A, Comms Not Available.",
     };
     QCOMPARE(r.log.mid(r.log.size() - expectedEnd.size()), expectedEnd);
@@ -80,8 +100,8 @@ void ConversionTest::runWritesTheListedControls()
     ConversionState state;
     Recorder r;
     runConversion(state, QStringLiteral("Manual Entry"), r);
-    const QList<int> answers{2,  4,  7,  10, 13, 16, 19, 22, 25, 27, 30, 33, 35, 38, 40, 43,  54, 56,
-                             58, 61, 62, 66, 67, 72, 73, 78, 79, 83, 85, 89, 91, 95, 97, 101, 103};
+    const QList<int> answers{2, 4, 7, 10, 13, 16, 19, 22, 25, 27, 30, 33, 35, 38, 40, 43, 54, 56, 58, 61, 62, 66, 67,
+        72, 73, 78, 79, 83, 85, 89, 91, 95, 97, 101, 103};
     QCOMPARE(answerLabels(), answers);
     QCOMPARE(r.answers.keys(), answers);
     QCOMPARE(dashboardLabels(), (QList<int>{11, 41, 43}));
@@ -168,9 +188,12 @@ void ConversionTest::channelSixteen_data()
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("log");
     QTest::addColumn<bool>("green");
-    QTest::newRow("80") << "80" << "Less Than 32 Robot QSOs Logged" << false;
-    QTest::newRow("81") << "81" << "More Than 32 Robot QSOs Logged" << true;
-    QTest::newRow("-81") << "-81" << "Less Than 32 Robot QSOs Logged" << false;
+    QTest::newRow("80") << "80"
+                        << "Less Than 32 Robot QSOs Logged" << false;
+    QTest::newRow("81") << "81"
+                        << "More Than 32 Robot QSOs Logged" << true;
+    QTest::newRow("-81") << "-81"
+                         << "Less Than 32 Robot QSOs Logged" << false;
 }
 
 void ConversionTest::channelSixteen()

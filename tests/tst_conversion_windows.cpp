@@ -124,9 +124,9 @@ void ConversionWindowsTest::startFrameOnTheWindows()
     QCOMPARE(answer(103), "Less Than 32 Robot QSOs Logged");
     QCOMPARE(answer(2), "0");
 
-    const QString fields[16] = {{}, "0.00 Volts", "0.00 Watts", "0.00 Volts", "0.00 Volts", "0.00 Volts",
-                                "0.00 Watts", "0.00 Code", "0.00 Code", "-10.00 Deg C", "-10.00 Deg C",
-                                "-10.00 Deg C", "-10.00 Deg C", "0.00 Volts", "0.00 Volts", "0.00 Volts"};
+    const QString fields[16] = {{}, "0.00 Volts", "0.00 Watts", "0.00 Volts", "0.00 Volts", "0.00 Volts", "0.00 Watts",
+        "0.00 Code", "0.00 Code", "-10.00 Deg C", "-10.00 Deg C", "-10.00 Deg C", "-10.00 Deg C", "0.00 Volts",
+        "0.00 Volts", "0.00 Volts"};
     for (int edit = 1; edit <= 15; ++edit)
         QCOMPARE(dashField(edit), fields[edit]);
     QCOMPARE(Form7->ui->Label11->text(), "Spacecraft RS 0 Status");
@@ -150,10 +150,10 @@ void ConversionWindowsTest::modesOnTheWindows_data()
     QTest::addColumn<QList<int>>("greenLeds");
     QTest::newRow("A") << QStringList{"5:NIK:00", "4:IMS:00", "3:IA:25"} << "MODE A, 2m Up, 10m Down."
                        << QList<int>{6, 16, 17};
-    QTest::newRow("K") << QStringList{"5:NIK:00", "4:IMK:00", "3:IA:25", "2:IN:00"}
-                       << "MODE K, 15m Up, 10m Down." << QList<int>{4, 6, 16, 17};
-    QTest::newRow("T") << QStringList{"4:IMK:00", "2:IN:30", "3:IA:00", "5:NIS:00"}
-                       << "MODE T, 15m Up, 2m Down." << QList<int>{4, 16, 17};
+    QTest::newRow("K") << QStringList{"5:NIK:00", "4:IMK:00", "3:IA:25", "2:IN:00"} << "MODE K, 15m Up, 10m Down."
+                       << QList<int>{4, 6, 16, 17};
+    QTest::newRow("T") << QStringList{"4:IMK:00", "2:IN:30", "3:IA:00", "5:NIS:00"} << "MODE T, 15m Up, 2m Down."
+                       << QList<int>{4, 16, 17};
     QTest::newRow("N/A") << QStringList{"4:IMK:00", "5:NIK:00", "2:IN:00", "3:IA:00"}
                          << "MODE N/A, Comms Not Available." << QList<int>{4, 6, 16, 17};
 }
@@ -189,8 +189,12 @@ void ConversionWindowsTest::beaconOneLevels_data()
     QTest::addColumn<QString>("power");
     QTest::addColumn<QString>("level");
     QTest::addColumn<int>("colour");
-    QTest::newRow("NAS") << "NAS" << "1.20" << "MAX" << int(Led::Green);
-    QTest::newRow("NAU") << "NAU" << "0.45" << "MIN" << int(Led::Red);
+    QTest::newRow("NAS") << "NAS"
+                         << "1.20"
+                         << "MAX" << int(Led::Green);
+    QTest::newRow("NAU") << "NAU"
+                         << "0.45"
+                         << "MIN" << int(Led::Red);
 }
 
 void ConversionWindowsTest::beaconOneLevels()
@@ -214,8 +218,10 @@ void ConversionWindowsTest::robotLogOnTheWindows_data()
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("log");
     QTest::addColumn<int>("colour");
-    QTest::newRow("80") << "80" << "Less Than 32 Robot QSOs Logged" << int(Led::Red);
-    QTest::newRow("81") << "81" << "More Than 32 Robot QSOs Logged" << int(Led::Green);
+    QTest::newRow("80") << "80"
+                        << "Less Than 32 Robot QSOs Logged" << int(Led::Red);
+    QTest::newRow("81") << "81"
+                        << "More Than 32 Robot QSOs Logged" << int(Led::Green);
 }
 
 void ConversionWindowsTest::robotLogOnTheWindows()
@@ -273,7 +279,7 @@ void ConversionWindowsTest::badReadingStopsTheRun()
     QCOMPARE(answer(27), "OFF");
     QCOMPARE(answer(30), before30);
     QCOMPARE(dashField(3), beforeEdit3);
-    QCOMPARE(ledColour(image(7)), Led::Red);   // channel 6 untouched
+    QCOMPARE(ledColour(image(7)), Led::Red); // channel 6 untouched
     QCOMPARE(answer(33), "OFF");
     QCOMPARE(answer(2), "0");
     QCOMPARE(Form7->ui->Label11->text(), "Spacecraft RS 0 Status");
@@ -285,8 +291,9 @@ void ConversionWindowsTest::missingRedPictureStopsAtImage1()
     Fixture f;
     QVERIFY(QFile::remove(f.path("RedLedRound.bmp")));
     const QImage builtIn = image(1)->picture();
-    QCOMPARE(convert(f), QStringLiteral("Cannot open file \"%1\". No such file or directory")
-                             .arg(QFileInfo(f.path("RedLedRound.bmp")).absoluteFilePath()));
+    QCOMPARE(convert(f),
+        QStringLiteral("Cannot open file \"%1\". No such file or directory")
+            .arg(QFileInfo(f.path("RedLedRound.bmp")).absoluteFilePath()));
     QCOMPARE(image(1)->picture(), builtIn);
     QCOMPARE(Form1->conversion.ChannelCode[0], "II");
     QCOMPARE(answer(4), "00");

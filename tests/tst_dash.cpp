@@ -4,8 +4,8 @@
 #include "AnswersUnit6.h"
 #include "AutoLabel.h"
 #include "DashBoardUnit7.h"
-#include "HandlerWiring.h"
 #include "Fixture.h"
+#include "HandlerWiring.h"
 #include "QuenlarUnit1.h"
 #include "SampleFrame.h"
 #include "ui_AnswersUnit6.h"
@@ -143,8 +143,9 @@ void DashTest::vanishedFileStopsTheDash()
     if (folderInItsPlace)
         QVERIFY(QDir(f.dir.path()).mkdir("rstelem1.txt"));
 
-    QCOMPARE(dash(f), QStringLiteral("The telemetry file \"%1\" no longer exists, so its date cannot be shown.")
-                          .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(dash(f),
+        QStringLiteral("The telemetry file \"%1\" no longer exists, so its date cannot be shown.")
+            .arg(QDir::toNativeSeparators(path)));
     QCOMPARE(Form7->ui->Label44->text(), stamped);
     QVERIFY(!Form7->isVisible());
     QVERIFY(Form6->isVisible()); // the conversion showed it; the Dash ended before closing it

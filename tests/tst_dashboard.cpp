@@ -1,9 +1,9 @@
 #include "Fixture.h"
 
 #include "DashBoardUnit7.h"
-#include "WindowList.h"
 #include "LegendUnit8.h"
 #include "PictureBox.h"
+#include "WindowList.h"
 #include "ui_DashBoardUnit7.h"
 
 #include <QClipboard>
@@ -109,12 +109,18 @@ void DashboardTest::labelStyles_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QColor>("colour");
     const QColor yellow(255, 255, 0), lime(0, 255, 0), aqua(0, 255, 255);
-    QTest::newRow("title") << "Label11" << "Arial" << 18 << true << lime;
-    QTest::newRow("heading Robot") << "Label40" << "Arial" << 18 << true << lime;
-    QTest::newRow("mode") << "Label41" << "Arial" << 12 << true << aqua;
-    QTest::newRow("caption") << "Label22" << "Arial" << 10 << true << yellow;
-    QTest::newRow("sampling caption") << "Label16" << "MS Sans Serif" << 10 << true << yellow;
-    QTest::newRow("file line") << "Label44" << "Arial" << 8 << false << yellow;
+    QTest::newRow("title") << "Label11"
+                           << "Arial" << 18 << true << lime;
+    QTest::newRow("heading Robot") << "Label40"
+                                   << "Arial" << 18 << true << lime;
+    QTest::newRow("mode") << "Label41"
+                          << "Arial" << 12 << true << aqua;
+    QTest::newRow("caption") << "Label22"
+                             << "Arial" << 10 << true << yellow;
+    QTest::newRow("sampling caption") << "Label16"
+                                      << "MS Sans Serif" << 10 << true << yellow;
+    QTest::newRow("file line") << "Label44"
+                               << "Arial" << 8 << false << yellow;
 }
 
 void DashboardTest::labelStyles()
@@ -137,13 +143,20 @@ void DashboardTest::valueFields_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QPoint>("pos");
-    QTest::newRow("Edit1") << "Edit1" << "Volts" << QPoint(584, 144);
-    QTest::newRow("Edit9") << "Edit9" << "Deg C" << QPoint(584, 168);
-    QTest::newRow("Edit7") << "Edit7" << "Command" << QPoint(240, 192);
-    QTest::newRow("Edit3") << "Edit3" << "Volts" << QPoint(240, 312);
-    QTest::newRow("Edit2") << "Edit2" << "Watts" << QPoint(584, 280);
-    QTest::newRow("Edit15") << "Edit15" << "Volts" << QPoint(584, 448);
-    QTest::newRow("Edit14") << "Edit14" << "Volts" << QPoint(584, 480);
+    QTest::newRow("Edit1") << "Edit1"
+                           << "Volts" << QPoint(584, 144);
+    QTest::newRow("Edit9") << "Edit9"
+                           << "Deg C" << QPoint(584, 168);
+    QTest::newRow("Edit7") << "Edit7"
+                           << "Command" << QPoint(240, 192);
+    QTest::newRow("Edit3") << "Edit3"
+                           << "Volts" << QPoint(240, 312);
+    QTest::newRow("Edit2") << "Edit2"
+                           << "Watts" << QPoint(584, 280);
+    QTest::newRow("Edit15") << "Edit15"
+                            << "Volts" << QPoint(584, 448);
+    QTest::newRow("Edit14") << "Edit14"
+                            << "Volts" << QPoint(584, 480);
 }
 
 void DashboardTest::valueFields()
@@ -208,8 +221,8 @@ void DashboardTest::ledDrawnStretchedWithTransparentCorner()
     const QColor expected(source.pixel(source.width() / 2, source.height() / 2));
     const QColor seen(shot.pixel(centre));
     QVERIFY2(qAbs(seen.red() - expected.red()) < 40 && qAbs(seen.green() - expected.green()) < 40
-                 && qAbs(seen.blue() - expected.blue()) < 40,
-             qPrintable(QStringLiteral("centre %1, picture %2").arg(seen.name(), expected.name())));
+            && qAbs(seen.blue() - expected.blue()) < 40,
+        qPrintable(QStringLiteral("centre %1, picture %2").arg(seen.name(), expected.name())));
     QVERIFY(seen != QColor(Qt::black));
 }
 
@@ -244,7 +257,8 @@ void DashboardTest::buttonsAndTabOrder()
         QPushButton *button;
         const char *caption;
         int left;
-    } buttons[] = {{u.Button4, "Legend", 16}, {u.Button2, "Print", 224}, {u.Button3, "Clipboard", 424}, {u.Button1, "Close", 608}};
+    } buttons[] = {
+        {u.Button4, "Legend", 16}, {u.Button2, "Print", 224}, {u.Button3, "Clipboard", 424}, {u.Button1, "Close", 608}};
     for (const auto &b : buttons) {
         QCOMPARE(b.button->text(), QString(b.caption));
         QCOMPARE(b.button->geometry(), QRect(b.left, 520, 75, 25));
@@ -252,8 +266,7 @@ void DashboardTest::buttonsAndTabOrder()
         QVERIFY(b.button->font().bold());
     }
     const QList<QWidget *> expected{u.Button1, u.Button2, u.Button3, u.Edit1, u.Edit2, u.Edit3, u.Edit4, u.Edit5,
-                                    u.Edit6, u.Button4, u.Edit7, u.Edit8, u.Edit9, u.Edit10, u.Edit11, u.Edit12,
-                                    u.Edit13, u.Edit15, u.Edit14};
+        u.Edit6, u.Button4, u.Edit7, u.Edit8, u.Edit9, u.Edit10, u.Edit11, u.Edit12, u.Edit13, u.Edit15, u.Edit14};
     QList<QWidget *> chain;
     QWidget *w = u.Button1;
     do {

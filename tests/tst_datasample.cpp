@@ -28,7 +28,7 @@ struct OutputLog {
     int suspended = 0;
     int resumed = 0;
     QByteArray firstBytesPlayed;
-    QString refuse;       // when set, open() answers with this reason
+    QString refuse; // when set, open() answers with this reason
 };
 OutputLog outputLog;
 
@@ -164,17 +164,31 @@ void DataSampleTest::texts_data()
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<int>("pointSize");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("heading") << "Label4" << "Recorded on Wednesday the 20th of March 2002. 29.408 MHz SSB" << QPoint(8, 16) << 8 << true;
-    QTest::newRow("call") << "Label2" << "rs12 " << QPoint(112, 48) << 10 << true;
-    QTest::newRow("line 1") << "Label1" << "iik82 ink00 iad07 imk46 " << QPoint(112, 64) << 10 << true;
-    QTest::newRow("line 2") << "Label7" << "nid46 nnd00 nad00 nmk00 " << QPoint(112, 80) << 10 << true;
-    QTest::newRow("line 3") << "Label8" << "aid29 ank24 aak38 amk32 " << QPoint(112, 96) << 10 << true;
-    QTest::newRow("line 4") << "Label9" << "mik45 mnk46 mak00 mmd89 " << QPoint(112, 112) << 10 << true;
-    QTest::newRow("closing call") << "Label3" << "rs12 " << QPoint(112, 128) << 10 << true;
-    QTest::newRow("decoder") << "Label5" << "Decoded using CWGet" << QPoint(136, 160) << 8 << true;
-    QTest::newRow("note 1") << "Label6" << "Telemetry Received at QX9ZRT. Tarrowmere, Australia." << QPoint(72, 176) << 8 << false;
-    QTest::newRow("note 4") << "Label12" << "A tape recorder was placed in front of the radio ext. spkr. to record the CW audio." << QPoint(16, 224) << 8 << false;
-    QTest::newRow("note 7") << "Label15" << "The text file was then viewed and cleaned up and formatted manually for Quenlar" << QPoint(8, 272) << 8 << false;
+    QTest::newRow("heading") << "Label4"
+                             << "Recorded on Wednesday the 20th of March 2002. 29.408 MHz SSB" << QPoint(8, 16) << 8
+                             << true;
+    QTest::newRow("call") << "Label2"
+                          << "rs12 " << QPoint(112, 48) << 10 << true;
+    QTest::newRow("line 1") << "Label1"
+                            << "iik82 ink00 iad07 imk46 " << QPoint(112, 64) << 10 << true;
+    QTest::newRow("line 2") << "Label7"
+                            << "nid46 nnd00 nad00 nmk00 " << QPoint(112, 80) << 10 << true;
+    QTest::newRow("line 3") << "Label8"
+                            << "aid29 ank24 aak38 amk32 " << QPoint(112, 96) << 10 << true;
+    QTest::newRow("line 4") << "Label9"
+                            << "mik45 mnk46 mak00 mmd89 " << QPoint(112, 112) << 10 << true;
+    QTest::newRow("closing call") << "Label3"
+                                  << "rs12 " << QPoint(112, 128) << 10 << true;
+    QTest::newRow("decoder") << "Label5"
+                             << "Decoded using CWGet" << QPoint(136, 160) << 8 << true;
+    QTest::newRow("note 1") << "Label6"
+                            << "Telemetry Received at QX9ZRT. Tarrowmere, Australia." << QPoint(72, 176) << 8 << false;
+    QTest::newRow("note 4") << "Label12"
+                            << "A tape recorder was placed in front of the radio ext. spkr. to record the CW audio."
+                            << QPoint(16, 224) << 8 << false;
+    QTest::newRow("note 7") << "Label15"
+                            << "The text file was then viewed and cleaned up and formatted manually for Quenlar"
+                            << QPoint(8, 272) << 8 << false;
 }
 
 void DataSampleTest::texts()
@@ -201,14 +215,14 @@ void DataSampleTest::texts()
 
 void DataSampleTest::states_data()
 {
-    QTest::addColumn<QString>("file");       // what lies in the working dir under the recording's name
+    QTest::addColumn<QString>("file"); // what lies in the working dir under the recording's name
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("windowShown");
     QTest::addColumn<bool>("barShown");
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("enabled");
-    QTest::addColumn<int>("starts");         // how often playback was started
-    QTest::addColumn<QString>("error");      // part of the one error shown, or empty
+    QTest::addColumn<int>("starts");    // how often playback was started
+    QTest::addColumn<QString>("error"); // part of the one error shown, or empty
 
     using L = QStringList;
     QTest::newRow("fresh Data Sample: no bar")
@@ -219,28 +233,32 @@ void DataSampleTest::states_data()
         << "folder" << L{"DataSample", "PlayCW"} << true << true << Mode::NotOpen << "" << 0 << "";
     QTest::newRow("recording present: opened, not started")
         << "wav" << L{"DataSample", "PlayCW"} << true << true << Mode::Stopped << "play next prev" << 0 << "";
-    QTest::newRow("playing")
-        << "wav" << L{"DataSample", "PlayCW", "play"} << true << true << Mode::Playing << "pause stop" << 1 << "";
-    QTest::newRow("paused")
-        << "wav" << L{"DataSample", "PlayCW", "play", "pause"} << true << true << Mode::Paused << "play stop" << 1 << "";
-    QTest::newRow("stopped after play")
-        << "wav" << L{"DataSample", "PlayCW", "play", "stop"} << true << true << Mode::Stopped << "play next prev" << 1 << "";
-    QTest::newRow("played to the end: stopped")
-        << "wav" << L{"DataSample", "PlayCW", "play", "end"} << true << true << Mode::Stopped << "play next prev" << 1 << "";
+    QTest::newRow("playing") << "wav" << L{"DataSample", "PlayCW", "play"} << true << true << Mode::Playing
+                             << "pause stop" << 1 << "";
+    QTest::newRow("paused") << "wav" << L{"DataSample", "PlayCW", "play", "pause"} << true << true << Mode::Paused
+                            << "play stop" << 1 << "";
+    QTest::newRow("stopped after play") << "wav" << L{"DataSample", "PlayCW", "play", "stop"} << true << true
+                                        << Mode::Stopped << "play next prev" << 1 << "";
+    QTest::newRow("played to the end: stopped") << "wav" << L{"DataSample", "PlayCW", "play", "end"} << true << true
+                                                << Mode::Stopped << "play next prev" << 1 << "";
     QTest::newRow("pressed again while playing: reopened, stopped")
-        << "wav" << L{"DataSample", "PlayCW", "play", "PlayCW"} << true << true << Mode::Stopped << "play next prev" << 1 << "";
+        << "wav" << L{"DataSample", "PlayCW", "play", "PlayCW"} << true << true << Mode::Stopped << "play next prev"
+        << 1 << "";
     QTest::newRow("Close while playing: both hidden, closed")
         << "wav" << L{"DataSample", "PlayCW", "play", "Close"} << false << false << Mode::NotOpen << "" << 1 << "";
     QTest::newRow("Data Sample after Close: no bar")
-        << "wav" << L{"DataSample", "PlayCW", "play", "Close", "DataSample"} << true << false << Mode::NotOpen << "" << 1 << "";
+        << "wav" << L{"DataSample", "PlayCW", "play", "Close", "DataSample"} << true << false << Mode::NotOpen << ""
+        << 1 << "";
     QTest::newRow("Play Wave File while hidden: opened and shown")
         << "wav" << L{"PlayWaveFile"} << true << true << Mode::Stopped << "play next prev" << 0 << "";
     QTest::newRow("close box while playing: sound goes on")
         << "wav" << L{"PlayWaveFile", "play", "closeBox"} << false << true << Mode::Playing << "pause stop" << 1 << "";
     QTest::newRow("text file of that name: error, bar without device")
-        << "text" << L{"DataSample", "PlayCW"} << true << true << Mode::NotOpen << "" << 0 << "Cannot open the recording \"RS12_230302cw.Wav\".";
+        << "text" << L{"DataSample", "PlayCW"} << true << true << Mode::NotOpen << "" << 0
+        << "Cannot open the recording \"RS12_230302cw.Wav\".";
     QTest::newRow("text file under Play Wave File: no window")
-        << "text" << L{"PlayWaveFile"} << false << true << Mode::NotOpen << "" << 0 << "Cannot open the recording \"RS12_230302cw.Wav\".";
+        << "text" << L{"PlayWaveFile"} << false << true << Mode::NotOpen << "" << 0
+        << "Cannot open the recording \"RS12_230302cw.Wav\".";
     QTest::newRow("Close without a device does nothing more")
         << "none" << L{"DataSample", "PlayCW", "Close"} << false << false << Mode::NotOpen << "" << 0 << "";
 }
@@ -327,7 +345,8 @@ void DataSampleTest::refusedFileUnderPlayWaveFileShowsNoWindow()
     QCOMPARE(f.fake.errors.size(), 1);
     // The audio layer's own reason (libsndfile's, for bytes of no sound
     // format it knows) follows the file's name.
-    QCOMPARE(f.fake.errors.first(), QStringLiteral("Cannot open the recording \"RS12_230302cw.Wav\". Format not recognised."));
+    QCOMPARE(f.fake.errors.first(),
+        QStringLiteral("Cannot open the recording \"RS12_230302cw.Wav\". Format not recognised."));
     // A good recording afterwards opens normally.
     QFile::remove(f.path(RecordingName));
     copyRunFile(RecordingName, f.dir.path());

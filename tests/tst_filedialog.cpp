@@ -49,7 +49,7 @@ private slots:
 
 void FileDialogTest::userMayWriteTo_data()
 {
-    QTest::addColumn<QString>("kind");   // "folder", "file", "missing"
+    QTest::addColumn<QString>("kind"); // "folder", "file", "missing"
     QTest::addColumn<bool>("ownedByMe");
     QTest::addColumn<bool>("myGroup");
     QTest::addColumn<int>("mode");

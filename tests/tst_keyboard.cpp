@@ -2,16 +2,16 @@
 // is shown, and where each press of Tab takes it from there.
 #include "Fixture.h"
 
-#include "DataSampUnit2.h"
-#include "DashBoardUnit7.h"
 #include "ApplicationSetUp.h"
-#include "WindowList.h"
+#include "DashBoardUnit7.h"
+#include "DataSampUnit2.h"
 #include "FreqPln2Unit5.h"
 #include "FreqPlnUnit4.h"
 #include "LegendUnit8.h"
 #include "MediaPlayerBar.h"
 #include "QuenlarUnit1.h"
 #include "WaveAudio.h"
+#include "WindowList.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -25,9 +25,9 @@ class SilentOutput : public AudioOutput {
 public:
     QString open(const PcmFormat &) override { return {}; }
     QString start(QIODevice *) override { return {}; }
-    void suspend() override {}
-    void resume() override {}
-    void stop() override {}
+    void suspend() override { }
+    void resume() override { }
+    void stop() override { }
     qint64 processedUSecs() const override { return 0; }
 };
 
@@ -44,8 +44,8 @@ std::unique_ptr<SilentAudio> silentAudio;
 
 QWidget *windowNamed(const QString &name)
 {
-    const QHash<QString, QWidget *> windows{{"Form1", Form1}, {"Form2", Form2}, {"Form4", Form4},
-                                            {"Form5", Form5}, {"Form7", Form7}, {"Form8", Form8}};
+    const QHash<QString, QWidget *> windows{
+        {"Form1", Form1}, {"Form2", Form2}, {"Form4", Form4}, {"Form5", Form5}, {"Form7", Form7}, {"Form8", Form8}};
     return windows.value(name);
 }
 
@@ -82,39 +82,51 @@ private slots:
 void KeyboardTest::order_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("before"); // what happens before the window is shown
+    QTest::addColumn<QString>("before");    // what happens before the window is shown
     QTest::addColumn<QStringList>("order"); // the first focus, then one control per Tab, round to the first
 
     const QStringList plan{"Button1", "Button2", "Button1"};
-    QTest::newRow("RS 12 plan: Close, RS 13 >>") << "Form4" << "" << plan;
-    QTest::newRow("RS 13 plan: Close, << RS 12") << "Form5" << "" << plan;
-    QTest::newRow("RS 13 plan opened from RS 12") << "Form5" << "rs13" << plan;
+    QTest::newRow("RS 12 plan: Close, RS 13 >>") << "Form4"
+                                                 << "" << plan;
+    QTest::newRow("RS 13 plan: Close, << RS 12") << "Form5"
+                                                 << "" << plan;
+    QTest::newRow("RS 13 plan opened from RS 12") << "Form5"
+                                                  << "rs13" << plan;
 
-    QTest::newRow("Data Sample, no player bar") << "Form2" << "" << QStringList{"Button1", "Button2", "Button1"};
+    QTest::newRow("Data Sample, no player bar") << "Form2"
+                                                << "" << QStringList{"Button1", "Button2", "Button1"};
     // With no recording the bar's buttons are all disabled: no stop for Tab.
-    QTest::newRow("Data Sample, bar without recording")
-        << "Form2" << "bar" << QStringList{"Button1", "Button2", "Button1"};
-    QTest::newRow("Data Sample, recording open")
-        << "Form2" << "recording"
-        << QStringList{"Button1", "Button2", "MediaPlayer1.Play", "MediaPlayer1.Next", "MediaPlayer1.Previous",
-                       "Button1"};
+    QTest::newRow("Data Sample, bar without recording") << "Form2"
+                                                        << "bar" << QStringList{"Button1", "Button2", "Button1"};
+    QTest::newRow("Data Sample, recording open") << "Form2"
+                                                 << "recording"
+                                                 << QStringList{"Button1", "Button2", "MediaPlayer1.Play",
+                                                        "MediaPlayer1.Next", "MediaPlayer1.Previous", "Button1"};
     QTest::newRow("Data Sample, playing")
-        << "Form2" << "recording, play"
-        << QStringList{"Button1", "Button2", "MediaPlayer1.Pause", "MediaPlayer1.Stop", "Button1"};
+        << "Form2"
+        << "recording, play" << QStringList{"Button1", "Button2", "MediaPlayer1.Pause", "MediaPlayer1.Stop", "Button1"};
     QTest::newRow("Data Sample, recording open, bar pressed")
-        << "Form2" << "recording, press Play CW Recording"
-        << QStringList{"Button1", "Button2", "MediaPlayer1.Play", "MediaPlayer1.Next", "MediaPlayer1.Previous",
-                       "Button1"};
+        << "Form2"
+        << "recording, press Play CW Recording"
+        << QStringList{
+               "Button1", "Button2", "MediaPlayer1.Play", "MediaPlayer1.Next", "MediaPlayer1.Previous", "Button1"};
 
     QStringList main{"Button1", "Button2", "Button3"};
-    main << numbered("ComboBox", 1, 16) << numbered("Edit", 1, 16) << "Button4" << "ComboBox17" << "Button7"
+    main << numbered("ComboBox", 1, 16) << numbered("Edit", 1, 16) << "Button4"
+         << "ComboBox17"
+         << "Button7"
          << "Button1";
-    QTest::newRow("main window") << "Form1" << "" << main;
+    QTest::newRow("main window") << "Form1"
+                                 << "" << main;
 
     QStringList dash{"Button1", "Button2", "Button3"};
-    dash << numbered("Edit", 1, 6) << "Button4" << numbered("Edit", 7, 13) << "Edit15" << "Edit14" << "Button1";
-    QTest::newRow("Dashboard") << "Form7" << "" << dash;
-    QTest::newRow("Legend") << "Form8" << "" << QStringList{"Button1", "Button2", "Button1"};
+    dash << numbered("Edit", 1, 6) << "Button4" << numbered("Edit", 7, 13) << "Edit15"
+         << "Edit14"
+         << "Button1";
+    QTest::newRow("Dashboard") << "Form7"
+                               << "" << dash;
+    QTest::newRow("Legend") << "Form8"
+                            << "" << QStringList{"Button1", "Button2", "Button1"};
 }
 
 void KeyboardTest::order()

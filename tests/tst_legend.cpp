@@ -1,9 +1,9 @@
 #include "Fixture.h"
 
 #include "DashBoardUnit7.h"
-#include "WindowList.h"
 #include "LegendUnit8.h"
 #include "PictureBox.h"
+#include "WindowList.h"
 #include "ui_LegendUnit8.h"
 
 #include <QtTest>
@@ -27,13 +27,34 @@ void LegendTest::rows_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("top");
-    QTest::newRow("ON") << "Image1" << "legend_green" << "Label1" << "ON" << 8;
-    QTest::newRow("OFF") << "Image2" << "legend_red" << "Label2" << "OFF" << 40;
-    QTest::newRow("HIGH") << "Image4" << "legend_yellow" << "Label4" << "HIGH" << 80;
-    QTest::newRow("LOW") << "Image5" << "legend_blue" << "Label3" << "LOW" << 112;
-    QTest::newRow("YES") << "Image3" << "legend_orange" << "Label5" << "YES" << 152;
-    QTest::newRow("NO") << "Image6" << "legend_purple" << "Label6" << "NO" << 184;
-    QTest::newRow("LED OFF") << "Image7" << "legend_grey" << "Label7" << "LED OFF" << 224;
+    QTest::newRow("ON") << "Image1"
+                        << "legend_green"
+                        << "Label1"
+                        << "ON" << 8;
+    QTest::newRow("OFF") << "Image2"
+                         << "legend_red"
+                         << "Label2"
+                         << "OFF" << 40;
+    QTest::newRow("HIGH") << "Image4"
+                          << "legend_yellow"
+                          << "Label4"
+                          << "HIGH" << 80;
+    QTest::newRow("LOW") << "Image5"
+                         << "legend_blue"
+                         << "Label3"
+                         << "LOW" << 112;
+    QTest::newRow("YES") << "Image3"
+                         << "legend_orange"
+                         << "Label5"
+                         << "YES" << 152;
+    QTest::newRow("NO") << "Image6"
+                        << "legend_purple"
+                        << "Label6"
+                        << "NO" << 184;
+    QTest::newRow("LED OFF") << "Image7"
+                             << "legend_grey"
+                             << "Label7"
+                             << "LED OFF" << 224;
 }
 
 void LegendTest::rows()

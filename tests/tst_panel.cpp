@@ -25,8 +25,14 @@ using namespace quenlar;
 using namespace quenlar::test;
 
 namespace {
-QComboBox *selector() { return child<QComboBox>(Form1, QStringLiteral("ComboBox17")); }
-QString sourceCaption() { return child<QLabel>(Form1, QStringLiteral("Label38"))->text(); }
+QComboBox *selector()
+{
+    return child<QComboBox>(Form1, QStringLiteral("ComboBox17"));
+}
+QString sourceCaption()
+{
+    return child<QLabel>(Form1, QStringLiteral("Label38"))->text();
+}
 
 // A user's pick from a list: the item becomes current, then "activated".
 void pick(QComboBox *combo, int index)
@@ -122,8 +128,10 @@ void PanelTest::design()
         QString text;
         QRect geometry;
     } buttons[] = {
-        {"Button3", "Read", {16, 496, 57, 25}},   {"Button4", "Save", {88, 496, 51, 25}},
-        {"Button7", "Dash", {152, 496, 73, 25}},  {"Button2", "Channel", {240, 496, 75, 25}},
+        {"Button3", "Read", {16, 496, 57, 25}},
+        {"Button4", "Save", {88, 496, 51, 25}},
+        {"Button7", "Dash", {152, 496, 73, 25}},
+        {"Button2", "Channel", {240, 496, 75, 25}},
         {"Button1", "Exit", {328, 496, 57, 25}},
     };
     for (const auto &b : buttons) {
@@ -132,7 +140,8 @@ void PanelTest::design()
         QCOMPARE(button->geometry(), b.geometry);
         QVERIFY(button->isVisible());
     }
-    QCOMPARE(child<QPushButton>(Form1, QStringLiteral("Button3"))->toolTip(), QStringLiteral("Read a Telemetry Text File"));
+    QCOMPARE(
+        child<QPushButton>(Form1, QStringLiteral("Button3"))->toolTip(), QStringLiteral("Read a Telemetry Text File"));
     for (const char *hidden : {"Button5", "Button6"})
         QVERIFY(!child<QPushButton>(Form1, QString::fromLatin1(hidden))->isVisible());
     QCOMPARE(child(Form1, QStringLiteral("Image8"))->geometry(), QRect(8, 0, 65, 65));
@@ -171,7 +180,9 @@ void PanelTest::focusOrder()
         expected << QStringLiteral("ComboBox%1").arg(n);
     for (int n = 1; n <= 16; ++n)
         expected << QStringLiteral("Edit%1").arg(n);
-    expected << "Button4" << "ComboBox17" << "Button7";
+    expected << "Button4"
+             << "ComboBox17"
+             << "Button7";
 
     // Walk the focus chain from Button1 and keep the controls that take focus.
     QStringList chain;
@@ -193,17 +204,18 @@ void PanelTest::menu()
         for (QAction *item : menuAction->menu()->actions())
             seen << item->objectName() + "=" + item->text();
     }
-    QCOMPARE(seen, (QStringList{"Files1=Files", "Open1=Open", "Save1=Save", "Quit1=Quit", "Convert1=Convert",
-                                "ConvertNow1=Convert Now", "ClearAllWindows1=Clear All Windows",
-                                "RS1213Information1=Information", "Legend1=Legend", "Launch1=Launch",
-                                "FrequencyPlans1=Frequency Plans", "PlayWaveFile1=Play Wave File",
-                                "DataSample1=Data Sample "}));
+    QCOMPARE(seen,
+        (QStringList{"Files1=Files", "Open1=Open", "Save1=Save", "Quit1=Quit", "Convert1=Convert",
+            "ConvertNow1=Convert Now", "ClearAllWindows1=Clear All Windows", "RS1213Information1=Information",
+            "Legend1=Legend", "Launch1=Launch", "FrequencyPlans1=Frequency Plans", "PlayWaveFile1=Play Wave File",
+            "DataSample1=Data Sample "}));
     QCOMPARE(Form1->menuBar()->objectName(), QStringLiteral("MainMenu1"));
 }
 
 void PanelTest::userChanges_data()
 {
-    QTest::addColumn<QStringList>("steps"); // "pick <channel> <index>" or "type <channel> <text>"; channel 17 is the selector
+    QTest::addColumn<QStringList>(
+        "steps"); // "pick <channel> <index>" or "type <channel> <text>"; channel 17 is the selector
     QTest::addColumn<QString>("code1");
     QTest::addColumn<double>("satellite");
 
@@ -294,8 +306,8 @@ void PanelTest::clearAllWindows()
     Form1->numberField(1)->setText(QStringLiteral("99"));
     showWindow(Form6);
     const QString dashSource = Form7->findChild<QLabel *>(QStringLiteral("Label43"))
-                                   ? Form7->findChild<QLabel *>(QStringLiteral("Label43"))->text()
-                                   : QString();
+        ? Form7->findChild<QLabel *>(QStringLiteral("Label43"))->text()
+        : QString();
 
     Form1->ClearAllWindows1Click();
 

@@ -71,38 +71,57 @@ void PanelRecordTest::read_data()
     QTest::addColumn<QString>("reading16");
 
     const QByteArray rs12 = record("rs12");
-    QTest::newRow("emptyFile") << QByteArray() << 0.0 << Outcome::NoRecord << "" << 0.0 << "" << "";
-    QTest::newRow("emptyFileAfterRs13") << QByteArray() << 13.0 << Outcome::NoRecord << "" << 13.0 << "" << "";
-    QTest::newRow("ctrlZFirst") << QByteArray("\x1a" "h\nrs12\n") << 0.0 << Outcome::NoRecord << "" << 0.0 << ""
+    QTest::newRow("emptyFile") << QByteArray() << 0.0 << Outcome::NoRecord << "" << 0.0 << ""
+                               << "";
+    QTest::newRow("emptyFileAfterRs13") << QByteArray() << 13.0 << Outcome::NoRecord << "" << 13.0 << ""
+                                        << "";
+    QTest::newRow("ctrlZFirst") << QByteArray("\x1a"
+                                              "h\nrs12\n")
+                                << 0.0 << Outcome::NoRecord << "" << 0.0 << ""
                                 << "";
-    QTest::newRow("rs12") << rs12 << 0.0 << Outcome::Read << "RS 12" << 12.0 << "c1" << "r16";
+    QTest::newRow("rs12") << rs12 << 0.0 << Outcome::Read << "RS 12" << 12.0 << "c1"
+                          << "r16";
     QTest::newRow("rs13CarriageReturns") << joinLines(recordLines("rs13"), "\r\n") << 0.0 << Outcome::Read << "RS 13"
-                                         << 13.0 << "c1" << "r16";
-    QTest::newRow("rs12AfterRs13") << rs12 << 13.0 << Outcome::Read << "RS 12" << 12.0 << "c1" << "r16";
-    QTest::newRow("trailingBlankLinesAreNoRecord") << rs12 + "\n  \r\n\t\n" << 0.0 << Outcome::Read << "RS 12"
-                                                   << 12.0 << "c1" << "r16";
+                                         << 13.0 << "c1"
+                                         << "r16";
+    QTest::newRow("rs12AfterRs13") << rs12 << 13.0 << Outcome::Read << "RS 12" << 12.0 << "c1"
+                                   << "r16";
+    QTest::newRow("trailingBlankLinesAreNoRecord") << rs12 + "\n  \r\n\t\n"
+                                                   << 0.0 << Outcome::Read << "RS 12" << 12.0 << "c1"
+                                                   << "r16";
     QTest::newRow("twoRecordsLastWins") << rs12 + record("rs13", "x") << 0.0 << Outcome::Read << "RS 13" << 13.0
-                                        << "xc1" << "xr16";
-    QTest::newRow("secondRecordNamesNone") << rs12 + record("RS 13", "x") << 0.0 << Outcome::Read << "RS 13" << 12.0
-                                           << "xc1" << "xr16";
+                                        << "xc1"
+                                        << "xr16";
+    QTest::newRow("secondRecordNamesNone")
+        << rs12 + record("RS 13", "x") << 0.0 << Outcome::Read << "RS 13" << 12.0 << "xc1"
+        << "xr16";
     for (const char *line : {"RS12", "RS 12", "rs12 ", ""}) {
-        QTest::addRow("line2 '%s' at start", line) << record(line) << 0.0 << Outcome::UnknownSpacecraft
-                                                   << QString::fromLatin1(line) << 0.0 << "" << "";
-        QTest::addRow("line2 '%s' after RS 13", line) << record(line) << 13.0 << Outcome::Read
-                                                      << QString::fromLatin1(line) << 13.0 << "c1" << "r16";
+        QTest::addRow("line2 '%s' at start", line)
+            << record(line) << 0.0 << Outcome::UnknownSpacecraft << QString::fromLatin1(line) << 0.0 << ""
+            << "";
+        QTest::addRow("line2 '%s' after RS 13", line)
+            << record(line) << 13.0 << Outcome::Read << QString::fromLatin1(line) << 13.0 << "c1"
+            << "r16";
     }
-    QTest::newRow("firstRecordFailsBeforeAKnownOne") << record("RS12") + rs12 << 0.0 << Outcome::UnknownSpacecraft
-                                                     << "RS12" << 0.0 << "" << "";
+    QTest::newRow("firstRecordFailsBeforeAKnownOne")
+        << record("RS12") + rs12 << 0.0 << Outcome::UnknownSpacecraft << "RS12" << 0.0 << ""
+        << "";
 
     // A file of blank lines alone is a record of blank lines, not an empty file.
     const QByteArray blanks("\n  \r\n\t\n");
-    QTest::newRow("onlyBlankLinesAtStart") << blanks << 0.0 << Outcome::UnknownSpacecraft << "  " << 0.0 << "" << "";
-    QTest::newRow("onlyBlankLinesAfterRs12") << blanks << 12.0 << Outcome::Read << "  " << 12.0 << "\t" << "";
-    QTest::newRow("onlyBlanksWithoutLineEnd") << QByteArray("   ") << 0.0 << Outcome::UnknownSpacecraft << "" << 0.0
-                                              << "" << "";
-    QTest::newRow("oneLineFeed") << QByteArray("\n") << 0.0 << Outcome::UnknownSpacecraft << "" << 0.0 << "" << "";
-    QTest::newRow("blankLinesBeforeCtrlZ") << QByteArray("\n\n\x1a" "h\nrs12\n") << 0.0 << Outcome::UnknownSpacecraft
-                                           << "" << 0.0 << "" << "";
+    QTest::newRow("onlyBlankLinesAtStart") << blanks << 0.0 << Outcome::UnknownSpacecraft << "  " << 0.0 << ""
+                                           << "";
+    QTest::newRow("onlyBlankLinesAfterRs12") << blanks << 12.0 << Outcome::Read << "  " << 12.0 << "\t"
+                                             << "";
+    QTest::newRow("onlyBlanksWithoutLineEnd")
+        << QByteArray("   ") << 0.0 << Outcome::UnknownSpacecraft << "" << 0.0 << ""
+        << "";
+    QTest::newRow("oneLineFeed") << QByteArray("\n") << 0.0 << Outcome::UnknownSpacecraft << "" << 0.0 << ""
+                                 << "";
+    QTest::newRow("blankLinesBeforeCtrlZ") << QByteArray("\n\n\x1a"
+                                                         "h\nrs12\n")
+                                           << 0.0 << Outcome::UnknownSpacecraft << "" << 0.0 << ""
+                                           << "";
 }
 
 void PanelRecordTest::read()
@@ -170,14 +189,13 @@ void PanelRecordTest::save_data()
     QTest::newRow("selector RS12") << 0.0 << "RS12" << 0 << "" << Refusal::UnknownSpacecraft << QByteArray();
     QTest::newRow("selector empty") << 0.0 << "" << 0 << "" << Refusal::UnknownSpacecraft << QByteArray();
     QTest::newRow("line feed in reading 5") << 12.0 << "" << 5 << "8\n2" << Refusal::TextNotWritable << QByteArray();
-    QTest::newRow("carriage return in code 1") << 12.0 << "" << -1 << "ii\rk" << Refusal::TextNotWritable
-                                               << QByteArray();
-    QTest::newRow("ctrl-Z in reading 16") << 13.0 << "" << 16 << QString(QChar(26)) << Refusal::TextNotWritable
-                                          << QByteArray();
+    QTest::newRow("carriage return in code 1")
+        << 12.0 << "" << -1 << "ii\rk" << Refusal::TextNotWritable << QByteArray();
+    QTest::newRow("ctrl-Z in reading 16")
+        << 13.0 << "" << 16 << QString(QChar(26)) << Refusal::TextNotWritable << QByteArray();
     QTest::newRow("euro in code 9") << 13.0 << "" << -9 << "\u20ac" << Refusal::TextNotWritable << QByteArray();
     QTest::newRow("latin-1 is fine") << 13.0 << "" << 3 << "\u00e9" << Refusal::None << QByteArray("rs13");
-    QTest::newRow("spacecraft is asked first") << 0.0 << "" << 2 << "\n" << Refusal::UnknownSpacecraft
-                                               << QByteArray();
+    QTest::newRow("spacecraft is asked first") << 0.0 << "" << 2 << "\n" << Refusal::UnknownSpacecraft << QByteArray();
 }
 
 void PanelRecordTest::save()
@@ -211,15 +229,16 @@ void PanelRecordTest::save()
     case Refusal::UnknownSpacecraft:
         QVERIFY(result.bytes.isEmpty());
         QCOMPARE(result.message(),
-                 QStringLiteral("The spacecraft is not known: pick RS 12 or RS 13 in the selector before saving."));
+            QStringLiteral("The spacecraft is not known: pick RS 12 or RS 13 in the selector before saving."));
         break;
     case Refusal::TextNotWritable:
         QVERIFY(result.bytes.isEmpty());
         QCOMPARE(result.channel, qAbs(badChannel));
-        QCOMPARE(result.message(), QStringLiteral("Channel %1 holds a character that a telemetry text file cannot "
-                                                  "hold (a line end, Ctrl-Z or a letter beyond Latin-1); nothing was "
-                                                  "saved.")
-                                       .arg(qAbs(badChannel)));
+        QCOMPARE(result.message(),
+            QStringLiteral("Channel %1 holds a character that a telemetry text file cannot "
+                           "hold (a line end, Ctrl-Z or a letter beyond Latin-1); nothing was "
+                           "saved.")
+                .arg(qAbs(badChannel)));
         break;
     }
 }

@@ -130,9 +130,12 @@ void TestPictures::samePictureUnderTwoNames_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
-    QTest::newRow("Dashboard starts with the OFF LED") << "led_red.bmp" << "legend_red.bmp";
-    QTest::newRow("lit file is the ON LED") << "GreenLedRound.bmp" << "legend_green.bmp";
-    QTest::newRow("unlit file is the OFF LED") << "RedLedRound.bmp" << "legend_red.bmp";
+    QTest::newRow("Dashboard starts with the OFF LED") << "led_red.bmp"
+                                                       << "legend_red.bmp";
+    QTest::newRow("lit file is the ON LED") << "GreenLedRound.bmp"
+                                            << "legend_green.bmp";
+    QTest::newRow("unlit file is the OFF LED") << "RedLedRound.bmp"
+                                               << "legend_red.bmp";
 }
 
 void TestPictures::samePictureUnderTwoNames()
@@ -161,10 +164,10 @@ void TestPictures::icon()
     const auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 170 && c.blue() < 140; };
     const auto red = [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
     QVERIFY(count(QRect(0, 0, 64, 64), black) > 64 * 64 / 3);
-    QVERIFY(count(QRect(0, 0, 40, 20), blue) > 60);                  // Morse across the top
-    QVERIFY(count(QRect(5, 22, 38, 30), yellow) > 300);              // the body
-    QVERIFY(count(QRect(44, 4, 16, 16), yellow) > 10);               // antenna, upper right
-    QVERIFY(count(QRect(38, 44, 26, 20), red) > 80);                 // "RS"
+    QVERIFY(count(QRect(0, 0, 40, 20), blue) > 60);     // Morse across the top
+    QVERIFY(count(QRect(5, 22, 38, 30), yellow) > 300); // the body
+    QVERIFY(count(QRect(44, 4, 16, 16), yellow) > 10);  // antenna, upper right
+    QVERIFY(count(QRect(38, 44, 26, 20), red) > 80);    // "RS"
 }
 
 void TestPictures::generatorMakesTheCommittedFiles()

@@ -2,11 +2,11 @@
 // as written, never taken as markup.
 #include "Fixture.h"
 
+#include "ApplicationSetUp.h"
 #include "AutoLabel.h"
 #include "DashBoardUnit7.h"
-#include "ApplicationSetUp.h"
-#include "WindowList.h"
 #include "QuenlarUnit1.h"
+#include "WindowList.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -104,8 +104,8 @@ void PlaybackE2eTest::recordingIsHeardAsMorse()
     const QString captured = f.path(QStringLiteral("captured.wav"));
     QProcess recorder;
     recorder.start(QStringLiteral("parecord"),
-                   {QStringLiteral("--latency-msec=50"), QStringLiteral("-d"), QStringLiteral("qa.monitor"),
-                    QStringLiteral("--file-format=wav"), captured});
+        {QStringLiteral("--latency-msec=50"), QStringLiteral("-d"), QStringLiteral("qa.monitor"),
+            QStringLiteral("--file-format=wav"), captured});
     QVERIFY2(recorder.waitForStarted(5000), qPrintable(recorder.errorString()));
     // The monitor's audio arrives only once its stream is up: wait for it.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(captured).size() > 8192, 10000);

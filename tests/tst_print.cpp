@@ -2,8 +2,8 @@
 
 #include "AnswersUnit6.h"
 #include "DashBoardUnit7.h"
-#include "WindowList.h"
 #include "LegendUnit8.h"
+#include "WindowList.h"
 #include "ui_AnswersUnit6.h"
 #include "ui_DashBoardUnit7.h"
 #include "ui_LegendUnit8.h"
@@ -38,7 +38,9 @@ static QPushButton *printButton(const QString &window)
 
 static QWidget *form(const QString &window)
 {
-    return window == "Dashboard" ? static_cast<QWidget *>(Form7) : window == "Legend" ? static_cast<QWidget *>(Form8) : Form6;
+    return window == "Dashboard" ? static_cast<QWidget *>(Form7)
+        : window == "Legend"     ? static_cast<QWidget *>(Form8)
+                                 : Form6;
 }
 
 static int pageCount(const QString &pdf)
@@ -61,8 +63,14 @@ static QImage renderPage(const QString &pdf)
     return QImage(stem + ".png");
 }
 
-static bool isBlack(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
-static bool isWhite(QRgb p) { return qRed(p) > 215 && qGreen(p) > 215 && qBlue(p) > 215; }
+static bool isBlack(QRgb p)
+{
+    return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;
+}
+static bool isWhite(QRgb p)
+{
+    return qRed(p) > 215 && qGreen(p) > 215 && qBlue(p) > 215;
+}
 
 void PrintTest::printsOnePageAtTopLeftInInches_data()
 {

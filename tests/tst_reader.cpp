@@ -77,23 +77,23 @@ void ReaderTest::readsFile_data()
     QTest::addColumn<double>("satellite");
 
     const QByteArray lf = joined(sampleLines());
-    QTest::newRow("carriageReturnLineFeed") << joined(sampleLines(), "\r\n") << -1 << false << SampleCodes
-                                            << SampleReadings << "RS 12" << 12.0;
+    QTest::newRow("carriageReturnLineFeed")
+        << joined(sampleLines(), "\r\n") << -1 << false << SampleCodes << SampleReadings << "RS 12" << 12.0;
     QTest::newRow("lineFeedOnly") << lf << -1 << false << SampleCodes << SampleReadings << "RS 12" << 12.0;
     QTest::newRow("noClosingLine") << joined(sampleLines().mid(0, 34)) << -1 << false << SampleCodes << SampleReadings
                                    << "RS 12" << 12.0;
-    QTest::newRow("trailingBlankLinesAreNoRecord") << lf + "\n  \r\n\n" << -1 << false << SampleCodes
-                                                   << SampleReadings << "RS 12" << 12.0;
+    QTest::newRow("trailingBlankLinesAreNoRecord") << lf + "\n  \r\n\n"
+                                                   << -1 << false << SampleCodes << SampleReadings << "RS 12" << 12.0;
 
     QStringList upper;
     for (const QString &code : SampleCodes)
         upper << code.toUpper();
-    const QStringList second{"01", "02", "03", "04", "05", "06", "07", "08",
-                             "09", "10", "11", "12", "13", "14", "15", "16"};
+    const QStringList second{
+        "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "14", "15", "16"};
     QTest::newRow("upperCaseCodes") << joined(sampleLines("rs12", upper)) << -1 << false << upper << SampleReadings
                                     << "RS 12" << 12.0;
-    QTest::newRow("twoRecordsShowTheSecond") << lf + joined(sampleLines("rs13", upper, second)) << -1 << false
-                                             << upper << second << "RS 13" << 13.0;
+    QTest::newRow("twoRecordsShowTheSecond")
+        << lf + joined(sampleLines("rs13", upper, second)) << -1 << false << upper << second << "RS 13" << 13.0;
 
     // A blank line after reading 1 moves every later line one field on.
     QList<QByteArray> shifted = sampleLines();
@@ -106,14 +106,14 @@ void ReaderTest::readsFile_data()
     QCOMPARE(shiftedReadings[1], QStringLiteral("ink"));
     // The closing line pushed out starts a second record, which has no
     // spacecraft line of its own: it still passes, as RS 12 is known by then.
-    QTest::newRow("blankLineInsideRecord") << joined(shifted.mid(0, 35)) << -1 << false << shiftedCodes
-                                           << shiftedReadings << "RS 12" << 12.0;
+    QTest::newRow("blankLineInsideRecord")
+        << joined(shifted.mid(0, 35)) << -1 << false << shiftedCodes << shiftedReadings << "RS 12" << 12.0;
 
     for (const char *line : {"RS12", "RS 12", "rs12 "}) {
-        QTest::addRow("line2 '%s' at start", line) << joined(sampleLines(line)) << -1 << true << BaseCodes << Zeros
-                                                  << QString::fromLatin1(line) << 0.0;
+        QTest::addRow("line2 '%s' at start", line)
+            << joined(sampleLines(line)) << -1 << true << BaseCodes << Zeros << QString::fromLatin1(line) << 0.0;
         QTest::addRow("line2 '%s' after picking RS 13", line) << joined(sampleLines(line)) << 1 << false << SampleCodes
-                                                             << SampleReadings << QString::fromLatin1(line) << 13.0;
+                                                              << SampleReadings << QString::fromLatin1(line) << 13.0;
     }
     QTest::newRow("rs12 after picking RS 13") << lf << 1 << false << SampleCodes << SampleReadings << "RS 12" << 12.0;
     QTest::newRow("emptyFile") << QByteArray() << -1 << false << BaseCodes << Zeros << "RS 12/13" << 0.0;
@@ -122,8 +122,8 @@ void ReaderTest::readsFile_data()
     QTest::newRow("onlyBlankLinesAtStart") << blanks << -1 << true << BaseCodes << Zeros << "  " << 0.0;
     QStringList blankCodes(16, QString());
     blankCodes[0] = QStringLiteral("\t");
-    QTest::newRow("onlyBlankLinesAfterPickingRS13") << blanks << 1 << false << blankCodes << QStringList(16, QString())
-                                                    << "  " << 13.0;
+    QTest::newRow("onlyBlankLinesAfterPickingRS13")
+        << blanks << 1 << false << blankCodes << QStringList(16, QString()) << "  " << 13.0;
 
     QList<QByteArray> odd = sampleLines();
     odd[2] = QByteArray("ii\0k", 4);
@@ -131,10 +131,9 @@ void ReaderTest::readsFile_data()
     QStringList oddCodes = SampleCodes, oddReadings = SampleReadings;
     oddCodes[0] = QStringLiteral("ii") + QChar(0) + QStringLiteral("k");
     oddReadings[0] = QString::fromLatin1("\xff\xfe\xc3\x28");
-    QTest::newRow("nulBytesAndInvalidUtf8") << joined(odd) << -1 << false << oddCodes << oddReadings << "RS 12"
-                                            << 12.0;
-    QTest::newRow("tenMegabyteSingleLine") << QByteArray(10 * 1024 * 1024, 'x') << -1 << true << BaseCodes << Zeros
-                                           << "" << 0.0;
+    QTest::newRow("nulBytesAndInvalidUtf8") << joined(odd) << -1 << false << oddCodes << oddReadings << "RS 12" << 12.0;
+    QTest::newRow("tenMegabyteSingleLine")
+        << QByteArray(10 * 1024 * 1024, 'x') << -1 << true << BaseCodes << Zeros << "" << 0.0;
 }
 
 void ReaderTest::readsFile()
@@ -253,7 +252,7 @@ void ReaderTest::readFailureAfterOpenIsReported()
         QFAIL("no failure reported");
     } catch (const Failure &failure) {
         QVERIFY2(failure.message().startsWith(QStringLiteral("Reading the telemetry file \"/proc/self/mem\" failed: ")),
-                 qPrintable(failure.message()));
+            qPrintable(failure.message()));
     }
     QCOMPARE(f.fake.beeps, 0);
     QVERIFY(!Form9->isVisible());
@@ -283,7 +282,8 @@ void ReaderTest::emptyFileKeepsEarlierFileName()
 void ReaderTest::readErrorWindow()
 {
     Fixture f;
-    QCOMPARE(child<QLabel>(Form9, "Label1")->text(), QStringLiteral("Text File Read Error. The Filename could not be found."));
+    QCOMPARE(child<QLabel>(Form9, "Label1")->text(),
+        QStringLiteral("Text File Read Error. The Filename could not be found."));
     QCOMPARE(child<QLabel>(Form9, "Label3")->text(), QStringLiteral("or"));
     QCOMPARE(child<QLabel>(Form9, "Label2")->text(), QStringLiteral("The Data format was invalid."));
     QCOMPARE(child<QPushButton>(Form9, "Button1")->text(), QStringLiteral("Close."));

@@ -119,28 +119,42 @@ void ReferenceTest::planTexts_data()
     for (int plan : {12, 13}) {
         const QByteArray p = QByteArray::number(plan);
         QTest::newRow(p + " title") << plan << "Label12" << QString("RS %1").arg(plan) << QPoint(168, 0) << white;
-        QTest::newRow(p + " Mode A") << plan << "Label1" << "Mode A" << QPoint(24, 32) << white;
-        QTest::newRow(p + " Mode K") << plan << "Label24" << "Mode K" << QPoint(24, 192) << white;
-        QTest::newRow(p + " Mode T") << plan << "Label23" << "Mode T" << QPoint(24, 352) << white;
-        QTest::newRow(p + " band A") << plan << "Label35" << "2m Up, 10m Down" << QPoint(136, 40) << aqua;
-        QTest::newRow(p + " band K") << plan << "Label36" << "15m Up, 10m Down" << QPoint(136, 200) << aqua;
-        QTest::newRow(p + " band T") << plan << "Label37" << "15m Up, 2m Down" << QPoint(136, 360) << aqua;
-        QTest::newRow(p + " A service 1") << plan << "Label2" << "CW Telemetry Beacon" << QPoint(24, 64) << white;
-        QTest::newRow(p + " K service 4") << plan << "Label28" << "Uplink USB, CW" << QPoint(24, 296) << white;
-        QTest::newRow(p + " T service 5") << plan << "Label17" << "Downlink USB, CW" << QPoint(24, 480) << white;
+        QTest::newRow(p + " Mode A") << plan << "Label1"
+                                     << "Mode A" << QPoint(24, 32) << white;
+        QTest::newRow(p + " Mode K") << plan << "Label24"
+                                     << "Mode K" << QPoint(24, 192) << white;
+        QTest::newRow(p + " Mode T") << plan << "Label23"
+                                     << "Mode T" << QPoint(24, 352) << white;
+        QTest::newRow(p + " band A") << plan << "Label35"
+                                     << "2m Up, 10m Down" << QPoint(136, 40) << aqua;
+        QTest::newRow(p + " band K") << plan << "Label36"
+                                     << "15m Up, 10m Down" << QPoint(136, 200) << aqua;
+        QTest::newRow(p + " band T") << plan << "Label37"
+                                     << "15m Up, 2m Down" << QPoint(136, 360) << aqua;
+        QTest::newRow(p + " A service 1") << plan << "Label2"
+                                          << "CW Telemetry Beacon" << QPoint(24, 64) << white;
+        QTest::newRow(p + " K service 4") << plan << "Label28"
+                                          << "Uplink USB, CW" << QPoint(24, 296) << white;
+        QTest::newRow(p + " T service 5") << plan << "Label17"
+                                          << "Downlink USB, CW" << QPoint(24, 480) << white;
     }
     // Every frequency of one mode of each plan, and samples of the others.
-    const char *rs13k[] = {"29.458 MHz", "21.138 MHz", "29.504 MHz", "21.260 MHz - 21.300 MHz", "29.460 MHz - 29.500 MHz"};
+    const char *rs13k[] = {
+        "29.458 MHz", "21.138 MHz", "29.504 MHz", "21.260 MHz - 21.300 MHz", "29.460 MHz - 29.500 MHz"};
     for (int r = 0; r < 5; ++r)
-        QTest::newRow(QByteArray("13 K row ") + QByteArray::number(r + 1)) << 13 << QString("Label%1").arg(30 + r)
-                                                                         << rs13k[r] << QPoint(200, 224 + 24 * r) << white;
-    const char *rs12t[] = {"145.912 MHz", "21.129 MHz", "145.959 MHz", "21.210 MHz - 21.250 MHz", "145.910 MHz - 145.950 MHz"};
+        QTest::newRow(QByteArray("13 K row ") + QByteArray::number(r + 1))
+            << 13 << QString("Label%1").arg(30 + r) << rs13k[r] << QPoint(200, 224 + 24 * r) << white;
+    const char *rs12t[] = {
+        "145.912 MHz", "21.129 MHz", "145.959 MHz", "21.210 MHz - 21.250 MHz", "145.910 MHz - 145.950 MHz"};
     for (int r = 0; r < 5; ++r)
-        QTest::newRow(QByteArray("12 T row ") + QByteArray::number(r + 1)) << 12 << QString("Label%1").arg(18 + r)
-                                                                         << rs12t[r] << QPoint(200, 384 + 24 * r) << white;
-    QTest::newRow("12 A uplink") << 12 << "Label10" << "145.910 MHz - 145.950 MHz" << QPoint(200, 136) << white;
-    QTest::newRow("13 A beacon") << 13 << "Label7" << "29.458 MHz" << QPoint(200, 64) << white;
-    QTest::newRow("13 T downlink") << 13 << "Label22" << "145.960 MHz - 146.000 MHz" << QPoint(200, 480) << white;
+        QTest::newRow(QByteArray("12 T row ") + QByteArray::number(r + 1))
+            << 12 << QString("Label%1").arg(18 + r) << rs12t[r] << QPoint(200, 384 + 24 * r) << white;
+    QTest::newRow("12 A uplink") << 12 << "Label10"
+                                 << "145.910 MHz - 145.950 MHz" << QPoint(200, 136) << white;
+    QTest::newRow("13 A beacon") << 13 << "Label7"
+                                 << "29.458 MHz" << QPoint(200, 64) << white;
+    QTest::newRow("13 T downlink") << 13 << "Label22"
+                                   << "145.960 MHz - 146.000 MHz" << QPoint(200, 480) << white;
 }
 
 void ReferenceTest::planTexts()

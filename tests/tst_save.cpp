@@ -18,7 +18,10 @@ using namespace quenlar;
 using namespace quenlar::test;
 
 namespace {
-QComboBox *selector() { return Form1->findChild<QComboBox *>(QStringLiteral("ComboBox17")); }
+QComboBox *selector()
+{
+    return Form1->findChild<QComboBox *>(QStringLiteral("ComboBox17"));
+}
 
 void pickSelector(int index)
 {
@@ -97,8 +100,8 @@ void SaveTest::roundTrip_data()
     for (const QString &code : lower)
         upper << code.toUpper();
     const QStringList plain = SampleReadings;
-    const QStringList odd{" 82", "+7", "-4", "$FF", "0x1f", "", "8.2", "  ",
-                          "99999999999", "x", QString::fromLatin1("\xe9\xff"), "-2147483648", "II", "00 ", "\t1", "89"};
+    const QStringList odd{" 82", "+7", "-4", "$FF", "0x1f", "", "8.2", "  ", "99999999999", "x",
+        QString::fromLatin1("\xe9\xff"), "-2147483648", "II", "00 ", "\t1", "89"};
     QStringList mixed = lower;
     mixed[0] = "IIK";
     mixed[5] = "";
@@ -170,8 +173,8 @@ void SaveTest::noSpacecraftKnown()
     Fixture f;
     f.fake.dialogAnswers << f.path(QStringLiteral("frame.txt"));
     Form1->findChild<QAction *>(QStringLiteral("Save1"))->trigger();
-    QCOMPARE(f.fake.errors,
-             QStringList{"The spacecraft is not known: pick RS 12 or RS 13 in the selector before saving."});
+    QCOMPARE(
+        f.fake.errors, QStringList{"The spacecraft is not known: pick RS 12 or RS 13 in the selector before saving."});
     QVERIFY(f.fake.dialogsShown.isEmpty());
     QVERIFY(!QFile::exists(f.path(QStringLiteral("frame.txt"))));
 }
@@ -214,8 +217,8 @@ void SaveTest::failedSaveKeepsEarlierFile()
         } else {
             if (geteuid() == 0)
                 QSKIP("root writes into folders whatever their permissions say");
-            QVERIFY(QFile::setPermissions(work.filePath(QStringLiteral("out")),
-                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            QVERIFY(QFile::setPermissions(
+                work.filePath(QStringLiteral("out")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
     }
     f.fake.dialogAnswers << target;
@@ -226,7 +229,8 @@ void SaveTest::failedSaveKeepsEarlierFile()
         message = failure.message();
     }
     limit.reset();
-    QFile::setPermissions(work.filePath(QStringLiteral("out")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        work.filePath(QStringLiteral("out")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY2(message.startsWith(QStringLiteral("Cannot save \"%1\". ").arg(target)), qPrintable(message));
     if (cause == QLatin1String("folder"))
         QCOMPARE(contentOf(work.filePath(QStringLiteral("out/frame.txt/inside.txt"))), earlier);
@@ -234,7 +238,7 @@ void SaveTest::failedSaveKeepsEarlierFile()
         QCOMPARE(contentOf(target), earlier);
     // No half-written file is left beside it.
     QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
-             QStringList{"frame.txt"});
+        QStringList{"frame.txt"});
 }
 
 void SaveTest::unsavableCharacter()

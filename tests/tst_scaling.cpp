@@ -23,8 +23,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QtTest>
 
 #include <climits>
@@ -59,14 +59,19 @@ QStringList snapshot()
     for (QWidget *window : quenlar::existingWindows()) {
         lines << QStringLiteral("%1 %2,%3 %4x%5 %6")
                      .arg(window->objectName())
-                     .arg(window->x()).arg(window->y())
-                     .arg(window->width()).arg(window->height())
+                     .arg(window->x())
+                     .arg(window->y())
+                     .arg(window->width())
+                     .arg(window->height())
                      .arg(window->font().toString());
         for (QWidget *control : controlsOf(window)) {
             const QRect r = control->geometry();
             lines << QStringLiteral("  %1 %2,%3 %4x%5 %6")
                          .arg(control->objectName())
-                         .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height())
                          .arg(control->font().toString());
         }
     }
@@ -109,17 +114,17 @@ void TestScaling::mulDiv_data()
     QTest::addColumn<int>("c");
     QTest::addColumn<int>("expected");
     QTest::newRow("exact") << 12 << 1600 << 800 << 24;
-    QTest::newRow("rounds down below half") << 12 << 1024 << 800 << 15;      // 15.36
-    QTest::newRow("rounds up above half") << 409 << 1024 << 800 << 524;      // 523.52
+    QTest::newRow("rounds down below half") << 12 << 1024 << 800 << 15; // 15.36
+    QTest::newRow("rounds up above half") << 409 << 1024 << 800 << 524; // 523.52
     QTest::newRow("half away from zero") << 1 << 1 << 2 << 1;
     QTest::newRow("one and a half") << 3 << 1 << 2 << 2;
     QTest::newRow("negative half") << -1 << 1 << 2 << -1;
     QTest::newRow("negative one and a half") << -3 << 1 << 2 << -2;
     QTest::newRow("negative divisor half") << 5 << 1 << -2 << -3;
     QTest::newRow("both negative") << -5 << 1 << -2 << 3;
-    QTest::newRow("negative below half") << -5 << 1 << 4 << -1;              // -1.25
-    QTest::newRow("negative above half") << -7 << 1 << 4 << -2;              // -1.75
-    QTest::newRow("window off screen") << -2 << 1024 << 800 << -3;           // -2.56
+    QTest::newRow("negative below half") << -5 << 1 << 4 << -1;    // -1.25
+    QTest::newRow("negative above half") << -7 << 1 << 4 << -2;    // -1.75
+    QTest::newRow("window off screen") << -2 << 1024 << 800 << -3; // -2.56
     QTest::newRow("zero") << 0 << 7 << 3 << 0;
     QTest::newRow("product beyond 32 bits") << INT_MAX << 4 << 8 << 1073741824;
     QTest::newRow("result beyond 32 bits") << INT_MAX << 4 << 2 << -1;
@@ -140,14 +145,14 @@ void TestScaling::scaleContentsKeepsControlsTouching()
     QWidget window;
     window.setGeometry(50, 60, 400, 300);
     auto *left = new QPushButton(&window);
-    left->setGeometry(5, 5, 30, 21);          // right edge 35 touches the next
+    left->setGeometry(5, 5, 30, 21); // right edge 35 touches the next
     auto *right = new QPushButton(&window);
     right->setGeometry(35, 5, 30, 21);
     auto *below = new QPushButton(&window);
-    below->setGeometry(5, 26, 60, 20);        // top edge touches the bottom of both
+    below->setGeometry(5, 26, 60, 20); // top edge touches the bottom of both
 
     quenlar::ScaleContents(&window, 3, 2);
-    QCOMPARE(left->geometry(), QRect(8, 8, 53 - 8, 39 - 8));   // 7.5, 52.5 and 39 rounded
+    QCOMPARE(left->geometry(), QRect(8, 8, 53 - 8, 39 - 8)); // 7.5, 52.5 and 39 rounded
     QCOMPARE(right->geometry().left(), left->geometry().right() + 1);
     QCOMPARE(below->geometry().top(), left->geometry().bottom() + 1);
     QCOMPARE(right->geometry().right() + 1, quenlar::MulDiv(65, 3, 2));
@@ -167,7 +172,7 @@ void TestScaling::scaleContentsFonts()
     auto *boldOnly = new QLabel(QStringLiteral("bold"), &window);
     QFont bold;
     bold.setBold(true);
-    boldOnly->setFont(bold);                  // a font of its own, but not its size
+    boldOnly->setFont(bold); // a font of its own, but not its size
     auto *follower = new QPushButton(QStringLiteral("follows"), &window);
     auto *edit = new QLineEdit(&window);
     edit->setGeometry(10, 40, 60, 21);
@@ -178,17 +183,17 @@ void TestScaling::scaleContentsFonts()
     combo->setGeometry(10, 70, 60, 24);
 
     quenlar::ScaleContents(&window, 1024, 800);
-    QCOMPARE(window.font().pointSize(), 10);     // 10.24
-    QCOMPARE(ownSize->font().pointSize(), 15);   // 15.36
+    QCOMPARE(window.font().pointSize(), 10);   // 10.24
+    QCOMPARE(ownSize->font().pointSize(), 15); // 15.36
     QCOMPARE(boldOnly->font().pointSize(), 10);
     QVERIFY(boldOnly->font().bold());
     QCOMPARE(follower->font().pointSize(), 10);
-    QCOMPARE(edit->font().pointSize(), 13);      // 12.8
+    QCOMPARE(edit->font().pointSize(), 13); // 12.8
     // Edit fields and combo boxes take the height their font gives them.
     QCOMPARE(edit->height(), edit->sizeHint().height());
     QCOMPARE(combo->height(), combo->sizeHint().height());
     QCOMPARE(edit->geometry().topLeft(), QPoint(13, 51));
-    QCOMPARE(edit->width(), 77);                 // 89.6 - 12.8
+    QCOMPARE(edit->width(), 77); // 89.6 - 12.8
     QCOMPARE(window.size(), QSize(400, 300));
 }
 
@@ -230,7 +235,7 @@ void TestScaling::narrowScreenEndsAtSystemDefaultFont()
     for (QWidget *window : quenlar::existingWindows())
         for (QWidget *control : controlsOf(window))
             QVERIFY2(control->font().pointSize() == systemDefault,
-                     qPrintable(window->objectName() + QLatin1Char('.') + control->objectName()));
+                qPrintable(window->objectName() + QLatin1Char('.') + control->objectName()));
     // The menu bar keeps the system's menu font.
     QCOMPARE(Form1->menuBar()->font().pointSize(), QApplication::font(Form1->menuBar()).pointSize());
     // The edit fields keep the height their new font gives them.
@@ -250,8 +255,8 @@ void TestScaling::wideScreenKeepsControlsInsideWindows()
     // box's list. Each must be one of the kinds listed here, so that a new
     // kind of control gets listed and checked on purpose, and each window
     // must hold the kinds listed for it.
-    const QStringList kinds{"QMenuBar", "QLabel", "QLineEdit", "QComboBox", "QAbstractButton",
-                            "PictureBox", "MediaPlayerBar"};
+    const QStringList kinds{
+        "QMenuBar", "QLabel", "QLineEdit", "QComboBox", "QAbstractButton", "PictureBox", "MediaPlayerBar"};
     const struct {
         QWidget *window;
         QStringList holds;
@@ -269,21 +274,27 @@ void TestScaling::wideScreenKeepsControlsInsideWindows()
     for (const auto &[window, holds] : windows) {
         QVERIFY(window);
         QSet<QString> found;
-        const QWidget *surface = qobject_cast<QMainWindow *>(window) ? static_cast<QMainWindow *>(window)->centralWidget() : nullptr;
+        const QWidget *surface =
+            qobject_cast<QMainWindow *>(window) ? static_cast<QMainWindow *>(window)->centralWidget() : nullptr;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
             if (widget->window() != window || !widget->isVisibleTo(window) || widget == surface)
                 continue;
             const QString where = window->objectName() + QLatin1Char('.') + widget->objectName() + QLatin1Char(' ')
-                                + QLatin1String(widget->metaObject()->className());
-            const auto kind = std::find_if(kinds.begin(), kinds.end(),
-                                           [widget](const QString &k) { return widget->inherits(qPrintable(k)); });
+                + QLatin1String(widget->metaObject()->className());
+            const auto kind = std::find_if(
+                kinds.begin(), kinds.end(), [widget](const QString &k) { return widget->inherits(qPrintable(k)); });
             QVERIFY2(kind != kinds.end(), qPrintable(where + QStringLiteral(" is of no listed kind")));
             found << *kind;
             const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
             QVERIFY2(window->rect().contains(inWindow),
-                     qPrintable(where + QStringLiteral(" at %1,%2 %3x%4 is outside the window's %5x%6")
-                                          .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())
-                                          .arg(inWindow.height()).arg(window->width()).arg(window->height())));
+                qPrintable(where
+                    + QStringLiteral(" at %1,%2 %3x%4 is outside the window's %5x%6")
+                          .arg(inWindow.x())
+                          .arg(inWindow.y())
+                          .arg(inWindow.width())
+                          .arg(inWindow.height())
+                          .arg(window->width())
+                          .arg(window->height())));
         }
         for (const QString &kind : holds)
             QVERIFY2(found.contains(kind), qPrintable(window->objectName() + QStringLiteral(" shows no ") + kind));
@@ -343,7 +354,7 @@ void TestScaling::shortScreenCutsTallWindows()
         QCOMPARE(now[i].width(), design[i].width());
         QCOMPARE(now[i].height(), qMin(design[i].height(), 480));
     }
-    QCOMPARE(Form9->size(), QSize(544, 164));     // short enough already
+    QCOMPARE(Form9->size(), QSize(544, 164)); // short enough already
     QCOMPARE(Form4->height(), 480);
 }
 
@@ -367,9 +378,9 @@ void TestScaling::higherResolutionTakesContentsBack()
     // a platform that reports more still gets its contents taken back.
     ScreenFixture f(QSize(800, 600), 120);
     QCOMPARE(Form1->size(), QSize(409, 583));
-    QCOMPARE(Form1->ui->Label37->geometry().topLeft(), QPoint(64, 19));   // 80, 24 at 96/120
-    QCOMPARE(Form1->ui->Label37->font().pointSize(), 10);                 // 9.6
-    QCOMPARE(Form1->font().pointSize(), 6);                               // 6.4
+    QCOMPARE(Form1->ui->Label37->geometry().topLeft(), QPoint(64, 19)); // 80, 24 at 96/120
+    QCOMPARE(Form1->ui->Label37->font().pointSize(), 10);               // 9.6
+    QCOMPARE(Form1->font().pointSize(), 6);                             // 6.4
 }
 
 QTEST_MAIN(TestScaling)

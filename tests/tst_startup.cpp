@@ -37,7 +37,8 @@ void StartupTest::windowFrames_data()
     QTest::newRow("Form4") << 3 << "RS Frequency Plans for Operation" << QRect(3, -2, 438, 588);
     QTest::newRow("Form5") << 4 << "RS Frequency Plans for Operation" << QRect(157, 1, 457, 586);
     QTest::newRow("Form6") << 5 << "Translated Radio Sputnik 12/13 CW Telemetry" << QRect(30, 0, 447, 592);
-    QTest::newRow("Form7") << 6 << "RS Dashboard for Raadio Sputnik 12/13 by Velmar Dranwick QX9ZRT" << QRect(46, 0, 728, 592);
+    QTest::newRow("Form7") << 6 << "RS Dashboard for Raadio Sputnik 12/13 by Velmar Dranwick QX9ZRT"
+                           << QRect(46, 0, 728, 592);
     QTest::newRow("Form8") << 7 << "Legend" << QRect(-1, 47, 161, 380);
     QTest::newRow("Form9") << 8 << "Read ERROR !" << QRect(192, 97, 544, 164);
 }

@@ -49,22 +49,37 @@ void TelemetryFileTest::records_data()
     QTest::addColumn<QString>("lastClosing");
 
     const QByteArray lf = joinLines(numberedRecord());
-    QTest::newRow("emptyFileHasNoRecord") << QByteArray() << 0 << "" << "";
+    QTest::newRow("emptyFileHasNoRecord") << QByteArray() << 0 << ""
+                                          << "";
     // With no record before them, blank lines are a record of blank lines.
-    QTest::newRow("onlyBlankLinesAreARecord") << QByteArray("\n  \r\n\t\n") << 1 << "\t" << "";
-    QTest::newRow("onlyBlanksWithoutLineEnd") << QByteArray("   ") << 1 << "" << "";
-    QTest::newRow("lineFeeds") << lf << 1 << "c1" << "closing";
-    QTest::newRow("carriageReturnLineFeeds") << joinLines(numberedRecord(), "\r\n") << 1 << "c1" << "closing";
-    QTest::newRow("noLastLineEnd") << lf.chopped(1) << 1 << "c1" << "closing";
-    QTest::newRow("noClosingLine") << joinLines(numberedRecord().mid(0, 34)) << 1 << "c1" << "";
-    QTest::newRow("oneLineIsAPartialRecord") << QByteArray("just a header") << 1 << "" << "";
-    QTest::newRow("trailingBlankLinesAreNoRecord") << lf + "\n   \r\n\n\t \n" << 1 << "c1" << "closing";
+    QTest::newRow("onlyBlankLinesAreARecord") << QByteArray("\n  \r\n\t\n") << 1 << "\t"
+                                              << "";
+    QTest::newRow("onlyBlanksWithoutLineEnd") << QByteArray("   ") << 1 << ""
+                                              << "";
+    QTest::newRow("lineFeeds") << lf << 1 << "c1"
+                               << "closing";
+    QTest::newRow("carriageReturnLineFeeds") << joinLines(numberedRecord(), "\r\n") << 1 << "c1"
+                                             << "closing";
+    QTest::newRow("noLastLineEnd") << lf.chopped(1) << 1 << "c1"
+                                   << "closing";
+    QTest::newRow("noClosingLine") << joinLines(numberedRecord().mid(0, 34)) << 1 << "c1"
+                                   << "";
+    QTest::newRow("oneLineIsAPartialRecord") << QByteArray("just a header") << 1 << ""
+                                             << "";
+    QTest::newRow("trailingBlankLinesAreNoRecord") << lf + "\n   \r\n\n\t \n"
+                                                   << 1 << "c1"
+                                                   << "closing";
     QTest::newRow("twoRecordsLastWins") << lf + joinLines(numberedRecord()).replace("c1\n", "C1X\n") << 2 << "C1X"
                                         << "closing";
-    QTest::newRow("partialSecondRecord") << lf + "h2\nrs13\nnew1\n" << 2 << "new1" << "";
-    QTest::newRow("ctrlZEndsTheFile") << lf + "\x1a" + lf << 1 << "c1" << "closing";
-    QTest::newRow("ctrlZInsideALine") << QByteArray("h\nrs12\nii\x1akk\nmore\n") << 1 << "ii" << "";
-    QTest::newRow("loneCarriageReturnDropped") << QByteArray("h\nrs12\ni\rik\r\r\n") << 1 << "iik" << "";
+    QTest::newRow("partialSecondRecord") << lf + "h2\nrs13\nnew1\n"
+                                         << 2 << "new1"
+                                         << "";
+    QTest::newRow("ctrlZEndsTheFile") << lf + "\x1a" + lf << 1 << "c1"
+                                      << "closing";
+    QTest::newRow("ctrlZInsideALine") << QByteArray("h\nrs12\nii\x1akk\nmore\n") << 1 << "ii"
+                                      << "";
+    QTest::newRow("loneCarriageReturnDropped") << QByteArray("h\nrs12\ni\rik\r\r\n") << 1 << "iik"
+                                               << "";
 }
 
 void TelemetryFileTest::records()
@@ -140,12 +155,18 @@ void TelemetryFileTest::fileNameWithoutFolder_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("unixFolder") << "/tmp/x/rstelem1.txt" << "rstelem1.txt";
-    QTest::newRow("backslashFolder") << "C:\\VelmarsPrograms02a\\RS12_13\\rs.txt" << "rs.txt";
-    QTest::newRow("mixedSlashes") << "/a\\b/c\\d.txt" << "d.txt";
-    QTest::newRow("driveColon") << "C:rs.txt" << "rs.txt";
-    QTest::newRow("colonInUnixName") << "/tmp/a:b.txt" << "a:b.txt";
-    QTest::newRow("bareName") << "rs.txt" << "rs.txt";
+    QTest::newRow("unixFolder") << "/tmp/x/rstelem1.txt"
+                                << "rstelem1.txt";
+    QTest::newRow("backslashFolder") << "C:\\VelmarsPrograms02a\\RS12_13\\rs.txt"
+                                     << "rs.txt";
+    QTest::newRow("mixedSlashes") << "/a\\b/c\\d.txt"
+                                  << "d.txt";
+    QTest::newRow("driveColon") << "C:rs.txt"
+                                << "rs.txt";
+    QTest::newRow("colonInUnixName") << "/tmp/a:b.txt"
+                                     << "a:b.txt";
+    QTest::newRow("bareName") << "rs.txt"
+                              << "rs.txt";
 }
 
 void TelemetryFileTest::fileNameWithoutFolder()
@@ -163,8 +184,8 @@ void TelemetryFileTest::formattedRecordReadsBack()
     record.closing = QStringLiteral("rs13");
     for (int n = 0; n < ChannelCount; ++n) {
         record.code[n] = n % 2 ? QStringLiteral("IIK") : QStringLiteral("iik");
-        record.reading[n] = QStringList{QStringLiteral(" 7"), QStringLiteral(""), QStringLiteral("$FF"),
-                                        QString::fromLatin1("\xe9")}[n % 4];
+        record.reading[n] = QStringList{
+            QStringLiteral(" 7"), QStringLiteral(""), QStringLiteral("$FF"), QString::fromLatin1("\xe9")}[n % 4];
     }
     const QByteArray bytes = formatRecord(record);
     QCOMPARE(bytes.count("\r\n"), LinesPerRecord);

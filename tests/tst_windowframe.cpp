@@ -78,13 +78,14 @@ void WindowFrameTest::outerSizeAndPlace()
             continue;
         const QRect inWindow(control->mapTo(shown, QPoint(0, 0)), control->size());
         QVERIFY2(shown->rect().contains(inWindow),
-                 qPrintable(control->objectName() + QStringLiteral(" at %1,%2 %3x%4 in %5x%6")
-                                                       .arg(inWindow.x())
-                                                       .arg(inWindow.y())
-                                                       .arg(inWindow.width())
-                                                       .arg(inWindow.height())
-                                                       .arg(shown->width())
-                                                       .arg(shown->height())));
+            qPrintable(control->objectName()
+                + QStringLiteral(" at %1,%2 %3x%4 in %5x%6")
+                      .arg(inWindow.x())
+                      .arg(inWindow.y())
+                      .arg(inWindow.width())
+                      .arg(inWindow.height())
+                      .arg(shown->width())
+                      .arg(shown->height())));
     }
 }
 

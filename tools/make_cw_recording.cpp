@@ -20,11 +20,11 @@ namespace {
 
 constexpr int SampleRate = 22050;
 constexpr double Wpm = 25.0;
-constexpr double DotSeconds = 1.2 / Wpm;       // 48 ms, the PARIS standard
+constexpr double DotSeconds = 1.2 / Wpm; // 48 ms, the PARIS standard
 constexpr double ToneHz = 700.0;
-constexpr double RampSeconds = 0.005;          // keying edge
-constexpr double LeadSeconds = 0.6;            // band noise before and after
-constexpr double ToneLevel = 0.5;              // of full scale, before fading
+constexpr double RampSeconds = 0.005; // keying edge
+constexpr double LeadSeconds = 0.6;   // band noise before and after
+constexpr double ToneLevel = 0.5;     // of full scale, before fading
 constexpr double NoiseLevel = 0.05;
 constexpr double Pi = 3.14159265358979323846;
 
@@ -41,13 +41,41 @@ const char *const Frame[] = {
 const std::map<char, const char *> &morse()
 {
     static const std::map<char, const char *> table{
-        {'a', ".-"},    {'b', "-..."},  {'c', "-.-."},  {'d', "-.."},   {'e', "."},
-        {'f', "..-."},  {'g', "--."},   {'h', "...."},  {'i', ".."},    {'j', ".---"},
-        {'k', "-.-"},   {'l', ".-.."},  {'m', "--"},    {'n', "-."},    {'o', "---"},
-        {'p', ".--."},  {'q', "--.-"},  {'r', ".-."},   {'s', "..."},   {'t', "-"},
-        {'u', "..-"},   {'v', "...-"},  {'w', ".--"},   {'x', "-..-"},  {'y', "-.--"},
-        {'z', "--.."},  {'0', "-----"}, {'1', ".----"}, {'2', "..---"}, {'3', "...--"},
-        {'4', "....-"}, {'5', "....."}, {'6', "-...."}, {'7', "--..."}, {'8', "---.."},
+        {'a', ".-"},
+        {'b', "-..."},
+        {'c', "-.-."},
+        {'d', "-.."},
+        {'e', "."},
+        {'f', "..-."},
+        {'g', "--."},
+        {'h', "...."},
+        {'i', ".."},
+        {'j', ".---"},
+        {'k', "-.-"},
+        {'l', ".-.."},
+        {'m', "--"},
+        {'n', "-."},
+        {'o', "---"},
+        {'p', ".--."},
+        {'q', "--.-"},
+        {'r', ".-."},
+        {'s', "..."},
+        {'t', "-"},
+        {'u', "..-"},
+        {'v', "...-"},
+        {'w', ".--"},
+        {'x', "-..-"},
+        {'y', "-.--"},
+        {'z', "--.."},
+        {'0', "-----"},
+        {'1', ".----"},
+        {'2', "..---"},
+        {'3', "...--"},
+        {'4', "....-"},
+        {'5', "....."},
+        {'6', "-...."},
+        {'7', "--..."},
+        {'8', "---.."},
         {'9', "----."},
     };
     return table;
@@ -183,8 +211,8 @@ int main(int argc, char **argv)
     }
     for (std::size_t i = 0; i < envelope.size(); ++i) {
         const double t = double(i) / SampleRate;
-        const double fade = 0.78 + 0.14 * std::sin(2 * Pi * t / 7.3 + fadePhaseA)
-                            + 0.08 * std::sin(2 * Pi * t / 2.9 + fadePhaseB);
+        const double fade =
+            0.78 + 0.14 * std::sin(2 * Pi * t / 7.3 + fadePhaseA) + 0.08 * std::sin(2 * Pi * t / 2.9 + fadePhaseB);
         const double tone = ToneLevel * fade * envelope[i] * std::sin(2 * Pi * ToneHz * t);
         const double hiss = noiseScale * band(noise.next());
         const double value = std::clamp(tone + hiss, -1.0, 1.0);

@@ -68,8 +68,7 @@ Rgb ledColour(const LedStyle &style, double u, double v)
     // where it leaves the plastic opposite the highlight.
     const double towardsLowerRight = std::max(0.0, (u + v) / (std::sqrt(2.0) * std::max(rho, 1e-9)));
     const double ring = std::exp(-std::pow(rho - 0.62, 2) / (2 * 0.14 * 0.14));
-    const double glow = style.lit ? ring * (0.38 + 0.42 * towardsLowerRight)
-                                  : ring * 0.30 * towardsLowerRight;
+    const double glow = style.lit ? ring * (0.38 + 0.42 * towardsLowerRight) : ring * 0.30 * towardsLowerRight;
     colour = mix(colour, light, glow);
 
     // The bezel: a dark rim round the dome.
@@ -139,7 +138,7 @@ QImage toIndexed(const QImage &rgb)
         const auto key = [dropped](QRgb c) {
             return (qRed(c) >> dropped) << 16 | (qGreen(c) >> dropped) << 8 | (qBlue(c) >> dropped);
         };
-        std::map<int, std::array<long, 4>> groups;   // key -> sums of r, g, b and the count
+        std::map<int, std::array<long, 4>> groups; // key -> sums of r, g, b and the count
         for (int y = 0; y < rgb.height(); ++y) {
             for (int x = 0; x < rgb.width(); ++x) {
                 const QRgb c = rgb.pixel(x, y);
@@ -156,8 +155,8 @@ QImage toIndexed(const QImage &rgb)
         std::map<int, int> indexOf;
         for (const auto &[k, g] : groups) {
             indexOf[k] = int(table.size());
-            table.append(qRgb(int((g[0] + g[3] / 2) / g[3]), int((g[1] + g[3] / 2) / g[3]),
-                              int((g[2] + g[3] / 2) / g[3])));
+            table.append(
+                qRgb(int((g[0] + g[3] / 2) / g[3]), int((g[1] + g[3] / 2) / g[3]), int((g[2] + g[3] / 2) / g[3])));
         }
         QImage indexed(rgb.size(), QImage::Format_Indexed8);
         indexed.setColorTable(table);
@@ -220,7 +219,7 @@ QImage drawIcon()
     p.drawEllipse(QPointF(57.5, 5.5), 2.4, 2.4);
 
     // The body: a box seen at a slant, three faces in three shades of yellow.
-    const QPointF a(8, 32), b(25, 25), c(40, 30), d(23, 37);   // top face
+    const QPointF a(8, 32), b(25, 25), c(40, 30), d(23, 37); // top face
     const QPointF dropped(0, 17);
     const QColor top(255, 244, 130), front(240, 200, 0), side(175, 135, 0);
     p.setPen(QPen(QColor(90, 70, 0), 0.8));

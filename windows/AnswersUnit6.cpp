@@ -25,7 +25,7 @@ struct Quantity {
     AutoLabel *caption;
     AutoLabel *minMax; // channels 7 and 8 only
     AutoLabel *value;
-    AutoLabel *unit;   // null where the quantity has no unit
+    AutoLabel *unit; // null where the quantity has no unit
 };
 
 // The table's rows from top to bottom, two quantities per channel.

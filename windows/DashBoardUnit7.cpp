@@ -89,9 +89,9 @@ void TForm7::nameControls()
         return words.join(QLatin1Char(' '));
     };
     Ui::TForm7 *u = ui;
-    m_leds = {u->Image1, u->Image2, u->Image3, u->Image4, u->Image5, u->Image6, u->Image7,
-              u->Image8, u->Image9, u->Image10, u->Image11, u->Image12, u->Image13, u->Image14,
-              u->Image15, u->Image16, u->Image17, u->Image18, u->Image19};
+    m_leds = {u->Image1, u->Image2, u->Image3, u->Image4, u->Image5, u->Image6, u->Image7, u->Image8, u->Image9,
+        u->Image10, u->Image11, u->Image12, u->Image13, u->Image14, u->Image15, u->Image16, u->Image17, u->Image18,
+        u->Image19};
     m_ledCaptions = {
         caption({u->Label16, u->Label10}), // Image1: "10 minutes Telemetry Sampling"
         caption({u->Label8}),              // Image2
@@ -119,10 +119,21 @@ void TForm7::nameControls()
         describeLed(image, false);
 
     const std::pair<QLineEdit *, const QLabel *> fields[] = {
-        {u->Edit1, u->Label7},   {u->Edit2, u->Label17},  {u->Edit3, u->Label21},  {u->Edit4, u->Label12},
-        {u->Edit5, u->Label23},  {u->Edit6, u->Label25},  {u->Edit7, u->Label13},  {u->Edit8, u->Label14},
-        {u->Edit9, u->Label30},  {u->Edit10, u->Label31}, {u->Edit11, u->Label34}, {u->Edit12, u->Label35},
-        {u->Edit13, u->Label4},  {u->Edit14, u->Label39}, {u->Edit15, u->Label38},
+        {u->Edit1, u->Label7},
+        {u->Edit2, u->Label17},
+        {u->Edit3, u->Label21},
+        {u->Edit4, u->Label12},
+        {u->Edit5, u->Label23},
+        {u->Edit6, u->Label25},
+        {u->Edit7, u->Label13},
+        {u->Edit8, u->Label14},
+        {u->Edit9, u->Label30},
+        {u->Edit10, u->Label31},
+        {u->Edit11, u->Label34},
+        {u->Edit12, u->Label35},
+        {u->Edit13, u->Label4},
+        {u->Edit14, u->Label39},
+        {u->Edit15, u->Label38},
     };
     for (const auto &[field, label] : fields)
         field->setAccessibleName(label->text());
@@ -134,6 +145,6 @@ void TForm7::nameControls()
 
 void TForm7::describeLed(int image, bool lit)
 {
-    m_leds.at(image - 1)->setAccessibleName(m_ledCaptions.at(image - 1)
-                                            + (lit ? QStringLiteral(": on") : QStringLiteral(": off")));
+    m_leds.at(image - 1)->setAccessibleName(
+        m_ledCaptions.at(image - 1) + (lit ? QStringLiteral(": on") : QStringLiteral(": off")));
 }

@@ -12,7 +12,7 @@ const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHe
 
 // Looked for in the working directory, by bare name.
 const QString RecordingName = QStringLiteral("RS12_230302cw.Wav");
-}
+} // namespace
 
 TForm2 *Form2 = nullptr;
 

@@ -18,8 +18,8 @@ public:
     Ui::TForm2 *ui;
 
     void FormCreate();
-    void Button1Click();               // "Play CW Recording "
-    void Button2Click();               // "Close"
+    void Button1Click(); // "Play CW Recording "
+    void Button2Click(); // "Close"
 };
 
 extern TForm2 *Form2;

@@ -17,8 +17,8 @@ public:
     Ui::TForm5 *ui;
 
     void FormCreate();
-    void Button1Click();               // "Close"
-    void Button2Click();               // "<< RS 12"
+    void Button1Click(); // "Close"
+    void Button2Click(); // "<< RS 12"
 };
 
 extern TForm5 *Form5;

@@ -17,8 +17,8 @@ public:
     Ui::TForm4 *ui;
 
     void FormCreate();
-    void Button1Click();               // "Close"
-    void Button2Click();               // "RS 13 >>"
+    void Button1Click(); // "Close"
+    void Button2Click(); // "RS 13 >>"
 };
 
 extern TForm4 *Form4;

@@ -17,7 +17,7 @@ public:
     Ui::TForm3 *ui;
 
     void FormCreate();
-    void Button1Click();               // "Close"
+    void Button1Click(); // "Close"
 };
 
 extern TForm3 *Form3;

@@ -24,8 +24,13 @@ TForm8::TForm8(QWidget *parent)
     // For screen readers, each picture by its colour; its meaning is the
     // caption beside it.
     const std::pair<PictureBox *, const char *> pictures[] = {
-        {ui->Image1, "green LED"}, {ui->Image2, "red LED"},    {ui->Image4, "yellow LED"}, {ui->Image5, "blue LED"},
-        {ui->Image3, "orange LED"}, {ui->Image6, "purple LED"}, {ui->Image7, "grey LED"},
+        {ui->Image1, "green LED"},
+        {ui->Image2, "red LED"},
+        {ui->Image4, "yellow LED"},
+        {ui->Image5, "blue LED"},
+        {ui->Image3, "orange LED"},
+        {ui->Image6, "purple LED"},
+        {ui->Image7, "grey LED"},
     };
     for (const auto &[picture, name] : pictures)
         picture->setAccessibleName(QString::fromLatin1(name));

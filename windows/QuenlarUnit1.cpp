@@ -69,10 +69,10 @@ TForm1::TForm1(QWidget *parent)
     // the window's small Arial, and the window's scaling leaves it alone.
     ui->MainMenu1->setFont(QApplication::font(ui->MainMenu1));
     m_codeFields = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6,
-                    ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10, ui->ComboBox11, ui->ComboBox12,
-                    ui->ComboBox13, ui->ComboBox14, ui->ComboBox15, ui->ComboBox16};
-    m_numberFields = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8,
-                      ui->Edit9, ui->Edit10, ui->Edit11, ui->Edit12, ui->Edit13, ui->Edit14, ui->Edit15, ui->Edit16};
+        ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10, ui->ComboBox11, ui->ComboBox12, ui->ComboBox13,
+        ui->ComboBox14, ui->ComboBox15, ui->ComboBox16};
+    m_numberFields = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9,
+        ui->Edit10, ui->Edit11, ui->Edit12, ui->Edit13, ui->Edit14, ui->Edit15, ui->Edit16};
     ui->Button5->hide();
     ui->Button6->hide();
     ui->Button5->setFocusPolicy(Qt::NoFocus);
@@ -161,16 +161,15 @@ void TForm1::wireHandlers()
     // Each field's change reaches its own named handler, EditNChange or
     // ComboBoxNChange, which passes the channel number on.
     using Handler = void (TForm1::*)();
-    static constexpr Handler editChanges[telemetry::ChannelCount] = {
-        &TForm1::Edit1Change, &TForm1::Edit2Change, &TForm1::Edit3Change, &TForm1::Edit4Change,
-        &TForm1::Edit5Change, &TForm1::Edit6Change, &TForm1::Edit7Change, &TForm1::Edit8Change,
-        &TForm1::Edit9Change, &TForm1::Edit10Change, &TForm1::Edit11Change, &TForm1::Edit12Change,
+    static constexpr Handler editChanges[telemetry::ChannelCount] = {&TForm1::Edit1Change, &TForm1::Edit2Change,
+        &TForm1::Edit3Change, &TForm1::Edit4Change, &TForm1::Edit5Change, &TForm1::Edit6Change, &TForm1::Edit7Change,
+        &TForm1::Edit8Change, &TForm1::Edit9Change, &TForm1::Edit10Change, &TForm1::Edit11Change, &TForm1::Edit12Change,
         &TForm1::Edit13Change, &TForm1::Edit14Change, &TForm1::Edit15Change, &TForm1::Edit16Change};
-    static constexpr Handler comboBoxChanges[telemetry::ChannelCount] = {
-        &TForm1::ComboBox1Change, &TForm1::ComboBox2Change, &TForm1::ComboBox3Change, &TForm1::ComboBox4Change,
-        &TForm1::ComboBox5Change, &TForm1::ComboBox6Change, &TForm1::ComboBox7Change, &TForm1::ComboBox8Change,
-        &TForm1::ComboBox9Change, &TForm1::ComboBox10Change, &TForm1::ComboBox11Change, &TForm1::ComboBox12Change,
-        &TForm1::ComboBox13Change, &TForm1::ComboBox14Change, &TForm1::ComboBox15Change, &TForm1::ComboBox16Change};
+    static constexpr Handler comboBoxChanges[telemetry::ChannelCount] = {&TForm1::ComboBox1Change,
+        &TForm1::ComboBox2Change, &TForm1::ComboBox3Change, &TForm1::ComboBox4Change, &TForm1::ComboBox5Change,
+        &TForm1::ComboBox6Change, &TForm1::ComboBox7Change, &TForm1::ComboBox8Change, &TForm1::ComboBox9Change,
+        &TForm1::ComboBox10Change, &TForm1::ComboBox11Change, &TForm1::ComboBox12Change, &TForm1::ComboBox13Change,
+        &TForm1::ComboBox14Change, &TForm1::ComboBox15Change, &TForm1::ComboBox16Change};
     for (int n = 1; n <= telemetry::ChannelCount; ++n) {
         const auto editChange = [this, handler = editChanges[n - 1]] { (this->*handler)(); };
         const auto comboBoxChange = [this, handler = comboBoxChanges[n - 1]] { (this->*handler)(); };

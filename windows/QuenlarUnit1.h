@@ -41,13 +41,13 @@ public:
     QLineEdit *numberField(int n) const;
 
     void FormCreate();
-    void Button1Click();               // "Exit", "Quit"
-    void Button2Click();               // "Channel", "Convert Now": the conversion run
-    void Button3Click();               // "Read"
-    void Button4Click();               // "Save"
-    void Button5Click();               // hidden: marks "Manual Entry"
-    void Button6Click();               // hidden: the file-date step
-    void Button7Click();               // "Dash"
+    void Button1Click(); // "Exit", "Quit"
+    void Button2Click(); // "Channel", "Convert Now": the conversion run
+    void Button3Click(); // "Read"
+    void Button4Click(); // "Save"
+    void Button5Click(); // hidden: marks "Manual Entry"
+    void Button6Click(); // hidden: the file-date step
+    void Button7Click(); // "Dash"
     void ClearAllWindows1Click();
     void Launch1Click();
     void FrequencyPlans1Click();
@@ -64,14 +64,38 @@ public:
     void EditChange(int n);
     void ComboBoxChange(int n);
     void ComboBox17Change();
-    void Edit1Change() { EditChange(1); } void Edit2Change() { EditChange(2); } void Edit3Change() { EditChange(3); } void Edit4Change() { EditChange(4); }
-    void Edit5Change() { EditChange(5); } void Edit6Change() { EditChange(6); } void Edit7Change() { EditChange(7); } void Edit8Change() { EditChange(8); }
-    void Edit9Change() { EditChange(9); } void Edit10Change() { EditChange(10); } void Edit11Change() { EditChange(11); } void Edit12Change() { EditChange(12); }
-    void Edit13Change() { EditChange(13); } void Edit14Change() { EditChange(14); } void Edit15Change() { EditChange(15); } void Edit16Change() { EditChange(16); }
-    void ComboBox1Change() { ComboBoxChange(1); } void ComboBox2Change() { ComboBoxChange(2); } void ComboBox3Change() { ComboBoxChange(3); } void ComboBox4Change() { ComboBoxChange(4); }
-    void ComboBox5Change() { ComboBoxChange(5); } void ComboBox6Change() { ComboBoxChange(6); } void ComboBox7Change() { ComboBoxChange(7); } void ComboBox8Change() { ComboBoxChange(8); }
-    void ComboBox9Change() { ComboBoxChange(9); } void ComboBox10Change() { ComboBoxChange(10); } void ComboBox11Change() { ComboBoxChange(11); } void ComboBox12Change() { ComboBoxChange(12); }
-    void ComboBox13Change() { ComboBoxChange(13); } void ComboBox14Change() { ComboBoxChange(14); } void ComboBox15Change() { ComboBoxChange(15); } void ComboBox16Change() { ComboBoxChange(16); }
+    void Edit1Change() { EditChange(1); }
+    void Edit2Change() { EditChange(2); }
+    void Edit3Change() { EditChange(3); }
+    void Edit4Change() { EditChange(4); }
+    void Edit5Change() { EditChange(5); }
+    void Edit6Change() { EditChange(6); }
+    void Edit7Change() { EditChange(7); }
+    void Edit8Change() { EditChange(8); }
+    void Edit9Change() { EditChange(9); }
+    void Edit10Change() { EditChange(10); }
+    void Edit11Change() { EditChange(11); }
+    void Edit12Change() { EditChange(12); }
+    void Edit13Change() { EditChange(13); }
+    void Edit14Change() { EditChange(14); }
+    void Edit15Change() { EditChange(15); }
+    void Edit16Change() { EditChange(16); }
+    void ComboBox1Change() { ComboBoxChange(1); }
+    void ComboBox2Change() { ComboBoxChange(2); }
+    void ComboBox3Change() { ComboBoxChange(3); }
+    void ComboBox4Change() { ComboBoxChange(4); }
+    void ComboBox5Change() { ComboBoxChange(5); }
+    void ComboBox6Change() { ComboBoxChange(6); }
+    void ComboBox7Change() { ComboBoxChange(7); }
+    void ComboBox8Change() { ComboBoxChange(8); }
+    void ComboBox9Change() { ComboBoxChange(9); }
+    void ComboBox10Change() { ComboBoxChange(10); }
+    void ComboBox11Change() { ComboBoxChange(11); }
+    void ComboBox12Change() { ComboBoxChange(12); }
+    void ComboBox13Change() { ComboBoxChange(13); }
+    void ComboBox14Change() { ComboBoxChange(14); }
+    void ComboBox15Change() { ComboBoxChange(15); }
+    void ComboBox16Change() { ComboBoxChange(16); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

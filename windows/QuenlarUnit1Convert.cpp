@@ -33,13 +33,12 @@ public:
     {
         Ui::TForm7 *dash = Form7->ui;
         PictureBox *const images[] = {dash->Image1, dash->Image2, dash->Image3, dash->Image4, dash->Image5,
-                                      dash->Image6, dash->Image7, dash->Image8, dash->Image9, dash->Image10,
-                                      dash->Image11, dash->Image12, dash->Image13, dash->Image14, dash->Image15,
-                                      dash->Image16, dash->Image17, dash->Image18, dash->Image19};
+            dash->Image6, dash->Image7, dash->Image8, dash->Image9, dash->Image10, dash->Image11, dash->Image12,
+            dash->Image13, dash->Image14, dash->Image15, dash->Image16, dash->Image17, dash->Image18, dash->Image19};
         std::copy(std::begin(images), std::end(images), leds);
-        QLineEdit *const edits[] = {dash->Edit1, dash->Edit2, dash->Edit3, dash->Edit4, dash->Edit5,
-                                    dash->Edit6, dash->Edit7, dash->Edit8, dash->Edit9, dash->Edit10,
-                                    dash->Edit11, dash->Edit12, dash->Edit13, dash->Edit14, dash->Edit15};
+        QLineEdit *const edits[] = {dash->Edit1, dash->Edit2, dash->Edit3, dash->Edit4, dash->Edit5, dash->Edit6,
+            dash->Edit7, dash->Edit8, dash->Edit9, dash->Edit10, dash->Edit11, dash->Edit12, dash->Edit13, dash->Edit14,
+            dash->Edit15};
         std::copy(std::begin(edits), std::end(edits), fields);
     }
 
@@ -54,10 +53,7 @@ public:
         Form7->describeLed(image, green); // only once the picture shows it
     }
 
-    void setAnswer(int label, const QString &text) override
-    {
-        Form6->runLabel(label)->setText(text);
-    }
+    void setAnswer(int label, const QString &text) override { Form6->runLabel(label)->setText(text); }
     void setDashboardField(int edit, const QString &text) override
     {
         // Show a value from its start, as a field does that was filled and
@@ -65,10 +61,7 @@ public:
         fields[edit - 1]->setText(text);
         fields[edit - 1]->setCursorPosition(0);
     }
-    void setDashboardLabel(int label, const QString &text) override
-    {
-        Form7->runLabel(label)->setText(text);
-    }
+    void setDashboardLabel(int label, const QString &text) override { Form7->runLabel(label)->setText(text); }
 
 private:
     const TForm1 *panel;

@@ -17,7 +17,7 @@ public:
     Ui::TForm9 *ui;
 
     void FormCreate();
-    void Button1Click();               // "Close."
+    void Button1Click(); // "Close."
 };
 
 extern TForm9 *Form9;

@@ -106,8 +106,8 @@ FileDialogSettings FileDialog::settings() const
 bool FileDialog::Execute(QWidget *parent)
 {
     const FileDialogSettings s = settings();
-    const std::optional<QString> chosen = m_kind == Open ? platform().openFileName(parent, s)
-                                                         : platform().saveFileName(parent, s);
+    const std::optional<QString> chosen =
+        m_kind == Open ? platform().openFileName(parent, s) : platform().saveFileName(parent, s);
     if (!chosen || chosen->isEmpty())
         return false;
     FileName = *chosen;

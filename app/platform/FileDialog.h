@@ -20,7 +20,7 @@ public:
     QString Filter;     // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*"
     QString DefaultExt; // without the dot
     QString InitialDir;
-    QString FileName;   // proposed name before, the chosen path after a confirmed Execute
+    QString FileName; // proposed name before, the chosen path after a confirmed Execute
 
     // Shows the dialog; true when the user confirmed a name (then in FileName).
     bool Execute(QWidget *parent);

@@ -17,8 +17,7 @@
 namespace quenlar {
 
 // Runs a handler as an event's entry point: a failure ends up in the error box.
-template<typename Handler>
-void guarded(Handler &&handler) noexcept
+template<typename Handler> void guarded(Handler &&handler) noexcept
 {
     try {
         handler();
@@ -40,14 +39,12 @@ void onSignal(Sender *sender, Signal signal, QObject *context, Handler handler)
 }
 
 // Wires a button's click or a menu item to a handler through guarded().
-template<typename Handler>
-void onClick(QAbstractButton *button, QObject *context, Handler handler)
+template<typename Handler> void onClick(QAbstractButton *button, QObject *context, Handler handler)
 {
     onSignal(button, &QAbstractButton::clicked, context, std::move(handler));
 }
 
-template<typename Handler>
-void onClick(QAction *action, QObject *context, Handler handler)
+template<typename Handler> void onClick(QAction *action, QObject *context, Handler handler)
 {
     onSignal(action, &QAction::triggered, context, std::move(handler));
 }

@@ -12,8 +12,8 @@ namespace quenlar {
 
 std::unique_ptr<QMessageBox> errorBox(QWidget *parent, const QString &message)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
-                                             QMessageBox::Ok, parent);
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok, parent);
     // Messages carry file names and texts read from files: never markup.
     box->setTextFormat(Qt::PlainText);
     return box;

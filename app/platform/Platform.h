@@ -20,10 +20,10 @@ class AudioOutput;
 // What a file dialog is set up with before it is shown.
 struct FileDialogSettings {
     QString title;
-    QString filter;          // Qt form: "Text Files (*.txt);;All Files (*)"
-    QString defaultSuffix;   // without the dot
-    QString directory;       // folder to start in
-    QString fileName;        // proposed name, bare or with folder
+    QString filter;        // Qt form: "Text Files (*.txt);;All Files (*)"
+    QString defaultSuffix; // without the dot
+    QString directory;     // folder to start in
+    QString fileName;      // proposed name, bare or with folder
 };
 
 class Platform {

@@ -19,8 +19,8 @@ public:
     // Prints image as one page titled docName, placed at the paper's corner
     // and scaled from screenDpi so that it keeps its size in inches. Empty,
     // or the message for the user when nothing or not all was printed.
-    virtual QString printPage(QPrinter &printer, const QPixmap &image, const QSize &onScreen,
-                              const QPointF &screenDpi, const QString &docName) = 0;
+    virtual QString printPage(QPrinter &printer, const QPixmap &image, const QSize &onScreen, const QPointF &screenDpi,
+        const QString &docName) = 0;
 };
 
 using PrintModuleEntry = PrintModule *(*)();

@@ -19,13 +19,13 @@ void printWindow(QWidget *window)
         fail(whyNot);
     std::unique_ptr<QPrinter> printer = platform().defaultPrinter();
     if (!printer)
-        fail(QStringLiteral("No default printer is available. Install a printer and choose it as the default, then print again."));
+        fail(QStringLiteral(
+            "No default printer is available. Install a printer and choose it as the default, then print again."));
 
     const QPixmap image = window->grab();
     // Logical pixels, as the screen draws them.
-    const QString why = module->printPage(*printer, image, window->size(),
-                                          QPointF(window->logicalDpiX(), window->logicalDpiY()),
-                                          window->windowTitle());
+    const QString why = module->printPage(
+        *printer, image, window->size(), QPointF(window->logicalDpiX(), window->logicalDpiY()), window->windowTitle());
     if (!why.isEmpty())
         fail(why);
 }

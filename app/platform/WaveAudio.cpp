@@ -4,7 +4,6 @@
 
 #include <QIODevice>
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -23,7 +22,9 @@ constexpr qint64 MaxSampleBytes = qint64(1) << 30;
 class PcmSource : public QIODevice {
 public:
     PcmSource(const QByteArray &samples, qint64 startByte, qint64 tailBytes)
-        : m_samples(samples), m_pos(startByte), m_end(samples.size() + tailBytes)
+        : m_samples(samples)
+        , m_pos(startByte)
+        , m_end(samples.size() + tailBytes)
     {
         open(QIODevice::ReadOnly);
     }
@@ -122,8 +123,8 @@ QString WaveAudio::play()
     if (m_position >= lengthFrames())
         m_position = 0;
     const int frameBytes = m_format.bytesPerFrame();
-    m_source = std::make_unique<PcmSource>(m_samples, m_position * frameBytes,
-                                           m_format.bytesForDuration(TailMs * 1000));
+    m_source =
+        std::make_unique<PcmSource>(m_samples, m_position * frameBytes, m_format.bytesForDuration(TailMs * 1000));
     m_startFrame = m_position;
     const QString why = m_output->start(m_source.get());
     if (!why.isEmpty()) {

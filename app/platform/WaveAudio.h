@@ -50,12 +50,12 @@ private:
     void finish();
     qint64 playedFrames() const;
 
-    QByteArray m_samples;       // the whole file as 16-bit PCM
+    QByteArray m_samples; // the whole file as 16-bit PCM
     PcmFormat m_format;
     std::unique_ptr<AudioOutput> m_output;
     std::unique_ptr<QIODevice> m_source;
-    qint64 m_position = 0;      // frames, while not playing
-    qint64 m_startFrame = 0;    // where the current play began
+    qint64 m_position = 0;   // frames, while not playing
+    qint64 m_startFrame = 0; // where the current play began
     Mode m_mode = Mode::NotOpen;
 };
 

@@ -35,10 +35,8 @@ void AutoLabel::fit()
     // QLabel works out its size hints, and the windows fit some six hundred
     // labels as they are built. Anything else is left to QLabel.
     const QString t = text();
-    const bool plain = textFormat() == Qt::PlainText
-        || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(t));
-    if (!plain || t.isEmpty() || t.contains(QLatin1Char('&')) || wordWrap() || indent() > 0
-        || !pixmap().isNull()) {
+    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(t));
+    if (!plain || t.isEmpty() || t.contains(QLatin1Char('&')) || wordWrap() || indent() > 0 || !pixmap().isNull()) {
         adjustSize();
         return;
     }
@@ -54,7 +52,11 @@ namespace {
 class RightOf : public QObject {
 public:
     RightOf(QLabel *leader, QWidget *follower, int gap)
-        : QObject(follower), m_leader(leader), m_follower(follower), m_home(follower->x()), m_gap(gap)
+        : QObject(follower)
+        , m_leader(leader)
+        , m_follower(follower)
+        , m_home(follower->x())
+        , m_gap(gap)
     {
         leader->installEventFilter(this);
         follow();

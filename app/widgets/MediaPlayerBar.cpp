@@ -14,7 +14,8 @@ namespace {
 class BarButton : public QAbstractButton {
 public:
     BarButton(MediaPlayerBar::Button kind, QWidget *parent)
-        : QAbstractButton(parent), m_kind(kind)
+        : QAbstractButton(parent)
+        , m_kind(kind)
     {
         setFocusPolicy(Qt::TabFocus);
     }
@@ -43,12 +44,18 @@ private:
     QColor colour() const
     {
         switch (m_kind) {
-        case MediaPlayerBar::btPlay: return QColor(0, 150, 0);
-        case MediaPlayerBar::btPause: return QColor(200, 160, 0);
-        case MediaPlayerBar::btStop: return QColor(200, 0, 0);
-        case MediaPlayerBar::btRecord: return QColor(220, 0, 0);
-        case MediaPlayerBar::btEject: return QColor(0, 110, 110);
-        default: return QColor(0, 0, 160);
+        case MediaPlayerBar::btPlay:
+            return QColor(0, 150, 0);
+        case MediaPlayerBar::btPause:
+            return QColor(200, 160, 0);
+        case MediaPlayerBar::btStop:
+            return QColor(200, 0, 0);
+        case MediaPlayerBar::btRecord:
+            return QColor(220, 0, 0);
+        case MediaPlayerBar::btEject:
+            return QColor(0, 110, 110);
+        default:
+            return QColor(0, 0, 160);
         }
     }
 
@@ -69,14 +76,35 @@ private:
             p.drawRect(QRectF(c.x() + left, c.y() - halfHeight, width, 2 * halfHeight));
         };
         switch (m_kind) {
-        case MediaPlayerBar::btPlay: triangle(-4, 5, 5); break;
-        case MediaPlayerBar::btPause: bar(-4, 3, 5); bar(1, 3, 5); break;
-        case MediaPlayerBar::btStop: bar(-4.5, 9, 4.5); break;
-        case MediaPlayerBar::btNext: triangle(-5, 3, 5); bar(3, 2, 5); break;
-        case MediaPlayerBar::btPrev: bar(-5, 2, 5); triangle(5, -3, 5); break;
-        case MediaPlayerBar::btStep: triangle(-6, 0, 4); triangle(0, 6, 4); break;
-        case MediaPlayerBar::btBack: triangle(0, -6, 4); triangle(6, 0, 4); break;
-        case MediaPlayerBar::btRecord: p.drawEllipse(c, 4.5, 4.5); break;
+        case MediaPlayerBar::btPlay:
+            triangle(-4, 5, 5);
+            break;
+        case MediaPlayerBar::btPause:
+            bar(-4, 3, 5);
+            bar(1, 3, 5);
+            break;
+        case MediaPlayerBar::btStop:
+            bar(-4.5, 9, 4.5);
+            break;
+        case MediaPlayerBar::btNext:
+            triangle(-5, 3, 5);
+            bar(3, 2, 5);
+            break;
+        case MediaPlayerBar::btPrev:
+            bar(-5, 2, 5);
+            triangle(5, -3, 5);
+            break;
+        case MediaPlayerBar::btStep:
+            triangle(-6, 0, 4);
+            triangle(0, 6, 4);
+            break;
+        case MediaPlayerBar::btBack:
+            triangle(0, -6, 4);
+            triangle(6, 0, 4);
+            break;
+        case MediaPlayerBar::btRecord:
+            p.drawEllipse(c, 4.5, 4.5);
+            break;
         case MediaPlayerBar::btEject: {
             QPainterPath path;
             path.moveTo(c.x() - 5, c.y() + 1);
@@ -101,8 +129,8 @@ MediaPlayerBar::MediaPlayerBar(QWidget *parent)
     : QWidget(parent)
 {
     // The buttons draw only a glyph: their names say what they do.
-    static const char *const names[ButtonCount] = {"Play", "Pause", "Stop", "Next", "Previous",
-                                                   "Step", "Back",  "Record", "Eject"};
+    static const char *const names[ButtonCount] = {
+        "Play", "Pause", "Stop", "Next", "Previous", "Step", "Back", "Record", "Eject"};
     for (int i = 0; i < ButtonCount; ++i) {
         auto *b = new BarButton(Button(i), this);
         b->setAccessibleName(QString::fromLatin1(names[i]));
@@ -152,12 +180,11 @@ void MediaPlayerBar::enableButtons()
     const bool stopped = now == WaveAudio::Mode::Stopped;
     const bool playing = now == WaveAudio::Mode::Playing;
     const bool paused = now == WaveAudio::Mode::Paused;
-    const std::array<bool, ButtonCount> enabled{
-        stopped || paused,  // play (resumes when paused)
-        playing,            // pause
-        playing || paused,  // stop
-        stopped,            // next
-        stopped,            // previous
+    const std::array<bool, ButtonCount> enabled{stopped || paused, // play (resumes when paused)
+        playing,                                                   // pause
+        playing || paused,                                         // stop
+        stopped,                                                   // next
+        stopped,                                                   // previous
         false, false, false, false};
     for (int i = 0; i < ButtonCount; ++i)
         m_buttons[i]->setEnabled(enabled[i]);

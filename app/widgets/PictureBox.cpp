@@ -69,7 +69,8 @@ QImage PictureBox::readBitmap(const QString &fileName)
     const QString fullPath = QFileInfo(fileName).absoluteFilePath();
     QFile file(fileName);
     if (QFileInfo(fileName).isDir())
-        quenlar::fail(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, QString::fromLocal8Bit(std::strerror(EISDIR))));
+        quenlar::fail(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, QString::fromLocal8Bit(std::strerror(EISDIR))));
     if (!file.open(QIODevice::ReadOnly))
         quenlar::fail(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, file.errorString()));
     QImageReader reader(&file, "bmp");

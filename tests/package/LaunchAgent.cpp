@@ -90,8 +90,11 @@ private:
                     leds << box;
         if (!main || !answers || !dashboard || !channel || leds.size() != 19) {
             fail(QStringLiteral("windows not found: main %1, Answers %2, Dashboard %3, Channel %4, LEDs %5")
-                     .arg(main != nullptr).arg(answers != nullptr).arg(dashboard != nullptr)
-                     .arg(channel != nullptr).arg(leds.size()));
+                     .arg(main != nullptr)
+                     .arg(answers != nullptr)
+                     .arg(dashboard != nullptr)
+                     .arg(channel != nullptr)
+                     .arg(leds.size()));
             finish(report);
             return;
         }

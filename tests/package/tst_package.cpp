@@ -63,7 +63,10 @@ private slots:
     void menuEntryStartsAConversionThatLoadsTheLeds();
 
 private:
-    QString prefixed(const QString &relative) const { return root.filePath(prefix.mid(1) + QLatin1Char('/') + relative); }
+    QString prefixed(const QString &relative) const
+    {
+        return root.filePath(prefix.mid(1) + QLatin1Char('/') + relative);
+    }
 
     QTemporaryDir root;
     QString prefix; // the installation prefix the package was built for, "/usr"
@@ -72,11 +75,14 @@ private:
 void PackageTest::initTestCase()
 {
     QVERIFY2(root.isValid(), qPrintable(root.errorString()));
-    const QStringList debs = QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).entryList({QStringLiteral("quenlar_*.deb")}, QDir::Files);
-    QVERIFY2(debs.size() == 1, qPrintable(QStringLiteral("packages in %1: %2").arg(QUENLAR_PACKAGE_DIR, debs.join(' '))));
+    const QStringList debs =
+        QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).entryList({QStringLiteral("quenlar_*.deb")}, QDir::Files);
+    QVERIFY2(
+        debs.size() == 1, qPrintable(QStringLiteral("packages in %1: %2").arg(QUENLAR_PACKAGE_DIR, debs.join(' '))));
     const QString deb = QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).filePath(debs.first());
     QString output;
-    QVERIFY2(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root.path()}, &output) == 0, qPrintable(output));
+    QVERIFY2(
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root.path()}, &output) == 0, qPrintable(output));
 
     // The prefix is wherever the package put its menu entry.
     QDirIterator it(root.path(), {AppId + QStringLiteral(".desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -123,10 +129,10 @@ void PackageTest::validators_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("file");
-    QTest::newRow("desktop-file-validate") << "desktop-file-validate" << QStringList()
-                                           << "share/applications/org.quenlar.Quenlar.desktop";
-    QTest::newRow("appstreamcli validate") << "appstreamcli" << QStringList{"validate", "--no-net"}
-                                           << "share/metainfo/org.quenlar.Quenlar.metainfo.xml";
+    QTest::newRow("desktop-file-validate")
+        << "desktop-file-validate" << QStringList() << "share/applications/org.quenlar.Quenlar.desktop";
+    QTest::newRow("appstreamcli validate")
+        << "appstreamcli" << QStringList{"validate", "--no-net"} << "share/metainfo/org.quenlar.Quenlar.metainfo.xml";
 }
 
 void PackageTest::validators()
@@ -142,7 +148,8 @@ void PackageTest::validators()
 
 void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
 {
-    const QMap<QString, QString> entry = desktopEntry(prefixed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")));
+    const QMap<QString, QString> entry =
+        desktopEntry(prefixed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")));
     const QStringList command = QProcess::splitCommand(entry.value(QStringLiteral("Exec")));
     const QString path = entry.value(QStringLiteral("Path"));
     QCOMPARE(command, QStringList{prefix + QStringLiteral("/bin/quenlar")});
@@ -171,8 +178,10 @@ void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
     QVERIFY2(lines.value(lines.size() - 1) == QLatin1String("OK"), qPrintable(lines.join('\n')));
     QCOMPARE(lines.first(), QStringLiteral("working folder ") + root.path() + path);
     // Both pictures were loaded: the start-up frame lights some LEDs, not all.
-    QVERIFY2(lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=lit")), qPrintable(lines.join('\n')));
-    QVERIFY2(lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=unlit")), qPrintable(lines.join('\n')));
+    QVERIFY2(
+        lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=lit")), qPrintable(lines.join('\n')));
+    QVERIFY2(
+        lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=unlit")), qPrintable(lines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(PackageTest)

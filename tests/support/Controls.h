@@ -8,13 +8,12 @@ namespace quenlar::test {
 
 // The window's control of that name; a missing control stops the test
 // program with its name, since every later step would act on nothing.
-template<typename T = QWidget>
-T *child(const QWidget *window, const QString &name)
+template<typename T = QWidget> T *child(const QWidget *window, const QString &name)
 {
     T *found = window->findChild<T *>(name);
     if (!found)
         qFatal("no control %s of type %s in %s", qPrintable(name), T::staticMetaObject.className(),
-               qPrintable(window->objectName()));
+            qPrintable(window->objectName()));
     return found;
 }
 

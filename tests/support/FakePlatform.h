@@ -40,6 +40,7 @@ public:
     // When set, the default printer prints into this PDF file.
     QString printerPdf;
     std::optional<int> endedWith;
+
 private:
     ScopedPlatform m_installed{*this};
 };

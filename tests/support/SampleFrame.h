@@ -10,19 +10,19 @@
 namespace quenlar::test {
 
 // The decoded frame of the Data Sample window, channel 1 first.
-inline const QStringList SampleCodes{"iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk",
-                                     "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
-inline const QStringList SampleReadings{"82", "00", "07", "46", "46", "00", "00", "00",
-                                        "29", "24", "38", "32", "45", "46", "00", "89"};
+inline const QStringList SampleCodes{
+    "iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk", "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
+inline const QStringList SampleReadings{
+    "82", "00", "07", "46", "46", "00", "00", "00", "29", "24", "38", "32", "45", "46", "00", "89"};
 
 // The base codes, the code fields' first items and their text at start.
-inline const QStringList BaseCodes{"II", "IN", "IA", "IM", "NI", "NN", "NA", "NM",
-                                   "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
+inline const QStringList BaseCodes{
+    "II", "IN", "IA", "IM", "NI", "NN", "NA", "NM", "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
 
 // A frame as the 35 lines of one record: header, spacecraft line, code and
 // reading of each channel, closing line.
 inline QList<QByteArray> sampleLines(const QByteArray &spacecraft = "rs12", const QStringList &codes = SampleCodes,
-                                     const QStringList &readings = SampleReadings)
+    const QStringList &readings = SampleReadings)
 {
     QList<QByteArray> lines{"RS 12 frame of 2 March 2023", spacecraft};
     for (int n = 0; n < 16; ++n)

@@ -20,18 +20,19 @@ public:
     }
 
     QString printPage(QPrinter &printer, const QPixmap &image, const QSize &onScreen, const QPointF &screenDpi,
-                      const QString &docName) override
+        const QString &docName) override
     {
         printer.setFullPage(true); // the page's origin is the paper's corner
         printer.setDocName(docName);
         QPainter painter;
         if (!painter.begin(&printer))
-            return QStringLiteral("The printer \"%1\" could not be started; nothing was printed.").arg(printer.printerName());
+            return QStringLiteral("The printer \"%1\" could not be started; nothing was printed.")
+                .arg(printer.printerName());
         const qreal scaleX = printer.logicalDpiX() / screenDpi.x();
         const qreal scaleY = printer.logicalDpiY() / screenDpi.y();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRectF(0, 0, onScreen.width() * scaleX, onScreen.height() * scaleY), image,
-                           QRectF(image.rect()));
+        painter.drawPixmap(
+            QRectF(0, 0, onScreen.width() * scaleX, onScreen.height() * scaleY), image, QRectF(image.rect()));
         if (!painter.end())
             return QStringLiteral("Printing on \"%1\" failed.").arg(printer.printerName());
         return {};

@@ -120,8 +120,7 @@ public:
             result.error = QString::fromLocal8Bit(sf_strerror(nullptr));
             return result;
         }
-        if (info.channels < 1 || info.samplerate < 1 || info.frames < 0
-            || info.frames > maxBytes / 2 / info.channels) {
+        if (info.channels < 1 || info.samplerate < 1 || info.frames < 0 || info.frames > maxBytes / 2 / info.channels) {
             sf_close(file);
             result.error = QStringLiteral("The recording is too long or its format is not supported.");
             return result;
