@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
@@ -55,7 +56,17 @@ void PictureBox::setTransparent(bool on)
 void PictureBox::setResource(const QString &path)
 {
     m_resource = path;
-    setPicture(QImage(path));
+    // Built-in pictures never change, and the Dashboard alone shows the same
+    // LED nineteen times: each is decoded once and shared.
+    if (!path.startsWith(QLatin1String(":/"))) {
+        setPicture(QImage(path));
+        return;
+    }
+    static QHash<QString, QImage> decoded;
+    auto found = decoded.constFind(path);
+    if (found == decoded.constEnd())
+        found = decoded.insert(path, QImage(path));
+    setPicture(*found);
 }
 
 void PictureBox::setPicture(const QImage &picture)
