@@ -31,7 +31,8 @@ Fixture::Fixture(int files)
 {
     if (!dir.isValid())
         cannot("make", QStringLiteral("a temporary folder"), dir.errorString());
-    installFontSubstitutes();
+    // The application as the program sets it up: name, icon, fonts.
+    setUpApplication();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     previousDir = QDir::currentPath();
     if (files & LedPictures) {
