@@ -1,5 +1,6 @@
 // What a screen reader hears: the accessible name of every control, read
 // through QAccessible as an assistive technology reads it.
+#include "Controls.h"
 #include "Fixture.h"
 
 #include "ApplicationSetUp.h"
@@ -23,14 +24,6 @@ using namespace quenlar;
 using namespace quenlar::test;
 
 namespace {
-QWidget *windowNamed(const QString &name)
-{
-    for (QWidget *window : existingWindows())
-        if (window->objectName() == name)
-            return window;
-    qFatal("no window %s", qPrintable(name));
-}
-
 // "Image5" on a window, or "MediaPlayer1.Play" for a button of the player bar.
 QWidget *controlAt(const QString &window, const QString &path)
 {

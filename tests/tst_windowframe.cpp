@@ -2,6 +2,7 @@
 // whose window manager frames the windows, each window's outer size is its
 // designed size and its frame's corner stands at its designed place. Run by
 // run_under_openbox.sh; the offscreen platform has no frames to check.
+#include "Controls.h"
 #include "Fixture.h"
 
 #include "ApplicationSetUp.h"
@@ -14,13 +15,6 @@ using namespace quenlar;
 using namespace quenlar::test;
 
 namespace {
-QWidget *windowNamed(const QString &name)
-{
-    for (QWidget *window : existingWindows())
-        if (window->objectName() == name)
-            return window;
-    qFatal("no window %s", qPrintable(name));
-}
 } // namespace
 
 class WindowFrameTest : public QObject {

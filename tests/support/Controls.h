@@ -1,6 +1,8 @@
 #pragma once
 // Reaching a window's controls by their object names, as the forms name them.
 
+#include "WindowList.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +17,16 @@ template<typename T = QWidget> T *child(const QWidget *window, const QString &na
         qFatal("no control %s of type %s in %s", qPrintable(name), T::staticMetaObject.className(),
             qPrintable(window->objectName()));
     return found;
+}
+
+// The existing window of that object name ("TForm7"); stops the test program
+// when there is none.
+inline QWidget *windowNamed(const QString &name)
+{
+    for (QWidget *window : existingWindows())
+        if (window->objectName() == name)
+            return window;
+    qFatal("no window %s", qPrintable(name));
 }
 
 } // namespace quenlar::test
