@@ -15,9 +15,8 @@ set(QUENLAR_LICENSE_TEXT "All rights reserved.")
 set(QUENLAR_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/quenlar)
 
 install(TARGETS quenlar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The sound and print modules, which the program looks for in ../lib/quenlar
-# beside its own folder.
-install(TARGETS quenlar_sound quenlar_print LIBRARY DESTINATION lib/quenlar)
+# The sound and print modules, in the program's private library folder.
+install(TARGETS quenlar_sound quenlar_print LIBRARY DESTINATION ${QUENLAR_MODULE_DIR})
 install(FILES
     ${PROJECT_SOURCE_DIR}/assets/GreenLedRound.bmp
     ${PROJECT_SOURCE_DIR}/assets/RedLedRound.bmp

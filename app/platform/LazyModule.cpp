@@ -11,7 +11,8 @@ void *loadModuleEntry(const QString &name, const char *entry, QString *whyNot)
     const QString here = QCoreApplication::applicationDirPath();
     // Beside the program in the build tree, one folder up for the tests and
     // benchmarks there, and the private library folder once installed.
-    const QStringList folders{here + QStringLiteral("/lib/quenlar"), here + QStringLiteral("/../lib/quenlar")};
+    const QStringList folders{here + QStringLiteral("/lib/quenlar"), here + QStringLiteral("/../lib/quenlar"),
+        here + QStringLiteral("/" QUENLAR_MODULE_DIR_FROM_BIN)};
     QString lastError;
     for (const QString &folder : folders) {
         QLibrary library(folder + QLatin1Char('/') + name);

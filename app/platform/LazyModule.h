@@ -11,7 +11,7 @@ namespace quenlar {
 
 // The address of `entry` in the module `name` (libNAME.so), found beside the
 // program (lib/quenlar) or in its private library folder once installed
-// (../lib/quenlar); null, with the reason in whyNot, when it cannot be
+// (<libdir>/quenlar); null, with the reason in whyNot, when it cannot be
 // loaded. A loaded module stays for the life of the process.
 void *loadModuleEntry(const QString &name, const char *entry, QString *whyNot);
 

@@ -98,8 +98,8 @@ void PackageTest::holds_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("program") << "bin/quenlar";
-    QTest::newRow("sound module") << "lib/quenlar/libquenlar-sound.so";
-    QTest::newRow("print module") << "lib/quenlar/libquenlar-print.so";
+    QTest::newRow("sound module") << QUENLAR_MODULE_DIR "/libquenlar-sound.so";
+    QTest::newRow("print module") << QUENLAR_MODULE_DIR "/libquenlar-print.so";
     QTest::newRow("lit LED") << "share/quenlar/GreenLedRound.bmp";
     QTest::newRow("unlit LED") << "share/quenlar/RedLedRound.bmp";
     QTest::newRow("CW recording") << "share/quenlar/RS12_230302cw.Wav";
