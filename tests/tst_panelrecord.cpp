@@ -2,36 +2,21 @@
 // what a file's bytes leave in the panel, and what the panel writes.
 #include "PanelRecord.h"
 
+#include "SampleFrame.h"
+
 #include <QtTest>
 
 using namespace telemetry;
+using namespace quenlar::test;
 using Outcome = ReadResult::Outcome;
 using Refusal = SaveResult::Refusal;
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Refusal)
 
 namespace {
-QByteArray joinLines(const QList<QByteArray> &lines, const QByteArray &eol = "\n")
-{
-    QByteArray out;
-    for (const QByteArray &line : lines)
-        out += line + eol;
-    return out;
-}
-
-// One record whose texts name their place: codes "c1".."c16", readings "r1".."r16".
-QList<QByteArray> recordLines(const QByteArray &spacecraft, const QByteArray &tag = "")
-{
-    QList<QByteArray> lines{"header", spacecraft};
-    for (int n = 1; n <= ChannelCount; ++n)
-        lines << tag + "c" + QByteArray::number(n) << tag + "r" + QByteArray::number(n);
-    lines << "closing";
-    return lines;
-}
-
 QByteArray record(const QByteArray &spacecraft, const QByteArray &tag = "")
 {
-    return joinLines(recordLines(spacecraft, tag));
+    return joined(numberedLines(spacecraft, tag));
 }
 
 PanelTexts panelOf(const QString &spacecraft)
@@ -81,7 +66,7 @@ void PanelRecordTest::read_data()
                                 << "";
     QTest::newRow("rs12") << rs12 << 0.0 << Outcome::Read << "RS 12" << 12.0 << "c1"
                           << "r16";
-    QTest::newRow("rs13CarriageReturns") << joinLines(recordLines("rs13"), "\r\n") << 0.0 << Outcome::Read << "RS 13"
+    QTest::newRow("rs13CarriageReturns") << joined(numberedLines("rs13"), "\r\n") << 0.0 << Outcome::Read << "RS 13"
                                          << 13.0 << "c1"
                                          << "r16";
     QTest::newRow("rs12AfterRs13") << rs12 << 13.0 << Outcome::Read << "RS 12" << 12.0 << "c1"
@@ -158,8 +143,8 @@ void PanelRecordTest::wholeRecordsOfABrokenRead_data()
     QTest::newRow("oneWholeAndALine") << one + "header\n" << one;
     QTest::newRow("oneWholeAndAPartialLine") << one + "hea" << one;
     QTest::newRow("twoWhole") << two << two;
-    QTest::newRow("carriageReturns") << joinLines(recordLines("rs12"), "\r\n") + "h\r\n"
-                                     << joinLines(recordLines("rs12"), "\r\n");
+    QTest::newRow("carriageReturns") << joined(numberedLines("rs12"), "\r\n") + "h\r\n"
+                                     << joined(numberedLines("rs12"), "\r\n");
 }
 
 void PanelRecordTest::wholeRecordsOfABrokenRead()

@@ -2,28 +2,14 @@
 // file names and the writer, without any window.
 #include "TelemetryFile.h"
 
+#include "SampleFrame.h"
+
 #include <QtTest>
 
 using namespace telemetry;
+using namespace quenlar::test;
 
 namespace {
-// A record's 35 lines joined by the given line end.
-QByteArray joinLines(const QList<QByteArray> &lines, const QByteArray &eol = "\n")
-{
-    QByteArray out;
-    for (const QByteArray &line : lines)
-        out += line + eol;
-    return out;
-}
-
-QList<QByteArray> numberedRecord(const QByteArray &spacecraft = "rs12")
-{
-    QList<QByteArray> lines{"header", spacecraft};
-    for (int n = 1; n <= ChannelCount; ++n)
-        lines << "c" + QByteArray::number(n) << "r" + QByteArray::number(n);
-    lines << "closing";
-    return lines;
-}
 } // namespace
 
 class TelemetryFileTest : public QObject {
@@ -48,7 +34,7 @@ void TelemetryFileTest::records_data()
     QTest::addColumn<QString>("lastCode1");
     QTest::addColumn<QString>("lastClosing");
 
-    const QByteArray lf = joinLines(numberedRecord());
+    const QByteArray lf = joined(numberedLines());
     QTest::newRow("emptyFileHasNoRecord") << QByteArray() << 0 << ""
                                           << "";
     // With no record before them, blank lines are a record of blank lines.
@@ -58,18 +44,18 @@ void TelemetryFileTest::records_data()
                                               << "";
     QTest::newRow("lineFeeds") << lf << 1 << "c1"
                                << "closing";
-    QTest::newRow("carriageReturnLineFeeds") << joinLines(numberedRecord(), "\r\n") << 1 << "c1"
+    QTest::newRow("carriageReturnLineFeeds") << joined(numberedLines(), "\r\n") << 1 << "c1"
                                              << "closing";
     QTest::newRow("noLastLineEnd") << lf.chopped(1) << 1 << "c1"
                                    << "closing";
-    QTest::newRow("noClosingLine") << joinLines(numberedRecord().mid(0, 34)) << 1 << "c1"
+    QTest::newRow("noClosingLine") << joined(numberedLines().mid(0, 34)) << 1 << "c1"
                                    << "";
     QTest::newRow("oneLineIsAPartialRecord") << QByteArray("just a header") << 1 << ""
                                              << "";
     QTest::newRow("trailingBlankLinesAreNoRecord") << lf + "\n   \r\n\n\t \n"
                                                    << 1 << "c1"
                                                    << "closing";
-    QTest::newRow("twoRecordsLastWins") << lf + joinLines(numberedRecord()).replace("c1\n", "C1X\n") << 2 << "C1X"
+    QTest::newRow("twoRecordsLastWins") << lf + joined(numberedLines()).replace("c1\n", "C1X\n") << 2 << "C1X"
                                         << "closing";
     QTest::newRow("partialSecondRecord") << lf + "h2\nrs13\nnew1\n"
                                          << 2 << "new1"
@@ -100,9 +86,9 @@ void TelemetryFileTest::records()
 
 void TelemetryFileTest::blankLineInsideRecordShiftsLaterLines()
 {
-    QList<QByteArray> lines = numberedRecord();
+    QList<QByteArray> lines = numberedLines();
     lines.insert(4, QByteArray()); // after reading 1
-    const std::vector<TelemetryRecord> records = parseRecords(joinLines(lines));
+    const std::vector<TelemetryRecord> records = parseRecords(joined(lines));
     // The pushed-out closing line starts a second, partial record.
     QCOMPARE(int(records.size()), 2);
     const TelemetryRecord &first = records.front();

@@ -31,6 +31,18 @@ inline QList<QByteArray> sampleLines(const QByteArray &spacecraft = "rs12", cons
     return lines;
 }
 
+// A record whose texts name their place: spacecraft line, then codes
+// "c1".."c16" and readings "r1".."r16", each behind tag, between a "header"
+// and a "closing" line.
+inline QList<QByteArray> numberedLines(const QByteArray &spacecraft = "rs12", const QByteArray &tag = "")
+{
+    QList<QByteArray> lines{"header", spacecraft};
+    for (int n = 1; n <= 16; ++n)
+        lines << tag + "c" + QByteArray::number(n) << tag + "r" + QByteArray::number(n);
+    lines << "closing";
+    return lines;
+}
+
 // Lines joined into a file's text, each ended by eol.
 inline QByteArray joined(const QList<QByteArray> &lines, const QByteArray &eol = "\n")
 {
