@@ -1,5 +1,8 @@
 #include "LazyModule.h"
 
+#include "PrintModule.h"
+#include "SoundModule.h"
+
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QStringList>
@@ -28,6 +31,16 @@ void *loadModuleEntry(const QString &name, const char *entry, QString *whyNot)
     if (whyNot)
         *whyNot = QStringLiteral("The program's module \"%1\" could not be loaded (%2).").arg(name, lastError);
     return nullptr;
+}
+
+SoundModule *soundModule(QString *whyNot)
+{
+    return loadModuleOnce<SoundModule>("quenlar-sound", QUENLAR_SOUND_MODULE_ENTRY, whyNot);
+}
+
+PrintModule *printModule(QString *whyNot)
+{
+    return loadModuleOnce<PrintModule>("quenlar-print", QUENLAR_PRINT_MODULE_ENTRY, whyNot);
 }
 
 } // namespace quenlar

@@ -15,4 +15,18 @@ namespace quenlar {
 // loaded. A loaded module stays for the life of the process.
 void *loadModuleEntry(const QString &name, const char *entry, QString *whyNot);
 
+// What the entry of module `name` returns, loaded on the first call for each
+// Module; null, with the reason in whyNot, when it cannot be loaded.
+template<typename Module> Module *loadModuleOnce(const char *name, const char *entry, QString *whyNot)
+{
+    static QString failure;
+    static Module *const loaded = [&] {
+        const auto create = reinterpret_cast<Module *(*)()>(loadModuleEntry(QLatin1String(name), entry, &failure));
+        return create ? create() : nullptr;
+    }();
+    if (!loaded && whyNot)
+        *whyNot = failure;
+    return loaded;
+}
+
 } // namespace quenlar

@@ -23,7 +23,7 @@ public:
         const QString &docName) = 0;
 };
 
-using PrintModuleEntry = PrintModule *(*)();
+// The module's one exported symbol, a function that returns its PrintModule.
 #define QUENLAR_PRINT_MODULE_ENTRY "quenlarPrintModule"
 
 // Loads the module on the first call; null, with the reason in whyNot, when
