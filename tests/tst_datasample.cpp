@@ -56,7 +56,7 @@ public:
     void resume() override { ++outputLog.resumed; }
     void stop() override { ++outputLog.stopped; }
     qint64 processedUSecs() const override { return 0; }
-    void playToEnd() { emit drained(); }
+    void playToEnd() { drained(); }
 };
 
 // Every recording opened in these tests plays into a fake output. Put in

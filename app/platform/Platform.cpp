@@ -1,7 +1,7 @@
 #include "Platform.h"
 
-#include "AudioOutput.h"
 #include "PrintModule.h"
+#include "SoundModule.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -89,7 +89,8 @@ void Platform::endProgram(int exitCode)
 
 std::unique_ptr<AudioOutput> Platform::audioOutput()
 {
-    return makeSinkOutput();
+    SoundModule *module = soundModule(nullptr);
+    return module ? module->makeOutput() : nullptr;
 }
 
 namespace {

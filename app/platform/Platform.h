@@ -45,7 +45,8 @@ public:
     virtual std::unique_ptr<QPrinter> defaultPrinter();
     // Ends the program with the given exit code.
     virtual void endProgram(int exitCode);
-    // A new output for a recording about to be played, on the default device.
+    // A new output for a recording about to be played, on the default device;
+    // null when the sound module cannot be loaded.
     virtual std::unique_ptr<AudioOutput> audioOutput();
 };
 

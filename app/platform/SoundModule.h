@@ -30,18 +30,25 @@ struct PcmRecording {
     QString error;
 };
 
-// The sound device as the module drives it; see AudioOutput for the meaning
-// of each call. Lives on the thread that made it.
-class PcmSink {
+// Plays 16-bit PCM pulled from a source device: the module's wraps QAudioSink
+// on the default device, and tests put fakes in its place (Platform). Lives
+// on the thread that made it.
+class AudioOutput {
 public:
-    virtual ~PcmSink() = default;
+    virtual ~AudioOutput() = default;
+    // Checks that a device exists and takes this format; empty when it
+    // does, else the reason for the user.
     virtual QString open(const PcmFormat &format) = 0;
+    // Starts pulling from source; empty when playing, else the reason.
     virtual QString start(QIODevice *source) = 0;
     virtual void suspend() = 0;
     virtual void resume() = 0;
+    // Stops the sound at once, dropping what is still buffered.
     virtual void stop() = 0;
+    // Microseconds of audio handed to the device since start().
     virtual qint64 processedUSecs() const = 0;
-    // Called once the source ran dry and all of it has been heard.
+    // Called once the source ran dry and everything pulled from it has been
+    // played, from inside the output's own event handling.
     std::function<void()> drained;
 };
 
@@ -51,11 +58,10 @@ public:
     // Reads any file libsndfile reads; refuses one whose samples would
     // exceed maxBytes.
     virtual PcmRecording readPcm16(const QString &fileName, qint64 maxBytes) = 0;
-    virtual std::unique_ptr<PcmSink> makeSink() = 0;
+    virtual std::unique_ptr<AudioOutput> makeOutput() = 0;
 };
 
-// The module's one exported symbol.
-using SoundModuleEntry = SoundModule *(*)();
+// The module's one exported symbol, a function that returns its SoundModule.
 #define QUENLAR_SOUND_MODULE_ENTRY "quenlarSoundModule"
 
 // Loads the module on the first call; null, with the reason in whyNot, when

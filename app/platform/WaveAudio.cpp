@@ -13,7 +13,7 @@ namespace {
 
 // Silence played after the last sample so that the output's buffer, which
 // is handed over before it sounds, empties while the recording is heard out;
-// longer than that buffer (AudioOutput.cpp).
+// longer than that buffer (the sound module's).
 constexpr int TailMs = 500;
 // A file larger than this as 16-bit PCM is refused rather than read whole.
 constexpr qint64 MaxSampleBytes = qint64(1) << 30;
@@ -82,6 +82,8 @@ QString WaveAudio::open(const QString &fileName)
     const PcmFormat format = recording.format;
 
     auto output = platform().audioOutput();
+    if (!output)
+        return QStringLiteral("No audio output device is available, so the recording cannot be played.");
     const QString why = output->open(format);
     if (!why.isEmpty())
         return why;
@@ -89,8 +91,8 @@ QString WaveAudio::open(const QString &fileName)
     m_samples = std::move(recording.samples);
     m_format = format;
     m_output = std::move(output);
-    // Queued: the output reports the end from inside its own signal.
-    connect(m_output.get(), &AudioOutput::drained, this, &WaveAudio::finish, Qt::QueuedConnection);
+    // Queued: the output reports the end from inside its own event handling.
+    m_output->drained = [this] { QMetaObject::invokeMethod(this, &WaveAudio::finish, Qt::QueuedConnection); };
     m_position = 0;
     setMode(Mode::Stopped);
     return {};

@@ -4,7 +4,7 @@
 // playback never blocks the event loop. The bar drives playback only through
 // WaveAudio; the output comes from the platform seam, which tests replace.
 
-#include "AudioOutput.h"
+#include "SoundModule.h"
 
 #include <QByteArray>
 #include <QObject>

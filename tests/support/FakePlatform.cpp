@@ -1,6 +1,6 @@
 #include "FakePlatform.h"
 
-#include "AudioOutput.h"
+#include "SoundModule.h"
 
 #include <QPrinter>
 

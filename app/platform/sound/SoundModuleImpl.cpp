@@ -35,7 +35,7 @@ QAudioFormat qtFormat(const PcmFormat &format)
     return qt;
 }
 
-class Sink : public PcmSink {
+class Sink : public AudioOutput {
 public:
     QString open(const PcmFormat &pcm) override
     {
@@ -134,7 +134,7 @@ public:
         return result;
     }
 
-    std::unique_ptr<PcmSink> makeSink() override { return std::make_unique<Sink>(); }
+    std::unique_ptr<AudioOutput> makeOutput() override { return std::make_unique<Sink>(); }
 };
 
 } // namespace
