@@ -1,0 +1,31 @@
+// Decodes an audio file, read block by block with libsndfile so a recording
+// of hours never sits in memory whole.
+#pragma once
+
+#include "Decoder.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace quenlar::cw {
+
+class AudioFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FileInfo {
+    double sampleRate = 0;
+    int channels = 0;
+    double seconds = 0;
+};
+
+// Reads `path` through the decoder, calling `progress(secondsDone, secondsTotal)`
+// after each block; `progress` returning false cancels (the decoder is not
+// finished then). Throws AudioFileError with a reason a user can act on when
+// the file cannot be opened or is no audio.
+FileInfo decodeFile(const std::string &path, const Events &events,
+                    const std::function<bool(double, double)> &progress = {});
+
+} // namespace quenlar::cw

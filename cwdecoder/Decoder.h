@@ -1,0 +1,93 @@
+// The beacon's CW decoder: takes audio in blocks, finds the tone and the
+// keying speed by itself, and reports what it heard as it goes: every
+// character as free text, and every telemetry frame it can place, decoded
+// against the frame's known layout. Window-free; no Qt.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quenlar::cw {
+
+// One character of a frame's group, with how sure the decoder is of it.
+struct FrameCharacter {
+    char value = '?';
+    char runnerUp = '?';   // the next best choice, '?' where there is none
+    float confidence = 0;  // 0 (a guess) to 1 (certain)
+};
+
+struct FrameGroup {
+    bool present = false;  // false where the frame was cut off before this group
+    double time = 0;       // seconds from the start of the input
+    std::array<FrameCharacter, 5> characters{};
+    std::string text() const; // "iik82"
+};
+
+struct Frame {
+    double startTime = 0;  // seconds from the start of the input
+    double endTime = 0;
+    int spacecraft = 0;    // 12 or 13
+    bool partial = false;  // cut off by the input's start or end, or too weak in part
+    std::array<FrameGroup, 16> groups{};
+    double toneHz = 0;
+    double wpm = 0;
+    double snrDb = 0;      // estimated, tone power over noise in 3 kHz
+    // "rs12 iik82 ... mmd89 rs12"; only meaningful for a whole frame.
+    std::string text() const;
+    // The lowest confidence of any character of the present groups.
+    float confidence() const;
+};
+
+// A character of free text: everything keyed, frame or not.
+struct TextCharacter {
+    double time = 0;       // seconds, the start of its first element
+    char value = ' ';      // lower-case letter, digit, '?' for an unknown code, ' ' a word gap
+    float confidence = 0;
+};
+
+// What the decoder is following, reported now and then.
+struct Status {
+    double time = 0;       // seconds of input decoded
+    bool toneFound = false;
+    double toneHz = 0;
+    double wpm = 0;
+    double snrDb = 0;
+    double level = 0;      // input level, RMS of full scale
+};
+
+struct Events {
+    std::function<void(const TextCharacter &)> text;
+    std::function<void(const Frame &)> frame;
+    std::function<void(const Status &)> status;
+};
+
+class Decoder {
+public:
+    // sampleRate from 8,000 to 96,000 Hz; samples are taken from the first
+    // of `channels` interleaved channels.
+    Decoder(double sampleRate, int channels, Events events);
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+
+    // Interleaved samples, full scale ±1. `frames` counts sample frames.
+    void process(const float *samples, std::size_t frames);
+    // The input has ended: reports what is still pending, partial frames too.
+    void finish();
+
+    // Hold the tone or the speed where the user puts it; nullopt lets go.
+    void setTone(std::optional<double> hz);
+    void setSpeed(std::optional<double> wpm);
+
+    double time() const; // seconds of input taken so far
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace quenlar::cw

@@ -1,0 +1,222 @@
+#include "CwSynth.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlar::cwsynth {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double RampSeconds = 0.004;
+
+const char *const Channels[16] = {"ii", "in", "ia", "im", "ni", "nn", "na", "nm",
+                                  "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
+
+// (on, length in dot units), gaps never doubled.
+std::vector<std::pair<bool, double>> keying(const std::string &text)
+{
+    std::vector<std::pair<bool, double>> spans;
+    const auto gap = [&spans](double units) {
+        if (spans.empty())
+            return;
+        if (!spans.back().first) {
+            spans.back().second = std::max(spans.back().second, units);
+            return;
+        }
+        spans.emplace_back(false, units);
+    };
+    for (char c : text) {
+        if (c == ' ' || c == '\n') {
+            gap(7);
+            continue;
+        }
+        const char *code = morseOf(char(std::tolower(static_cast<unsigned char>(c))));
+        if (!*code)
+            continue;
+        for (const char *e = code; *e; ++e) {
+            if (e != code)
+                gap(1);
+            spans.emplace_back(true, *e == '.' ? 1 : 3);
+        }
+        gap(3);
+    }
+    if (!spans.empty() && !spans.back().first)
+        spans.pop_back();
+    return spans;
+}
+
+// One keyed signal: its envelope and its own phase, added into `out`.
+struct Keyer {
+    double toneHz;
+    double drift;
+    double amplitude;
+    double phase = 0;
+};
+
+double noiseSigma(const Spec &spec)
+{
+    // Tone power A²/2 over noise power in 3 kHz; white noise of variance s²
+    // spreads over rate/2 Hz.
+    const double tonePower = spec.amplitude * spec.amplitude / 2;
+    const double noiseIn3k = tonePower / std::pow(10.0, spec.snrDb / 10);
+    return std::sqrt(noiseIn3k * (spec.sampleRate / 2.0) / 3000.0);
+}
+
+} // namespace
+
+double Recording::seconds() const
+{
+    return placements.empty() ? 0 : placements.back().end;
+}
+
+const char *morseOf(char c)
+{
+    static const char *const letters[26] = {".-",   "-...", "-.-.", "-..",  ".",    "..-.", "--.",
+                                            "....", "..",   ".---", "-.-",  ".-..", "--",   "-.",
+                                            "---",  ".--.", "--.-", ".-.",  "...",  "-",    "..-",
+                                            "...-", ".--",  "-..-", "-.--", "--.."};
+    static const char *const digits[10] = {"-----", ".----", "..---", "...--", "....-",
+                                           ".....", "-....", "--...", "---..", "----."};
+    if (c >= 'a' && c <= 'z')
+        return letters[c - 'a'];
+    if (c >= '0' && c <= '9')
+        return digits[c - '0'];
+    if (c == '/')
+        return "-..-.";
+    if (c == '?')
+        return "..--..";
+    return "";
+}
+
+std::string randomFrame(std::mt19937_64 &random, int spacecraft)
+{
+    static const char Status[] = "sdrgukwo";
+    const std::string call = spacecraft == 13 ? "rs13" : "rs12";
+    std::string frame = call;
+    for (const char *channel : Channels) {
+        frame += ' ';
+        frame += channel;
+        frame += Status[random() % 8];
+        frame += char('0' + random() % 10);
+        frame += char('0' + random() % 10);
+    }
+    frame += ' ' + call;
+    return frame;
+}
+
+Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
+{
+    std::mt19937_64 random(spec.seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    const double rate = spec.sampleRate;
+    const double dot = 1.2 / spec.wpm;
+
+    // The keying envelope of the wanted signal, sample by sample.
+    Recording recording;
+    std::vector<float> envelope(std::size_t(spec.leadSeconds * rate), 0.0f);
+    const int ramp = std::max(1, int(RampSeconds * rate));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            envelope.resize(envelope.size() + std::size_t(spec.pauseSeconds * rate), 0.0f);
+        Placement placement{texts[i], envelope.size() / rate, 0};
+        for (const auto &[on, units] : keying(texts[i])) {
+            const double stretch = 1 + spec.jitter * uniform(random);
+            const int length = std::max(1, int(std::lround(units * dot * stretch * rate)));
+            for (int k = 0; k < length; ++k) {
+                float level = 0;
+                if (on) {
+                    const int edge = std::min(k, length - 1 - k);
+                    level = edge >= ramp ? 1.0f : float(0.5 - 0.5 * std::cos(Pi * edge / ramp));
+                }
+                envelope.push_back(level);
+            }
+        }
+        placement.end = envelope.size() / rate;
+        recording.placements.push_back(placement);
+    }
+    envelope.resize(envelope.size() + std::size_t(spec.tailSeconds * rate), 0.0f);
+
+    // A second, weaker signal 100 Hz above, keying other text at its own speed.
+    std::vector<float> other(envelope.size(), 0.0f);
+    if (spec.interferer) {
+        std::string text;
+        std::uniform_int_distribution<int> letter(0, 35);
+        while (text.size() < 4000) {
+            const int c = letter(random);
+            text += c < 26 ? char('a' + c) : char('0' + c - 26);
+            if (random() % 5 == 0)
+                text += ' ';
+        }
+        const double otherDot = 1.2 / (spec.wpm * 0.8);
+        std::size_t at = std::size_t(0.7 * rate);
+        for (const auto &[on, units] : keying(text)) {
+            const std::size_t length = std::size_t(units * otherDot * rate);
+            for (std::size_t k = 0; k < length && at < other.size(); ++k, ++at)
+                other[at] = on ? 1.0f : 0.0f;
+            if (at >= other.size())
+                break;
+        }
+    }
+
+    const double sigma = noiseSigma(spec);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double fadePhase = Pi * (1 + uniform(random));
+    const int channels = std::max(1, spec.channels);
+    recording.samples.resize(envelope.size() * channels);
+    double phase = 0, otherPhase = 0;
+    for (std::size_t i = 0; i < envelope.size(); ++i) {
+        const double t = i / rate;
+        const double hz = spec.toneHz + spec.driftHzPerSecond * t;
+        phase += 2 * Pi * hz / rate;
+        otherPhase += 2 * Pi * (hz + 100) / rate;
+        if (phase > 2 * Pi)
+            phase -= 2 * Pi;
+        if (otherPhase > 2 * Pi)
+            otherPhase -= 2 * Pi;
+        double gain = 1;
+        if (spec.fadeDb > 0) {
+            const double depth = spec.fadeDb * (0.5 - 0.5 * std::cos(2 * Pi * t / spec.fadeSeconds + fadePhase));
+            gain = std::pow(10.0, -depth / 20);
+        }
+        double value = spec.amplitude * gain * envelope[i] * std::sin(phase);
+        value += spec.amplitude * 0.5 * other[i] * std::sin(otherPhase);
+        if (spec.noise)
+            value += sigma * gauss(random);
+        recording.samples[i * channels] = float(std::clamp(value, -1.0, 1.0));
+        for (int c = 1; c < channels; ++c)
+            recording.samples[i * channels + c] = spec.noise ? float(std::clamp(sigma * gauss(random), -1.0, 1.0)) : 0.0f;
+    }
+    return recording;
+}
+
+Recording noiseOnly(const Spec &spec, double seconds)
+{
+    std::mt19937_64 random(spec.seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double sigma = noiseSigma(spec);
+    const int channels = std::max(1, spec.channels);
+    Recording recording;
+    recording.samples.resize(std::size_t(seconds * spec.sampleRate) * channels);
+    for (float &s : recording.samples)
+        s = float(std::clamp(sigma * gauss(random), -1.0, 1.0));
+    return recording;
+}
+
+bool writeWav(const std::string &path, const Recording &recording, const Spec &spec)
+{
+    SF_INFO info{};
+    info.samplerate = spec.sampleRate;
+    info.channels = std::max(1, spec.channels);
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const sf_count_t written = sf_write_float(file, recording.samples.data(), sf_count_t(recording.samples.size()));
+    sf_close(file);
+    return written == sf_count_t(recording.samples.size());
+}
+
+} // namespace quenlar::cwsynth

@@ -1,0 +1,61 @@
+// Seeded synthetic CW recordings for the decoder's tests and benchmarks:
+// keyed texts at a given tone and speed, white Gaussian noise at a given
+// SNR (tone power over noise power in 3 kHz), and the impairments met off
+// the air: timing jitter, slow fading, tone drift and a second signal.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quenlar::cwsynth {
+
+struct Spec {
+    int sampleRate = 8000;
+    int channels = 1;            // the signal goes into the first; others carry noise
+    double toneHz = 700;
+    double wpm = 25;
+    bool noise = true;
+    double snrDb = 10;           // tone power (unfaded) over noise power in 3 kHz
+    double amplitude = 0.3;      // tone peak, of full scale
+    double jitter = 0;           // each element's length times 1 ± up to this
+    double fadeDb = 0;           // slow attenuation swinging between 0 and this
+    double fadeSeconds = 9;      // period of the fading swing
+    double driftHzPerSecond = 0; // tone drift, linear over the recording
+    bool interferer = false;     // a second CW signal 100 Hz above, 6 dB weaker
+    double leadSeconds = 1.5;    // silence (noise) before the first text
+    double pauseSeconds = 2.5;   // between texts
+    double tailSeconds = 1.5;
+    std::uint64_t seed = 1;
+};
+
+// Where a text was keyed, in seconds from the start.
+struct Placement {
+    std::string text;
+    double start = 0;
+    double end = 0;
+};
+
+struct Recording {
+    std::vector<float> samples; // interleaved
+    std::vector<Placement> placements;
+    double seconds() const;
+};
+
+// Keys each text in turn (blanks and line ends as word gaps).
+Recording synthesize(const Spec &spec, const std::vector<std::string> &texts);
+// Noise alone, for the given length.
+Recording noiseOnly(const Spec &spec, double seconds);
+
+// A beacon frame with random status letters and digits:
+// "rs12 iik82 ink00 ... mmd89 rs12".
+std::string randomFrame(std::mt19937_64 &random, int spacecraft = 12);
+
+// The Morse code of a lower-case letter or digit ('.' and '-'), or "".
+const char *morseOf(char c);
+
+// Writes 16-bit PCM WAV; false on failure.
+bool writeWav(const std::string &path, const Recording &recording, const Spec &spec);
+
+} // namespace quenlar::cwsynth
