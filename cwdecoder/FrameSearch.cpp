@@ -1,0 +1,598 @@
+#include "FrameSearch.h"
+
+#include "Morse.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace quenlar::cw {
+
+namespace {
+
+constexpr int HistoryLength = 64; // longer than any element, in ticks
+constexpr int RingBits = 13;      // ticks kept for tracing a frame back: longer than the slowest frame
+constexpr int Ring = 1 << RingBits;
+constexpr int RingMask = Ring - 1;
+constexpr double Dead = -1e30;
+constexpr double Beam = 80;        // paths this far below the best are dropped
+constexpr double Floor = -60;      // and paths this far below silence
+constexpr double MidFramePenalty = 15;
+constexpr long long MidFrameTicks = 12 * TicksPerUnit;
+constexpr double MinScore = 40;
+constexpr int DecisionDelay = 12 * TicksPerUnit;
+constexpr int GroupTicks = 90 * TicksPerUnit; // the longest group, slow
+constexpr std::uint8_t FromEntry = 255;
+
+enum Class : std::uint8_t { Dot, Dash, IntraGap, CharGap, WordGap, EndGap, ClassCount };
+
+struct Shape {
+    double units; // nominal length
+    double low, high;
+    double sigma; // spread of log(length / nominal); 0 for a flat prior
+};
+// Each element may stretch or shrink on its own, but always around its
+// nominal length at the frame's speed.
+constexpr Shape Shapes[ClassCount] = {
+    {1, 0.55, 1.7, 0.18}, // dot
+    {3, 0.6, 1.5, 0.15},  // dash
+    {1, 0.55, 1.8, 0.2},  // gap inside a character
+    {3, 0.6, 1.6, 0.18},  // gap between characters
+    {7, 0.55, 1.8, 0.25}, // gap between groups
+    {2, 0.5, 6, 0},       // the pause after a frame
+};
+
+struct Prior {
+    int low = 1, high = 1;
+    std::array<double, HistoryLength> logp{};
+};
+
+std::array<Prior, ClassCount> makePriors()
+{
+    std::array<Prior, ClassCount> priors;
+    for (int c = 0; c < ClassCount; ++c) {
+        const Shape &s = Shapes[c];
+        const double nominal = s.units * TicksPerUnit;
+        Prior &p = priors[c];
+        p.low = std::max(1, int(std::ceil(nominal * s.low)));
+        p.high = std::min(HistoryLength - 1, int(std::floor(nominal * s.high)));
+        for (int d = 0; d < HistoryLength; ++d) {
+            if (d < p.low || d > p.high) {
+                p.logp[d] = Dead;
+                continue;
+            }
+            const double r = std::log(d / nominal);
+            p.logp[d] = s.sigma > 0 ? -r * r / (2 * s.sigma * s.sigma) : 0;
+        }
+    }
+    return priors;
+}
+
+const std::array<Prior, ClassCount> &priors()
+{
+    static const auto table = makePriors();
+    return table;
+}
+
+struct State {
+    Class cls;
+    bool mark;
+    int pred = -1;          // the one predecessor, or -1
+    std::vector<int> preds; // where several paths meet
+    int choice = -1;        // slot in the choice ring, for meeting or entry states
+    int entryUnit = -1;     // a frame may start here: 0 always, others mid-frame
+    int unit = 0, position = 0;
+    char leaf = 0;          // the character this mark completes
+};
+
+// One character position of the layout: what may be keyed there.
+struct Position {
+    int unit;
+    int index;
+    std::string alternatives;
+    bool known;
+    Class trailing;
+    int gapState = -1;
+};
+
+constexpr int Units = 18; // call, sixteen groups, call
+const char *const ChannelLetters[16] = {"ii", "in", "ia", "im", "ni", "nn", "na", "nm",
+                                        "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
+constexpr std::string_view StatusLetters = "sdrgukwo";
+constexpr std::string_view Digits = "0123456789";
+
+struct Segment {
+    int state;
+    int begin, end; // tick boundaries
+};
+
+} // namespace
+
+struct FrameSearch::Impl {
+    std::function<void(const FoundFrame &)> found;
+    std::vector<State> states;
+    std::vector<Position> positions;
+    int finalState = -1;
+    int choiceCount = 0;
+
+    // Per state: the best way into it at each of the last HistoryLength
+    // boundaries (minus the evidence sum there, for marks).
+    std::vector<double> history;
+    std::vector<double> now;
+    std::vector<int> lastAlive;
+    // Rings over boundaries: the length chosen for each state's segment
+    // ending there, the path chosen into meeting states, the evidence sum,
+    // and the time.
+    std::vector<std::uint8_t> lengths;
+    std::vector<std::uint8_t> choices;
+    std::vector<double> sums;
+    std::vector<double> times;
+    std::vector<double> tickSeconds;
+
+    long long boundary = 0; // boundaries seen; the evidence sum at 0 is 0
+    double sum = 0;
+    double bestAll = 0;
+    bool midFrame = false;
+
+    double candidateScore = Dead;
+    long long candidateAt = -1;
+    long long candidateDecideAt = -1;
+    long long lastFrameEnd = -1;
+
+    explicit Impl(std::function<void(const FoundFrame &)> f)
+        : found(std::move(f))
+    {
+        build();
+        const std::size_t n = states.size();
+        history.assign(n * HistoryLength, Dead);
+        now.assign(n, Dead);
+        lastAlive.assign(n, -1000000);
+        lengths.assign(std::size_t(Ring) * n, 0);
+        choices.assign(std::size_t(Ring) * std::max(1, choiceCount), 0);
+        sums.assign(Ring, 0);
+        times.assign(Ring, 0);
+        tickSeconds.assign(Ring, 0);
+        enter(0);
+    }
+
+    int addState(Class cls, int pred, int unit, int position)
+    {
+        State s;
+        s.cls = cls;
+        s.mark = cls == Dot || cls == Dash;
+        s.pred = pred;
+        s.unit = unit;
+        s.position = position;
+        states.push_back(s);
+        return int(states.size()) - 1;
+    }
+
+    // The marks of every alternative as a tree sharing prefixes, each leaf
+    // meeting in the one gap after the character.
+    void addTree(const std::string &prefix, int pred, Position &p, int gap, int entryUnit)
+    {
+        for (char element : {'.', '-'}) {
+            const std::string code = prefix + element;
+            bool leaf = false, inner = false;
+            for (char a : p.alternatives) {
+                const std::string_view c = morseCode(a);
+                if (c == code)
+                    leaf = true;
+                else if (c.substr(0, code.size()) == code)
+                    inner = true;
+            }
+            if (!leaf && !inner)
+                continue;
+            const int mark = addState(element == '.' ? Dot : Dash, pred, p.unit, p.index);
+            if (prefix.empty())
+                states[mark].entryUnit = entryUnit;
+            if (leaf) {
+                states[mark].leaf = morseCharacter(code);
+                states[gap].preds.push_back(mark);
+            }
+            if (inner) {
+                const int intra = addState(IntraGap, mark, p.unit, p.index);
+                addTree(code, intra, p, gap, -1);
+            }
+        }
+    }
+
+    void build()
+    {
+        const auto unitPositions = [](int unit) {
+            std::vector<std::pair<std::string, bool>> list;
+            if (unit == 0 || unit == Units - 1) {
+                list = {{"r", true}, {"s", true}, {"1", true}, {"23", false}};
+            } else {
+                const char *letters = ChannelLetters[unit - 1];
+                list = {{std::string(1, letters[0]), true},
+                        {std::string(1, letters[1]), true},
+                        {std::string(StatusLetters), false},
+                        {std::string(Digits), false},
+                        {std::string(Digits), false}};
+            }
+            return list;
+        };
+        int previousGap = -1;
+        for (int unit = 0; unit < Units; ++unit) {
+            const auto list = unitPositions(unit);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                Position p{unit, int(i), list[i].first, list[i].second, CharGap};
+                if (i + 1 == list.size())
+                    p.trailing = unit == Units - 1 ? EndGap : WordGap;
+                const int gap = addState(p.trailing, -1, unit, int(i));
+                const int entryUnit = i == 0 && unit < Units - 1 ? unit : -1;
+                addTree("", previousGap, p, gap, entryUnit);
+                p.gapState = gap;
+                positions.push_back(p);
+                previousGap = gap;
+            }
+        }
+        finalState = previousGap;
+        for (State &s : states) {
+            if (s.preds.size() == 1) {
+                s.pred = s.preds.front();
+                s.preds.clear();
+            }
+            if (!s.preds.empty() || s.entryUnit >= 0)
+                s.choice = choiceCount++;
+        }
+    }
+
+    double entryScore(const State &s) const
+    {
+        if (s.entryUnit == 0)
+            return 0;
+        // Only input that starts inside a frame may enter it at a later group.
+        if (s.entryUnit > 0 && midFrame && boundary < MidFrameTicks)
+            return -MidFramePenalty;
+        return Dead;
+    }
+
+    // Works out the best way into every state at the current boundary.
+    void enter(long long b)
+    {
+        const int slot = int(b & (HistoryLength - 1));
+        const std::size_t ring = std::size_t(b & RingMask);
+        const double floor = std::max(bestAll - Beam, Floor);
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            const State &s = states[i];
+            double in = s.pred >= 0 ? now[s.pred] : Dead;
+            std::uint8_t pick = 0;
+            for (std::size_t k = 0; k < s.preds.size(); ++k) {
+                if (now[s.preds[k]] > in) {
+                    in = now[s.preds[k]];
+                    pick = std::uint8_t(k);
+                }
+            }
+            const double entry = entryScore(s);
+            if (entry > in) {
+                in = entry;
+                pick = FromEntry;
+            }
+            if (s.choice >= 0)
+                choices[ring * choiceCount + s.choice] = pick;
+            if (in < floor) {
+                history[i * HistoryLength + slot] = Dead;
+                continue;
+            }
+            lastAlive[i] = int(b);
+            history[i * HistoryLength + slot] = s.mark ? in - sum : in;
+        }
+    }
+
+    void push(double llr, double time, double seconds)
+    {
+        const std::size_t startRing = std::size_t(boundary & RingMask);
+        times[startRing] = time;
+        tickSeconds[startRing] = seconds;
+        sums[startRing] = sum;
+        sum += llr;
+        ++boundary;
+        const long long b = boundary;
+        const std::size_t ring = std::size_t(b & RingMask);
+        sums[ring] = sum;
+        times[ring] = time + seconds;
+        tickSeconds[ring] = seconds;
+
+        const auto &table = priors();
+        std::uint8_t *lengthRow = &lengths[ring * states.size()];
+        double best = Dead;
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            const State &s = states[i];
+            const Prior &p = table[s.cls];
+            if (b - lastAlive[i] > p.high) {
+                now[i] = Dead;
+                lengthRow[i] = 0;
+                continue;
+            }
+            const double *h = &history[i * HistoryLength];
+            double top = Dead;
+            int topLength = 0;
+            for (int dlen = p.low; dlen <= p.high; ++dlen) {
+                const double v = h[(b - dlen) & (HistoryLength - 1)] + p.logp[dlen];
+                if (v > top) {
+                    top = v;
+                    topLength = dlen;
+                }
+            }
+            if (top < Dead / 2) {
+                now[i] = Dead;
+                lengthRow[i] = 0;
+                continue;
+            }
+            now[i] = s.mark ? top + sum : top;
+            lengthRow[i] = std::uint8_t(topLength);
+            best = std::max(best, now[i]);
+        }
+        bestAll = std::max(best, 0.0);
+        enter(b);
+
+        // A frame ends where its closing pause scores best. A frame that
+        // began at a later group (the input started inside it, or its start
+        // was too weak) waits until a whole frame ending later could have
+        // beaten it.
+        const double f = now[finalState];
+        if (f > MinScore && f > candidateScore) {
+            std::vector<Segment> path;
+            if (trace(b, finalState, path) && !path.empty()) {
+                const long long start = path.front().begin;
+                if (candidateAt >= 0 && start >= candidateAt - 2 * TicksPerUnit)
+                    decide(candidateAt, finalState, false); // the pending frame is another, earlier one
+                candidateScore = f;
+                candidateAt = b;
+                const int skipped = states[path.front().state].unit;
+                candidateDecideAt = b + DecisionDelay + skipped * GroupTicks;
+            }
+        }
+        if (candidateAt >= 0 && b >= candidateDecideAt) {
+            decide(candidateAt, finalState, false);
+            candidateScore = Dead;
+            candidateAt = -1;
+        }
+    }
+
+    bool trace(long long b, int state, std::vector<Segment> &path) const
+    {
+        path.clear();
+        const long long oldest = boundary - Ring + HistoryLength;
+        int s = state;
+        while (true) {
+            if (b < oldest || b < 0)
+                return false;
+            const std::size_t ring = std::size_t(b & RingMask);
+            const int length = lengths[ring * states.size() + s];
+            if (length == 0)
+                return false;
+            const long long a = b - length;
+            path.push_back({s, int(a), int(b)});
+            const State &st = states[s];
+            int previous = st.pred;
+            if (st.choice >= 0) {
+                const std::uint8_t pick = choices[std::size_t(a & RingMask) * choiceCount + st.choice];
+                if (pick == FromEntry)
+                    break;
+                if (!st.preds.empty())
+                    previous = st.preds[pick];
+            }
+            if (previous < 0)
+                return false;
+            s = previous;
+            b = a;
+        }
+        std::reverse(path.begin(), path.end());
+        return true;
+    }
+
+    double sumAt(long long b) const { return sums[std::size_t(b & RingMask)]; }
+    double timeAt(long long b) const { return times[std::size_t(b & RingMask)]; }
+
+    // The best score of keying `c` from boundary a to boundary z, its
+    // trailing gap included.
+    double align(char c, Class trailing, long long a, long long z) const
+    {
+        const std::string_view code = morseCode(c);
+        if (code.empty() || z <= a)
+            return Dead;
+        std::vector<Class> classes;
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            if (i)
+                classes.push_back(IntraGap);
+            classes.push_back(code[i] == '.' ? Dot : Dash);
+        }
+        classes.push_back(trailing);
+        const int span = int(z - a);
+        std::vector<double> f(span + 1, Dead), g(span + 1);
+        f[0] = 0;
+        const auto &table = priors();
+        for (Class cls : classes) {
+            std::fill(g.begin(), g.end(), Dead);
+            const Prior &p = table[cls];
+            const bool mark = cls == Dot || cls == Dash;
+            for (int y = 0; y <= span; ++y) {
+                if (f[y] < Dead / 2)
+                    continue;
+                for (int dlen = p.low; dlen <= p.high && y + dlen <= span; ++dlen) {
+                    const double v = f[y] + p.logp[dlen] + (mark ? sumAt(a + y + dlen) - sumAt(a + y) : 0);
+                    g[y + dlen] = std::max(g[y + dlen], v);
+                }
+            }
+            f.swap(g);
+        }
+        return f[span];
+    }
+
+    void decide(long long b, int state, bool atEnd)
+    {
+        std::vector<Segment> path;
+        if (!trace(b, state, path) || path.empty())
+            return;
+        if (lastFrameEnd >= 0 && path.front().begin < lastFrameEnd - 2 * TicksPerUnit)
+            return; // a shifted copy of a frame already reported
+
+        // Where each character position sits: first mark to the end of its gap.
+        struct Placed {
+            long long begin = -1, end = -1;
+            char value = 0;
+        };
+        std::vector<Placed> placed(positions.size());
+        const auto positionIndex = [this](const State &s) {
+            int index = 0;
+            for (int u = 0; u < s.unit; ++u)
+                index += (u == 0 || u == Units - 1) ? 4 : 5;
+            return index + s.position;
+        };
+        double nominalUnits = 0, ticks = 0;
+        long long lastMarkEnd = path.front().begin;
+        for (const Segment &seg : path) {
+            const State &s = states[seg.state];
+            Placed &p = placed[positionIndex(s)];
+            if (s.mark && p.begin < 0)
+                p.begin = seg.begin;
+            if (s.leaf)
+                p.value = s.leaf;
+            if (s.mark)
+                lastMarkEnd = seg.end;
+            if (!s.mark && s.cls != IntraGap && s.cls != Dot && s.cls != Dash)
+                p.end = seg.end;
+            if (s.cls != EndGap) {
+                nominalUnits += Shapes[s.cls].units;
+                ticks += seg.end - seg.begin;
+            }
+        }
+
+        FoundFrame result;
+        Frame &frame = result.frame;
+        double score12 = 0, score13 = 0;
+        const auto &first = states[path.front().state];
+        const auto &last = states[path.back().state];
+        const bool whole = first.unit == 0 && path.back().state == finalState;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const Position &pos = positions[i];
+            const Placed &p = placed[i];
+            if (p.begin < 0 || p.end < 0 || !p.value)
+                continue;
+            if (pos.known) {
+                ++result.fixedCount;
+                const double own = align(pos.alternatives[0], pos.trailing, p.begin, p.end);
+                bool fits = true;
+                for (char other : morseAlphabet()) {
+                    if (other != pos.alternatives[0] && align(other, pos.trailing, p.begin, p.end) > own) {
+                        fits = false;
+                        break;
+                    }
+                }
+                result.fixedFit += fits;
+                if (pos.unit > 0 && pos.unit < Units - 1) {
+                    FrameCharacter &fc = frame.groups[pos.unit - 1].characters[pos.index];
+                    fc.value = pos.alternatives[0];
+                    fc.confidence = 1; // the layout fixes it
+                    frame.groups[pos.unit - 1].time = pos.index == 0 ? timeAt(p.begin) : frame.groups[pos.unit - 1].time;
+                }
+                continue;
+            }
+            // The chosen letter or digit against the others it could be.
+            std::vector<std::pair<double, char>> scores;
+            for (char a : pos.alternatives)
+                scores.emplace_back(align(a, pos.trailing, p.begin, p.end), a);
+            double chosen = Dead;
+            for (const auto &[sc, a] : scores)
+                if (a == p.value)
+                    chosen = sc;
+            double total = 0;
+            char runnerUp = '?';
+            double runnerScore = Dead;
+            for (const auto &[sc, a] : scores) {
+                total += std::exp(std::max(-50.0, sc - chosen));
+                if (a != p.value && sc > runnerScore) {
+                    runnerScore = sc;
+                    runnerUp = a;
+                }
+            }
+            if (pos.unit == 0 || pos.unit == Units - 1) {
+                for (const auto &[sc, a] : scores)
+                    (a == '2' ? score12 : score13) += sc;
+                continue;
+            }
+            FrameCharacter &fc = frame.groups[pos.unit - 1].characters[pos.index];
+            fc.value = p.value;
+            fc.runnerUp = runnerUp;
+            fc.confidence = float(1.0 / total);
+        }
+        for (int g = 0; g < 16; ++g) {
+            // A group is there when its last digit and its gap were placed.
+            const std::size_t lastOfGroup = std::size_t(4 + g * 5 + 4);
+            frame.groups[g].present = placed[lastOfGroup].begin >= 0 && placed[lastOfGroup].end >= 0;
+        }
+        int present = 0;
+        for (const FrameGroup &g : frame.groups)
+            present += g.present;
+        frame.spacecraft = score13 > score12 ? 13 : 12;
+        frame.startTime = timeAt(path.front().begin);
+        frame.endTime = timeAt(lastMarkEnd);
+        frame.partial = !whole || atEnd;
+        result.score = now[state];
+        const double meanTick = ticks > 0 ? (frame.endTime - frame.startTime) / double(lastMarkEnd - path.front().begin) : 0;
+        result.unitSeconds = nominalUnits > 0 ? ticks / nominalUnits * meanTick : 0;
+        frame.wpm = result.unitSeconds > 0 ? 1.2 / result.unitSeconds : 0;
+        (void)last;
+
+        // A frame only where its known letters fit: noise or other keying
+        // squeezed into the layout leaves most of them unfit.
+        if (result.fixedCount == 0 || result.fixedFit * 10 < result.fixedCount * 6)
+            return;
+        if (frame.partial && present < 3)
+            return;
+        lastFrameEnd = b;
+        found(result);
+    }
+
+    void finish()
+    {
+        // The input may end right after the last element: let the closing
+        // pause complete on neutral evidence.
+        for (int i = 0; i < 6 * TicksPerUnit; ++i)
+            push(0, timeAt(boundary), tickSeconds[std::size_t(boundary & RingMask)]);
+        if (candidateAt >= 0) {
+            decide(candidateAt, finalState, false);
+            candidateAt = -1;
+        }
+        // A frame still open: the best path that got past some groups.
+        int bestState = -1;
+        double best = MinScore;
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            if (int(i) != finalState && now[i] > best && states[i].unit > 0) {
+                best = now[i];
+                bestState = int(i);
+            }
+        }
+        if (bestState >= 0)
+            decide(boundary, bestState, true);
+    }
+};
+
+FrameSearch::FrameSearch(std::function<void(const FoundFrame &)> found)
+    : d(new Impl(std::move(found)))
+{
+}
+
+FrameSearch::~FrameSearch() = default;
+
+void FrameSearch::push(float llr, double time, double seconds)
+{
+    d->push(llr, time, seconds);
+}
+
+void FrameSearch::finish()
+{
+    d->finish();
+}
+
+void FrameSearch::setMidFrameStart(bool allowed)
+{
+    d->midFrame = allowed;
+}
+
+} // namespace quenlar::cw

@@ -1,0 +1,47 @@
+// Finds beacon frames in a stream of keying evidence: for every tick (a
+// quarter of a dot) the log-likelihood ratio of "tone on" over "tone off".
+// A frame's layout is known, call, sixteen groups of two known channel
+// letters, a status letter and two digits, call again; a Viterbi search over
+// element durations aligns that layout to the evidence, choosing only the
+// unknown letters and digits, and each element may stretch a little but is
+// always measured against the nominal speed, so timing cannot drift across
+// a frame. Memory is fixed: a ring of the last few minutes of ticks.
+#pragma once
+
+#include "Decoder.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quenlar::cw {
+
+constexpr int TicksPerUnit = 4;
+
+struct FoundFrame {
+    Frame frame;            // times, spacecraft, groups, confidences
+    double unitSeconds = 0; // the dot length the frame was keyed at
+    int fixedFit = 0;       // known letters that fit better than any other letter
+    int fixedCount = 0;
+    double score = 0;
+};
+
+class FrameSearch {
+public:
+    explicit FrameSearch(std::function<void(const FoundFrame &)> found);
+    ~FrameSearch();
+
+    // One tick of evidence; `time` is the tick's start in seconds, `seconds` its length.
+    void push(float llr, double time, double seconds);
+    // The input has ended: reports a frame still open as partial.
+    void finish();
+    // While true, a frame may begin at any group, for input that starts inside a frame.
+    void setMidFrameStart(bool allowed);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace quenlar::cw

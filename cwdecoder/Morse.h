@@ -1,0 +1,15 @@
+// Morse code of the characters the decoder knows.
+#pragma once
+
+#include <string_view>
+
+namespace quenlar::cw {
+
+// '.' and '-' for a lower-case letter, a digit or '/', "" otherwise.
+std::string_view morseCode(char c);
+// The character keyed as `code`, or 0 where no character is.
+char morseCharacter(std::string_view code);
+// Every character morseCode() knows, in a fixed order.
+std::string_view morseAlphabet();
+
+} // namespace quenlar::cw
