@@ -346,11 +346,11 @@ struct Decoder::Impl {
         status();
     }
 
-    // Tone on or off, from the fine stream smoothed over half a dot.
+    // Tone on or off, from the fine stream smoothed over most of a dot.
     void detect(Complex z)
     {
-        const double u = unit > 0 ? unit : 0.064;
-        const std::size_t width = std::size_t(std::clamp(u * FineRate / 2, 4.0, 40.0));
+        const double u = unit > 0 ? unit : 0.05;
+        const std::size_t width = std::size_t(std::clamp(u * FineRate * 0.7, 4.0, 60.0));
         smoothWindow.push_back(z);
         smoothSum += z;
         while (smoothWindow.size() > width) {
@@ -527,7 +527,7 @@ struct Decoder::Impl {
             return;
         const double ratio = best / unit;
         if (ratio > 0.75 && ratio < 1.33) {
-            unit += 0.3 * (best - unit);
+            unit += 0.1 * (best - unit);
             estimatesAgreeing = 0;
         } else if (pendingUnit > 0 && std::abs(best / pendingUnit - 1) < 0.1) {
             // A jump is taken only when several estimates agree on it.

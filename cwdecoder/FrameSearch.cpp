@@ -121,11 +121,14 @@ struct FrameSearch::Impl {
     // boundaries (minus the evidence sum there, for marks).
     std::vector<double> history;
     std::vector<double> now;
-    std::vector<int> lastAlive;
+    std::vector<long long> lastAlive;
+    // The states' hot fields, one array each.
+    std::vector<int> predOf, choiceOf;
+    std::vector<char> isMark;
     // Rings over boundaries: the length chosen for each state's segment
     // ending there, the path chosen into meeting states, the evidence sum,
     // and the time.
-    std::vector<std::uint8_t> lengths;
+    std::unique_ptr<std::uint8_t[]> lengths;
     std::vector<std::uint8_t> choices;
     std::vector<double> sums;
     std::vector<double> times;
@@ -149,7 +152,14 @@ struct FrameSearch::Impl {
         history.assign(n * HistoryLength, Dead);
         now.assign(n, Dead);
         lastAlive.assign(n, -1000000);
-        lengths.assign(std::size_t(Ring) * n, 0);
+        for (const State &st : states) {
+            predOf.push_back(st.pred);
+            choiceOf.push_back(st.choice);
+            isMark.push_back(st.mark);
+        }
+        // Rows are written before they are read; left untouched, the pages
+        // of a short input are never mapped.
+        lengths.reset(new std::uint8_t[std::size_t(Ring) * n]);
         choices.assign(std::size_t(Ring) * std::max(1, choiceCount), 0);
         sums.assign(Ring, 0);
         times.assign(Ring, 0);
@@ -257,29 +267,37 @@ struct FrameSearch::Impl {
         const int slot = int(b & (HistoryLength - 1));
         const std::size_t ring = std::size_t(b & RingMask);
         const double floor = std::max(bestAll - Beam, Floor);
-        for (std::size_t i = 0; i < states.size(); ++i) {
-            const State &s = states[i];
-            double in = s.pred >= 0 ? now[s.pred] : Dead;
-            std::uint8_t pick = 0;
-            for (std::size_t k = 0; k < s.preds.size(); ++k) {
-                if (now[s.preds[k]] > in) {
-                    in = now[s.preds[k]];
-                    pick = std::uint8_t(k);
+        const double midEntry = midFrame && boundary < MidFrameTicks ? -MidFramePenalty : Dead;
+        const std::size_t n = states.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const int p = predOf[i];
+            double in = p >= 0 ? now[std::size_t(p)] : Dead;
+            const int choice = choiceOf[i];
+            if (choice >= 0) {
+                // Where paths meet or a frame may start: remember which came in.
+                const State &s = states[i];
+                std::uint8_t pick = 0;
+                for (std::size_t k = 0; k < s.preds.size(); ++k) {
+                    if (now[std::size_t(s.preds[k])] > in) {
+                        in = now[std::size_t(s.preds[k])];
+                        pick = std::uint8_t(k);
+                    }
                 }
+                const double entry = s.entryUnit == 0 ? 0.0 : s.entryUnit > 0 ? midEntry : Dead;
+                if (entry > in) {
+                    in = entry;
+                    pick = FromEntry;
+                }
+                choices[ring * std::size_t(choiceCount) + std::size_t(choice)] = pick;
             }
-            const double entry = entryScore(s);
-            if (entry > in) {
-                in = entry;
-                pick = FromEntry;
-            }
-            if (s.choice >= 0)
-                choices[ring * choiceCount + s.choice] = pick;
             if (in < floor) {
-                history[i * HistoryLength + slot] = Dead;
+                // A state long dead has a history of Dead already.
+                if (b - lastAlive[i] <= HistoryLength)
+                    history[i * HistoryLength + std::size_t(slot)] = Dead;
                 continue;
             }
-            lastAlive[i] = int(b);
-            history[i * HistoryLength + slot] = s.mark ? in - sum : in;
+            lastAlive[i] = b;
+            history[i * HistoryLength + std::size_t(slot)] = isMark[i] ? in - sum : in;
         }
     }
 

@@ -17,7 +17,7 @@
 
 namespace quenlar::cw {
 
-constexpr int TicksPerUnit = 4;
+constexpr int TicksPerUnit = 3;
 
 struct FoundFrame {
     Frame frame;            // times, spacecraft, groups, confidences
