@@ -18,7 +18,8 @@ struct Spec {
     double wpm = 25;
     bool noise = true;
     double snrDb = 10;           // tone power (unfaded) over noise power in 3 kHz
-    double amplitude = 0.3;      // tone peak, of full scale
+    double amplitude = 0.3;      // tone peak, of full scale; both tone and noise are
+                                 // lowered where the noise would clip, keeping the SNR
     double jitter = 0;           // each element's length times 1 ± up to this
     double fadeDb = 0;           // slow attenuation swinging between 0 and this
     double fadeSeconds = 9;      // period of the fading swing
@@ -40,7 +41,9 @@ struct Placement {
 struct Recording {
     std::vector<float> samples; // interleaved
     std::vector<Placement> placements;
-    double seconds() const;
+    int sampleRate = 0;
+    int channels = 1;
+    double seconds() const;     // the whole recording's length
 };
 
 // Keys each text in turn (blanks and line ends as word gaps).
