@@ -210,8 +210,11 @@ void runCell(Cell &cell, const Options &options)
         spec.snrDb = cell.snr;
         spec.jitter = condition.jitter;
         spec.fadeDb = condition.fadeDb;
-        // Towards the middle of the band, so the tone stays within 300 to 2,500 Hz.
+        // Towards the middle of the band and back every 150 s, as a pass's
+        // Doppler shift would never run on for ten minutes at this rate: the
+        // tone stays within 300 to 2,500 Hz.
         spec.driftHzPerSecond = spec.toneHz < 1400 ? condition.driftHzPerSecond : -condition.driftHzPerSecond;
+        spec.driftTurnSeconds = 150;
         spec.interferer = condition.interferer;
         spec.seed = mix(mix(options.seed, std::uint64_t(cell.condition)),
                         mix(std::uint64_t(std::lround(cell.snr * 10) + 1000), std::uint64_t(recordingIndex)));

@@ -49,14 +49,6 @@ std::vector<std::pair<bool, double>> keying(const std::string &text)
     return spans;
 }
 
-// One keyed signal: its envelope and its own phase, added into `out`.
-struct Keyer {
-    double toneHz;
-    double drift;
-    double amplitude;
-    double phase = 0;
-};
-
 // Above this the noise would clip at full scale often enough to bend the
 // SNR (at -15 dB and 48 kHz it would be ten times full scale).
 constexpr double MaxNoiseRms = 0.1;
@@ -191,7 +183,13 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
     double phase = 0, otherPhase = 0;
     for (std::size_t i = 0; i < envelope.size(); ++i) {
         const double t = i / rate;
-        const double hz = spec.toneHz + spec.driftHzPerSecond * t;
+        double drifted = t;
+        if (spec.driftTurnSeconds > 0) {
+            drifted = std::fmod(t, 2 * spec.driftTurnSeconds);
+            if (drifted > spec.driftTurnSeconds)
+                drifted = 2 * spec.driftTurnSeconds - drifted;
+        }
+        const double hz = spec.toneHz + spec.driftHzPerSecond * drifted;
         phase += 2 * Pi * hz / rate;
         otherPhase += 2 * Pi * (hz + 100) / rate;
         if (phase > 2 * Pi)

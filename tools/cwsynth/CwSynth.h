@@ -24,6 +24,8 @@ struct Spec {
     double fadeDb = 0;           // slow attenuation swinging between 0 and this
     double fadeSeconds = 9;      // period of the fading swing
     double driftHzPerSecond = 0; // tone drift, linear over the recording
+    double driftTurnSeconds = 0; // > 0: the drift turns back after this long, and again,
+                                 // so the tone swings between its start and start + drift × this
     bool interferer = false;     // a second CW signal 100 Hz above, 6 dB weaker
     double leadSeconds = 1.5;    // silence (noise) before the first text
     double pauseSeconds = 2.5;   // between texts
