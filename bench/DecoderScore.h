@@ -40,7 +40,7 @@ struct Keyed {
 };
 
 struct Decoded {
-    std::string text;  // a partial frame: its call and the groups it has
+    std::string text; // a partial frame: its call and the groups it has
     double start = 0;
     double end = 0;
     double wpm = 0;
@@ -57,10 +57,7 @@ struct Score {
     std::size_t extra = 0;               // frames reported where no frame was keyed
     std::size_t wrongSpeed = 0;          // whole frames whose speed is off by more than 20 %
 
-    double characterErrorRate() const
-    {
-        return referenceCharacters ? double(errors) / double(referenceCharacters) : 0;
-    }
+    double characterErrorRate() const { return referenceCharacters ? double(errors) / double(referenceCharacters) : 0; }
     Score &operator+=(const Score &o)
     {
         keyedFrames += o.keyedFrames;

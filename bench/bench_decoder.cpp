@@ -217,7 +217,7 @@ void runCell(Cell &cell, const Options &options)
         spec.driftTurnSeconds = 150;
         spec.interferer = condition.interferer;
         spec.seed = mix(mix(options.seed, std::uint64_t(cell.condition)),
-                        mix(std::uint64_t(std::lround(cell.snr * 10) + 1000), std::uint64_t(recordingIndex)));
+            mix(std::uint64_t(std::lround(cell.snr * 10) + 1000), std::uint64_t(recordingIndex)));
         std::vector<std::string> texts;
         for (int i = 0; i < count; ++i)
             texts.push_back(synth::randomFrame(content, content() % 2 ? 13 : 12));
@@ -229,7 +229,7 @@ void runCell(Cell &cell, const Options &options)
         for (std::size_t i = 0; i < recording.placements.size(); ++i)
             if (i != otherAt)
                 keyed.push_back({recording.placements[i].text, recording.placements[i].start,
-                                 recording.placements[i].end, spec.wpm});
+                    recording.placements[i].end, spec.wpm});
         Run run(spec.sampleRate, 1);
         run.feed(recording.samples);
         run.finish();
@@ -404,9 +404,9 @@ std::string jsonString(const std::string &s)
 [[noreturn]] void usageError(const std::string &message)
 {
     std::fprintf(stderr,
-                 "bench_decoder: %s\n"
-                 "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n",
-                 message.c_str());
+        "bench_decoder: %s\n"
+        "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n",
+        message.c_str());
     std::exit(2);
 }
 
@@ -535,35 +535,33 @@ int main(int argc, char **argv)
     cerTarget("Jitter ±10 % and fading 10 dB, −6 dB", -6, 5, 0.05);
     cerTarget("Drift 3 Hz/s, −9 dB", -9, 3, 0.01);
     targets.push_back({"Frames reported on noise alone (8 kHz)", "none in an hour",
-                       format("%.1f per hour", noise.perHour()) + format(" (%.0f s of noise)", noise.seconds),
-                       noise.frames + noise.partial == 0});
+        format("%.1f per hour", noise.perHour()) + format(" (%.0f s of noise)", noise.seconds),
+        noise.frames + noise.partial == 0});
     const std::size_t wrongSpeed = total.wrongSpeed + memory.score.wrongSpeed;
     targets.push_back({"Frames reported at a wrong speed (off by more than 20 %)", "none",
-                       std::to_string(wrongSpeed) + " of " +
-                           std::to_string(total.keyedFrames + memory.score.keyedFrames) + " keyed frames",
-                       wrongSpeed == 0});
-    targets.push_back({"Frames reported on keying that is no frame", "none", std::to_string(onOtherKeying),
-                       onOtherKeying == 0});
+        std::to_string(wrongSpeed) + " of " + std::to_string(total.keyedFrames + memory.score.keyedFrames)
+            + " keyed frames",
+        wrongSpeed == 0});
+    targets.push_back(
+        {"Frames reported on keying that is no frame", "none", std::to_string(onOtherKeying), onOtherKeying == 0});
     for (const Speed *s : {&speed8k, &speed48k})
         targets.push_back({format("Speed on one core, %.0f kHz", s->rate / 1000.0), "≥ 1000× real time",
-                           format("%.0f×", s->realTime()), s->realTime() >= 1000});
+            format("%.0f×", s->realTime()), s->realTime() >= 1000});
     const bool flat = !memory.perMinute.empty() && memory.growth() <= 1.0;
     targets.push_back({"Memory over " + format("%.0f minutes", memory.seconds / 60) + " of frames", "flat",
-                       memory.perMinute.empty()
-                           ? std::string("no sample")
-                           : format("%.2f MiB", memory.perMinute.front()) + " in the first minute, " +
-                                 format("%.2f MiB", memory.perMinute.back()) + " in the last; " +
-                                 format("%+.2f MiB", memory.growth()) + " from the " +
-                                 (memory.perMinute.size() > 9 ? "10th" : "first") + " minute on",
-                       flat});
+        memory.perMinute.empty() ? std::string("no sample")
+                                 : format("%.2f MiB", memory.perMinute.front()) + " in the first minute, "
+                + format("%.2f MiB", memory.perMinute.back()) + " in the last; " + format("%+.2f MiB", memory.growth())
+                + " from the " + (memory.perMinute.size() > 9 ? "10th" : "first") + " minute on",
+        flat});
 
     // Markdown.
     std::printf("Decoder on synthetic beacon frames: %d frames per cell, %d Hz, tone 300 to 2,500 Hz and "
                 "15 to 35 WPM at random (seed %llu), fed in blocks of %zu samples.\n",
-                options.framesPerCell, SampleRate, static_cast<unsigned long long>(options.seed), Block);
+        options.framesPerCell, SampleRate, static_cast<unsigned long long>(options.seed), Block);
     std::printf("SNR is tone power over noise power in 3 kHz; +10 dB, then 3 dB steps from +6 dB down to −15 dB, "
                 "so every SNR a target names is a row%s.\n",
-                options.quick ? " (quick run: only the SNRs the targets name, fewer frames, shorter hours)" : "");
+        options.quick ? " (quick run: only the SNRs the targets name, fewer frames, shorter hours)" : "");
     std::printf("CER: Levenshtein distance from each keyed frame's text (blanks included) to the frame "
                 "reported over it, over the keyed frames' length; a keyed frame with nothing reported counts "
                 "its whole length, a frame reported where none was keyed counts its own length; a partial "
@@ -586,9 +584,8 @@ int main(int argc, char **argv)
         std::printf("\n");
     };
     table("Character error rate:", [](const Cell &c) { return format("%.4f", c.score.characterErrorRate()); });
-    table("Whole frames read exactly:", [](const Cell &c) {
-        return std::to_string(c.score.wholeCorrect) + "/" + std::to_string(c.score.keyedFrames);
-    });
+    table("Whole frames read exactly:",
+        [](const Cell &c) { return std::to_string(c.score.wholeCorrect) + "/" + std::to_string(c.score.keyedFrames); });
 
     std::printf("Over all SNRs, frames by condition:\n\n"
                 "| Condition | Keyed | Whole, exact | Partial | Missed | Reported where none was keyed | "
@@ -599,7 +596,7 @@ int main(int argc, char **argv)
             if (cell.condition == c)
                 s += cell.score;
         std::printf("| %s | %zu | %zu | %zu | %zu | %zu | %zu |\n", Conditions[c].name, s.keyedFrames, s.wholeCorrect,
-                    s.partial, s.missed, s.extra, s.wrongSpeed);
+            s.partial, s.missed, s.extra, s.wrongSpeed);
     }
     std::printf("\n");
 
@@ -607,24 +604,26 @@ int main(int argc, char **argv)
     for (const Speed *s : {&speed8k, &speed48k})
         std::printf("| Speed, %.0f kHz: seconds of audio per second of processor time, one core (%.0f s of frames "
                     "at 0 dB) | %.0f× |\n",
-                    s->rate / 1000.0, s->audioSeconds, s->realTime());
+            s->rate / 1000.0, s->audioSeconds, s->realTime());
     std::printf("| Speed over the whole table, %.1f hours of audio | %.0f× |\n", tableAudio / 3600,
-                tableCpu > 0 ? tableAudio / tableCpu : 0.0);
+        tableCpu > 0 ? tableAudio / tableCpu : 0.0);
     std::printf("| Noise alone, %.0f s at 8 kHz: frames reported per hour (whole + partial) | %.1f (%zu + %zu) |\n",
-                noise.seconds, noise.perHour(), noise.frames, noise.partial);
+        noise.seconds, noise.perHour(), noise.frames, noise.partial);
     if (!memory.perMinute.empty()) {
         std::printf("| Decoder's resident memory (the process's above the %.1f MiB before, less the audio "
                     "being fed), first minute / last minute / most, over %.0f minutes of frames | "
                     "%.2f / %.2f / %.2f MiB |\n",
-                    memory.before, memory.seconds / 60, memory.perMinute.front(), memory.perMinute.back(),
-                    *std::max_element(memory.perMinute.begin(), memory.perMinute.end()));
+            memory.before, memory.seconds / 60, memory.perMinute.front(), memory.perMinute.back(),
+            *std::max_element(memory.perMinute.begin(), memory.perMinute.end()));
         std::printf("| Frames read exactly in that stream (0 dB, clean) | %zu/%zu |\n", memory.score.wholeCorrect,
-                    memory.score.keyedFrames);
+            memory.score.keyedFrames);
     }
     std::printf("\n| Target | Wanted | Measured | Met |\n|---|---|---|---|\n");
     for (const Target &t : targets)
         std::printf("| %s | %s | %s | %s |\n", t.what.c_str(), t.target.c_str(), t.measured.c_str(),
-                    !t.met ? "—" : *t.met ? "yes" : "**no**");
+            !t.met       ? "—"
+                : *t.met ? "yes"
+                         : "**no**");
     std::printf("\nThe run took %.0f s on %d threads.\n", wall, options.threads);
 
     if (!options.json.empty()) {
@@ -658,9 +657,11 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < targets.size(); ++i) {
             const Target &t = targets[i];
             j << "    {\"what\": " << jsonString(t.what) << ", \"wanted\": " << jsonString(t.target)
-              << ", \"measured\": " << jsonString(t.measured)
-              << ", \"met\": " << (!t.met ? "null" : *t.met ? "true" : "false") << "}"
-              << (i + 1 < targets.size() ? "," : "") << "\n";
+              << ", \"measured\": " << jsonString(t.measured) << ", \"met\": "
+              << (!t.met          ? "null"
+                         : *t.met ? "true"
+                                  : "false")
+              << "}" << (i + 1 < targets.size() ? "," : "") << "\n";
         }
         j << "  ],\n  \"wallSeconds\": " << wall << "\n}\n";
         std::ofstream out(options.json);

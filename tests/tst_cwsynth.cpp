@@ -138,12 +138,12 @@ void TestCwSynth::keyingHasStandardTiming()
     }
     expected.pop_back();
     if (jitter == 0) // each element rounded to whole samples
-        QVERIFY(std::abs(recording.placements[0].end - recording.placements[0].start - 93 * dot) <=
-                (double(expected.size()) / 2 + 1) / rate);
+        QVERIFY(std::abs(recording.placements[0].end - recording.placements[0].start - 93 * dot)
+            <= (double(expected.size()) / 2 + 1) / rate);
 
     // A mark's first and last samples sit at the bottom of its keying edges.
     const auto measured = runs(recording.samples, std::size_t(recording.placements[0].start * rate),
-                               std::size_t(recording.placements[0].end * rate) + 1);
+        std::size_t(recording.placements[0].end * rate) + 1);
     QCOMPARE(measured.size(), expected.size());
     int stretched = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -151,7 +151,7 @@ void TestCwSynth::keyingHasStandardTiming()
         const double samples = measured[i].second + (measured[i].first ? 2 : -2);
         const double wanted = expected[i].second * dot * rate;
         QVERIFY2(std::abs(samples - wanted) <= 1 + jitter * wanted,
-                 qPrintable(QString("element %1: %2 samples, %3 wanted").arg(i).arg(samples).arg(wanted)));
+            qPrintable(QString("element %1: %2 samples, %3 wanted").arg(i).arg(samples).arg(wanted)));
         stretched += std::abs(samples - wanted) > 2;
     }
     QCOMPARE(stretched > 0, jitter > 0);
@@ -196,8 +196,8 @@ void TestCwSynth::scoreCountsCharacterErrors_data()
         return quenlar::cwscore::Decoded{std::move(text), start, end, wpm, partial};
     };
     QTest::newRow("both read, a little off in time")
-        << Decodeds{frame("rs13 mmd89 rs13", 19.6, 30.4), frame("rs12 iik82 rs12", 0.3, 9.8)} << 0 << 2 << 0 << 0
-        << 0 << 0;
+        << Decodeds{frame("rs13 mmd89 rs13", 19.6, 30.4), frame("rs12 iik82 rs12", 0.3, 9.8)} << 0 << 2 << 0 << 0 << 0
+        << 0;
     QTest::newRow("nothing reported") << Decodeds{} << 30 << 0 << 0 << 2 << 0 << 0;
     QTest::newRow("a digit wrong, a letter missing")
         << Decodeds{frame("rs12 iik83 rs12", 0, 10), frame("rs13 mm89 rs13", 20, 30)} << 2 << 0 << 0 << 0 << 0 << 0;

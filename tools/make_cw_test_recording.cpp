@@ -137,8 +137,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "make_cw_test_recording: cannot write %s\n", out.c_str());
         return 1;
     }
-    std::fprintf(stderr, "%s: %.1f s, %d Hz, %d channel(s)", out.c_str(), recording.seconds(), spec.sampleRate,
-                 spec.channels);
+    std::fprintf(
+        stderr, "%s: %.1f s, %d Hz, %d channel(s)", out.c_str(), recording.seconds(), spec.sampleRate, spec.channels);
     if (noiseOnly <= 0)
         std::fprintf(stderr, ", tone %.1f Hz, %.1f WPM", spec.toneHz, spec.wpm);
     std::fputc('\n', stderr);
