@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace quenlar::cwsynth {
@@ -48,28 +49,35 @@ std::vector<std::pair<bool, double>> keying(const std::string &text)
     return spans;
 }
 
-// One keyed signal: its envelope and its own phase, added into `out`.
-struct Keyer {
-    double toneHz;
-    double drift;
+// Above this the noise would clip at full scale often enough to bend the
+// SNR (at -15 dB and 48 kHz it would be ten times full scale).
+constexpr double MaxNoiseRms = 0.1;
+
+// The levels actually used: the tone's peak and the noise's RMS.
+struct Levels {
     double amplitude;
-    double phase = 0;
+    double sigma;
 };
 
-double noiseSigma(const Spec &spec)
+Levels levels(const Spec &spec)
 {
     // Tone power A²/2 over noise power in 3 kHz; white noise of variance s²
     // spreads over rate/2 Hz.
     const double tonePower = spec.amplitude * spec.amplitude / 2;
     const double noiseIn3k = tonePower / std::pow(10.0, spec.snrDb / 10);
-    return std::sqrt(noiseIn3k * (spec.sampleRate / 2.0) / 3000.0);
+    const double sigma = std::sqrt(noiseIn3k * (spec.sampleRate / 2.0) / 3000.0);
+    if (!spec.noise || sigma <= MaxNoiseRms)
+        return {spec.amplitude, sigma};
+    // Both lowered together keep the SNR.
+    const double scale = MaxNoiseRms / sigma;
+    return {spec.amplitude * scale, MaxNoiseRms};
 }
 
 } // namespace
 
 double Recording::seconds() const
 {
-    return placements.empty() ? 0 : placements.back().end;
+    return sampleRate > 0 ? double(samples.size() / std::max(1, channels)) / sampleRate : 0;
 }
 
 const char *morseOf(char c)
@@ -116,6 +124,8 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
 
     // The keying envelope of the wanted signal, sample by sample.
     Recording recording;
+    recording.sampleRate = spec.sampleRate;
+    recording.channels = std::max(1, spec.channels);
     std::vector<float> envelope(std::size_t(spec.leadSeconds * rate), 0.0f);
     const int ramp = std::max(1, int(RampSeconds * rate));
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -153,15 +163,19 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
         const double otherDot = 1.2 / (spec.wpm * 0.8);
         std::size_t at = std::size_t(0.7 * rate);
         for (const auto &[on, units] : keying(text)) {
-            const std::size_t length = std::size_t(units * otherDot * rate);
-            for (std::size_t k = 0; k < length && at < other.size(); ++k, ++at)
-                other[at] = on ? 1.0f : 0.0f;
+            const int length = std::max(1, int(units * otherDot * rate));
+            for (int k = 0; k < length && at < other.size(); ++k, ++at) {
+                // Shaped edges like the wanted signal's: a clicking keyer
+                // would splash over the wanted tone far beyond 100 Hz.
+                const int edge = std::min(k, length - 1 - k);
+                other[at] = !on ? 0.0f : edge >= ramp ? 1.0f : float(0.5 - 0.5 * std::cos(Pi * edge / ramp));
+            }
             if (at >= other.size())
                 break;
         }
     }
 
-    const double sigma = noiseSigma(spec);
+    const auto [amplitude, sigma] = levels(spec);
     std::normal_distribution<double> gauss(0.0, 1.0);
     const double fadePhase = Pi * (1 + uniform(random));
     const int channels = std::max(1, spec.channels);
@@ -169,7 +183,13 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
     double phase = 0, otherPhase = 0;
     for (std::size_t i = 0; i < envelope.size(); ++i) {
         const double t = i / rate;
-        const double hz = spec.toneHz + spec.driftHzPerSecond * t;
+        double drifted = t;
+        if (spec.driftTurnSeconds > 0) {
+            drifted = std::fmod(t, 2 * spec.driftTurnSeconds);
+            if (drifted > spec.driftTurnSeconds)
+                drifted = 2 * spec.driftTurnSeconds - drifted;
+        }
+        const double hz = spec.toneHz + spec.driftHzPerSecond * drifted;
         phase += 2 * Pi * hz / rate;
         otherPhase += 2 * Pi * (hz + 100) / rate;
         if (phase > 2 * Pi)
@@ -181,8 +201,8 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
             const double depth = spec.fadeDb * (0.5 - 0.5 * std::cos(2 * Pi * t / spec.fadeSeconds + fadePhase));
             gain = std::pow(10.0, -depth / 20);
         }
-        double value = spec.amplitude * gain * envelope[i] * std::sin(phase);
-        value += spec.amplitude * 0.5 * other[i] * std::sin(otherPhase);
+        double value = amplitude * gain * envelope[i] * std::sin(phase);
+        value += amplitude * 0.5 * other[i] * std::sin(otherPhase);
         if (spec.noise)
             value += sigma * gauss(random);
         recording.samples[i * channels] = float(std::clamp(value, -1.0, 1.0));
@@ -196,9 +216,11 @@ Recording noiseOnly(const Spec &spec, double seconds)
 {
     std::mt19937_64 random(spec.seed);
     std::normal_distribution<double> gauss(0.0, 1.0);
-    const double sigma = noiseSigma(spec);
+    const double sigma = levels(spec).sigma;
     const int channels = std::max(1, spec.channels);
     Recording recording;
+    recording.sampleRate = spec.sampleRate;
+    recording.channels = channels;
     recording.samples.resize(std::size_t(seconds * spec.sampleRate) * channels);
     for (float &s : recording.samples)
         s = float(std::clamp(sigma * gauss(random), -1.0, 1.0));

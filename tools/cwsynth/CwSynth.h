@@ -18,11 +18,14 @@ struct Spec {
     double wpm = 25;
     bool noise = true;
     double snrDb = 10;           // tone power (unfaded) over noise power in 3 kHz
-    double amplitude = 0.3;      // tone peak, of full scale
+    double amplitude = 0.3;      // tone peak, of full scale; both tone and noise are
+                                 // lowered where the noise would clip, keeping the SNR
     double jitter = 0;           // each element's length times 1 ± up to this
     double fadeDb = 0;           // slow attenuation swinging between 0 and this
     double fadeSeconds = 9;      // period of the fading swing
     double driftHzPerSecond = 0; // tone drift, linear over the recording
+    double driftTurnSeconds = 0; // > 0: the drift turns back after this long, and again,
+                                 // so the tone swings between its start and start + drift × this
     bool interferer = false;     // a second CW signal 100 Hz above, 6 dB weaker
     double leadSeconds = 1.5;    // silence (noise) before the first text
     double pauseSeconds = 2.5;   // between texts
@@ -40,7 +43,9 @@ struct Placement {
 struct Recording {
     std::vector<float> samples; // interleaved
     std::vector<Placement> placements;
-    double seconds() const;
+    int sampleRate = 0;
+    int channels = 1;
+    double seconds() const;     // the whole recording's length
 };
 
 // Keys each text in turn (blanks and line ends as word gaps).

@@ -1,0 +1,675 @@
+// Measures the CW decoder on synthetic beacon recordings: character error
+// rate and whole frames read right by SNR and impairment, its speed on one
+// core, what it reports on an hour of noise, and its memory over an hour.
+// Not a timing loop: every figure comes from decoding generated audio, and
+// the same seed always makes the same audio. Prints Markdown tables on
+// standard output, progress on standard error, and with --json PATH the
+// same figures as JSON.
+
+#include "CwSynth.h"
+#include "Decoder.h"
+#include "DecoderScore.h"
+
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using quenlar::cwscore::Decoded;
+using quenlar::cwscore::Keyed;
+using quenlar::cwscore::Score;
+namespace synth = quenlar::cwsynth;
+
+// +10 dB, then 3 dB steps from 6 down to -15: every SNR a target names.
+const std::vector<double> AllSnrs{10, 6, 3, 0, -3, -6, -9, -12, -15};
+const std::vector<double> QuickSnrs{10, 0, -6, -9, -12};
+
+struct Condition {
+    const char *name;
+    double jitter;
+    double fadeDb;
+    double driftHzPerSecond;
+    bool interferer;
+};
+const Condition Conditions[] = {
+    {"clean", 0, 0, 0, false},
+    {"jitter ±10 %", 0.1, 0, 0, false},
+    {"fading 10 dB", 0, 10, 0, false},
+    {"drift 3 Hz/s", 0, 0, 3, false},
+    {"interferer 100 Hz", 0, 0, 0, true},
+    {"jitter + fading", 0.1, 10, 0, false},
+};
+constexpr int ConditionCount = int(sizeof Conditions / sizeof Conditions[0]);
+
+constexpr int SampleRate = 8000;
+constexpr std::size_t Block = 4096; // sample frames per call, about what a sound card hands over
+
+struct Options {
+    int framesPerCell = 40;
+    bool quick = false;
+    int threads = 2;
+    std::uint64_t seed = 1;
+    std::string json;
+    std::vector<double> snrs = AllSnrs;
+    double noiseSeconds = 3600;
+    double speedSeconds = 600;
+    double memorySeconds = 3600;
+};
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::uint64_t mix(std::uint64_t a, std::uint64_t b)
+{
+    // splitmix64 of the pair: unrelated seeds for neighbouring cells.
+    std::uint64_t z = a * 0x9E3779B97F4A7C15ull + b + 0x632BE59BD9B4E019ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// What a partial frame says: its call, where known, and the groups it has.
+std::string partialText(const quenlar::cw::Frame &frame)
+{
+    std::string text;
+    const auto add = [&text](const std::string &part) {
+        if (!text.empty())
+            text += ' ';
+        text += part;
+    };
+    const std::string call = frame.spacecraft ? "rs" + std::to_string(frame.spacecraft) : "";
+    if (!call.empty())
+        add(call);
+    for (const auto &group : frame.groups)
+        if (group.present)
+            add(group.text());
+    if (!call.empty())
+        add(call);
+    return text;
+}
+
+// A decoder fed in blocks, keeping every frame it reports.
+class Run {
+public:
+    Run(int rate, int channels)
+        : channels_(channels)
+        , decoder_(rate, channels, events())
+    {
+    }
+    // Processor time spent inside the decoder, seconds.
+    double feed(const std::vector<float> &samples)
+    {
+        const std::size_t frames = samples.size() / std::size_t(channels_);
+        const double before = threadCpuSeconds();
+        for (std::size_t at = 0; at < frames; at += Block)
+            decoder_.process(samples.data() + at * std::size_t(channels_), std::min(Block, frames - at));
+        const double spent = threadCpuSeconds() - before;
+        cpu += spent;
+        return spent;
+    }
+    void finish()
+    {
+        const double before = threadCpuSeconds();
+        decoder_.finish();
+        cpu += threadCpuSeconds() - before;
+    }
+    double time() const { return decoder_.time(); }
+    quenlar::cw::Decoder &decoder() { return decoder_; }
+
+    std::vector<Decoded> frames;
+    double cpu = 0;
+
+private:
+    quenlar::cw::Events events()
+    {
+        quenlar::cw::Events e;
+        e.frame = [this](const quenlar::cw::Frame &f) {
+            frames.push_back({f.partial ? partialText(f) : f.text(), f.startTime, f.endTime, f.wpm, f.partial});
+        };
+        return e;
+    }
+    int channels_;
+    quenlar::cw::Decoder decoder_;
+};
+
+// Keying that is no frame, as heard between frames.
+std::string otherKeying(std::mt19937_64 &random)
+{
+    std::string call;
+    call += char('a' + random() % 26);
+    call += char('a' + random() % 26);
+    call += char('0' + random() % 10);
+    for (int i = 0; i < 3; ++i)
+        call += char('a' + random() % 26);
+    switch (random() % 4) {
+    case 0:
+        return "cq cq cq de " + call + " " + call + " k";
+    case 1:
+        return "vvv vvv de " + call;
+    case 2:
+        return call + " de rs12 tu 73";
+    default:
+        return "qst qst de " + call + " ar";
+    }
+}
+
+struct Cell {
+    double snr = 0;
+    int condition = 0;
+    Score score;
+    std::size_t onOtherKeying = 0; // reported frames lying on keying that is no frame
+    double audioSeconds = 0;
+    double cpuSeconds = 0;
+};
+
+// One cell: recordings of 4 to 8 frames each until the cell has its frames.
+// What is keyed (frames, tone, speed, other keying) comes from the run's seed
+// alone, so every cell keys the same frames; the noise and the jitter are the
+// cell's own.
+void runCell(Cell &cell, const Options &options)
+{
+    const Condition &condition = Conditions[cell.condition];
+    std::mt19937_64 content(options.seed);
+    std::uniform_real_distribution<double> toneOf(300, 2500), wpmOf(15, 35);
+    int left = options.framesPerCell;
+    for (int recordingIndex = 0; left > 0; ++recordingIndex) {
+        const int count = std::min(left, int(4 + content() % 5));
+        left -= count;
+        synth::Spec spec;
+        spec.sampleRate = SampleRate;
+        spec.toneHz = toneOf(content);
+        spec.wpm = wpmOf(content);
+        spec.snrDb = cell.snr;
+        spec.jitter = condition.jitter;
+        spec.fadeDb = condition.fadeDb;
+        // Towards the middle of the band and back every 150 s, as a pass's
+        // Doppler shift would never run on for ten minutes at this rate: the
+        // tone stays within 300 to 2,500 Hz.
+        spec.driftHzPerSecond = spec.toneHz < 1400 ? condition.driftHzPerSecond : -condition.driftHzPerSecond;
+        spec.driftTurnSeconds = 150;
+        spec.interferer = condition.interferer;
+        spec.seed = mix(mix(options.seed, std::uint64_t(cell.condition)),
+            mix(std::uint64_t(std::lround(cell.snr * 10) + 1000), std::uint64_t(recordingIndex)));
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i)
+            texts.push_back(synth::randomFrame(content, content() % 2 ? 13 : 12));
+        const std::size_t otherAt = content() % std::size_t(count + 1);
+        texts.insert(texts.begin() + long(otherAt), otherKeying(content));
+
+        const synth::Recording recording = synth::synthesize(spec, texts);
+        std::vector<Keyed> keyed;
+        for (std::size_t i = 0; i < recording.placements.size(); ++i)
+            if (i != otherAt)
+                keyed.push_back({recording.placements[i].text, recording.placements[i].start,
+                    recording.placements[i].end, spec.wpm});
+        Run run(spec.sampleRate, 1);
+        run.feed(recording.samples);
+        run.finish();
+        cell.score += quenlar::cwscore::score(keyed, run.frames);
+        const synth::Placement &other = recording.placements[otherAt];
+        for (const Decoded &d : run.frames) {
+            const auto overlaps = [&d](double start, double end) { return d.start < end && d.end > start; };
+            if (!overlaps(other.start, other.end))
+                continue;
+            if (std::none_of(keyed.begin(), keyed.end(), [&](const Keyed &k) { return overlaps(k.start, k.end); }))
+                ++cell.onOtherKeying;
+        }
+        cell.audioSeconds += recording.seconds();
+        cell.cpuSeconds += run.cpu;
+    }
+}
+
+// A long stream of frames, generated a few frames at a time so the whole
+// never sits in memory: same tone and speed throughout, as in one pass.
+class FrameStream {
+public:
+    FrameStream(int rate, double snr, std::uint64_t seed)
+        : random_(seed)
+    {
+        spec_.sampleRate = rate;
+        spec_.snrDb = snr;
+        spec_.toneHz = std::uniform_real_distribution<double>(300, 2500)(random_);
+        spec_.wpm = std::uniform_real_distribution<double>(15, 35)(random_);
+    }
+    // The next piece, about two minutes; `keyed` gets its frames, with their
+    // times from the start of the stream.
+    std::vector<float> next(std::vector<Keyed> &keyed)
+    {
+        spec_.seed = random_();
+        const std::vector<std::string> texts{synth::randomFrame(random_), synth::randomFrame(random_)};
+        synth::Recording piece = synth::synthesize(spec_, texts);
+        for (const auto &p : piece.placements)
+            keyed.push_back({p.text, offset_ + p.start, offset_ + p.end, spec_.wpm});
+        offset_ += piece.seconds();
+        return std::move(piece.samples);
+    }
+    double seconds() const { return offset_; }
+    const synth::Spec &spec() const { return spec_; }
+
+private:
+    std::mt19937_64 random_;
+    synth::Spec spec_;
+    double offset_ = 0;
+};
+
+struct Speed {
+    int rate = 0;
+    double audioSeconds = 0;
+    double cpuSeconds = 0;
+    double realTime() const { return cpuSeconds > 0 ? audioSeconds / cpuSeconds : 0; }
+};
+
+// Seconds of audio per second of the decoding thread's processor time, on
+// frames at 0 dB; generating the audio is not counted.
+Speed measureSpeed(int rate, const Options &options)
+{
+    FrameStream stream(rate, 0, mix(options.seed, 0x5eed + std::uint64_t(rate)));
+    Run run(rate, 1);
+    std::vector<Keyed> keyed;
+    while (stream.seconds() < options.speedSeconds)
+        run.feed(stream.next(keyed));
+    run.finish();
+    return {rate, stream.seconds(), run.cpu};
+}
+
+struct NoiseResult {
+    double seconds = 0;
+    std::size_t frames = 0;
+    std::size_t partial = 0;
+    double perHour() const { return seconds > 0 ? double(frames + partial) * 3600 / seconds : 0; }
+};
+
+NoiseResult measureNoise(const Options &options)
+{
+    NoiseResult result;
+    synth::Spec spec;
+    spec.sampleRate = SampleRate;
+    spec.snrDb = 0; // only sets the noise level here
+    Run run(SampleRate, 1);
+    for (int minute = 0; result.seconds < options.noiseSeconds; ++minute) {
+        spec.seed = mix(options.seed, 0x4015e + std::uint64_t(minute));
+        const double length = std::min(60.0, options.noiseSeconds - result.seconds);
+        run.feed(synth::noiseOnly(spec, length).samples);
+        result.seconds += length;
+    }
+    run.finish();
+    for (const Decoded &d : run.frames)
+        ++(d.partial ? result.partial : result.frames);
+    return result;
+}
+
+struct MemoryResult {
+    double seconds = 0;
+    double before = 0;             // MiB resident before the decoder was made
+    std::vector<double> perMinute; // MiB resident above that, less the generated audio held at the time
+    Score score;
+    double growth() const // MiB, from the 10th (or first) minute to the last
+    {
+        if (perMinute.empty())
+            return 0;
+        const std::size_t from = std::min<std::size_t>(9, perMinute.size() - 1);
+        return perMinute.back() - perMinute[from];
+    }
+};
+
+// Resident memory sampled once a minute of input while an hour of frames
+// streams through one decoder. Large blocks are given back to the system as
+// soon as they are freed, so the audio pieces come and go without leaving
+// their pages behind; the piece being decoded is taken off the figure.
+MemoryResult measureMemory(const Options &options)
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim(0); // what the table's threads freed
+    MemoryResult result;
+    result.before = residentMiB();
+    FrameStream stream(SampleRate, 0, mix(options.seed, 0x3e3));
+    Run run(SampleRate, 1);
+    std::vector<Keyed> keyed;
+    double nextMinute = 60;
+    while (stream.seconds() < options.memorySeconds) {
+        const std::vector<float> piece = stream.next(keyed);
+        const double pieceMiB = double(piece.capacity() * sizeof(float)) / (1024.0 * 1024.0);
+        for (std::size_t at = 0; at < piece.size(); at += Block) {
+            run.decoder().process(piece.data() + at, std::min(Block, piece.size() - at));
+            if (run.time() >= nextMinute) {
+                result.perMinute.push_back(residentMiB() - pieceMiB - result.before);
+                nextMinute += 60;
+            }
+        }
+    }
+    run.finish();
+    result.seconds = stream.seconds();
+    result.score = quenlar::cwscore::score(keyed, run.frames);
+    return result;
+}
+
+std::string format(const char *pattern, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string snrLabel(double snr)
+{
+    return snr > 0 ? format("+%.0f dB", snr) : snr < 0 ? "−" + format("%.0f dB", -snr) : "0 dB";
+}
+
+struct Target {
+    std::string what;
+    std::string target;
+    std::string measured;
+    std::optional<bool> met; // nullopt: not measured in this run
+};
+
+std::string jsonString(const std::string &s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+[[noreturn]] void usageError(const std::string &message)
+{
+    std::fprintf(stderr,
+        "bench_decoder: %s\n"
+        "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n",
+        message.c_str());
+    std::exit(2);
+}
+
+Options parse(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> long {
+            if (i + 1 >= argc)
+                usageError(arg + " wants a value");
+            char *end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (!*argv[i] || *end || v < 0)
+                usageError(arg + " wants a whole number, not \"" + argv[i] + "\"");
+            return v;
+        };
+        if (arg == "--frames-per-cell") {
+            options.framesPerCell = int(std::max(1L, value()));
+        } else if (arg == "--quick") {
+            options.quick = true;
+        } else if (arg == "--threads") {
+            options.threads = int(std::max(1L, value()));
+        } else if (arg == "--seed") {
+            options.seed = std::uint64_t(value());
+        } else if (arg == "--json") {
+            if (i + 1 >= argc)
+                usageError("--json wants a path");
+            options.json = argv[++i];
+        } else {
+            usageError("unknown argument " + arg);
+        }
+    }
+    if (options.quick) {
+        bool framesGiven = false;
+        for (int i = 1; i < argc; ++i)
+            framesGiven = framesGiven || std::string(argv[i]) == "--frames-per-cell";
+        if (!framesGiven)
+            options.framesPerCell = 8;
+        options.snrs = QuickSnrs;
+        options.noiseSeconds = 600;
+        options.speedSeconds = 120;
+        options.memorySeconds = 600;
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options options = parse(argc, argv);
+    const auto started = std::chrono::steady_clock::now();
+
+    // The table, cell by cell on the worker threads.
+    std::vector<Cell> cells;
+    for (double snr : options.snrs)
+        for (int c = 0; c < ConditionCount; ++c)
+            cells.push_back({snr, c, {}, 0, 0, 0});
+    {
+        std::atomic<std::size_t> next{0};
+        std::mutex progress;
+        std::size_t done = 0;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < options.threads; ++t) {
+            workers.emplace_back([&] {
+                for (std::size_t i; (i = next++) < cells.size();) {
+                    runCell(cells[i], options);
+                    std::lock_guard<std::mutex> lock(progress);
+                    std::fprintf(stderr, "\rcells %zu/%zu", ++done, cells.size());
+                }
+            });
+        }
+        for (auto &w : workers)
+            w.join();
+        std::fputc('\n', stderr);
+    }
+    const auto cellAt = [&](double snr, int condition) -> const Cell * {
+        for (const Cell &cell : cells)
+            if (cell.snr == snr && cell.condition == condition)
+                return &cell;
+        return nullptr;
+    };
+
+    // Speed and noise side by side, one thread each; speed counts only its
+    // own thread's processor time.
+    std::fprintf(stderr, "speed and noise ...\n");
+    Speed speed8k, speed48k;
+    NoiseResult noise;
+    {
+        std::thread noiseThread([&] { noise = measureNoise(options); });
+        speed8k = measureSpeed(8000, options);
+        speed48k = measureSpeed(48000, options);
+        noiseThread.join();
+    }
+    // Memory alone, so nothing else moves the process's resident size.
+    std::fprintf(stderr, "memory ...\n");
+    const MemoryResult memory = measureMemory(options);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    Score total;
+    std::size_t onOtherKeying = 0;
+    double tableAudio = 0, tableCpu = 0;
+    for (const Cell &cell : cells) {
+        total += cell.score;
+        onOtherKeying += cell.onOtherKeying;
+        tableAudio += cell.audioSeconds;
+        tableCpu += cell.cpuSeconds;
+    }
+
+    // Targets.
+    std::vector<Target> targets;
+    const auto cerTarget = [&](const std::string &what, double snr, int condition, double limit) {
+        const Cell *cell = cellAt(snr, condition);
+        Target t{what, "CER ≤ " + format("%g", limit), "not measured", std::nullopt};
+        if (cell) {
+            t.measured = format("%.4f", cell->score.characterErrorRate());
+            t.met = cell->score.characterErrorRate() <= limit;
+        }
+        targets.push_back(t);
+    };
+    cerTarget("Clean, +10 dB", 10, 0, 0.001);
+    cerTarget("Clean, −9 dB", -9, 0, 0.01);
+    cerTarget("Clean, −12 dB", -12, 0, 0.02);
+    cerTarget("Jitter ±10 % and fading 10 dB, 0 dB", 0, 5, 0.02);
+    cerTarget("Jitter ±10 % and fading 10 dB, −6 dB", -6, 5, 0.05);
+    cerTarget("Drift 3 Hz/s, −9 dB", -9, 3, 0.01);
+    targets.push_back({"Frames reported on noise alone (8 kHz)", "none in an hour",
+        format("%.1f per hour", noise.perHour()) + format(" (%.0f s of noise)", noise.seconds),
+        noise.frames + noise.partial == 0});
+    const std::size_t wrongSpeed = total.wrongSpeed + memory.score.wrongSpeed;
+    targets.push_back({"Frames reported at a wrong speed (off by more than 20 %)", "none",
+        std::to_string(wrongSpeed) + " of " + std::to_string(total.keyedFrames + memory.score.keyedFrames)
+            + " keyed frames",
+        wrongSpeed == 0});
+    targets.push_back(
+        {"Frames reported on keying that is no frame", "none", std::to_string(onOtherKeying), onOtherKeying == 0});
+    for (const Speed *s : {&speed8k, &speed48k})
+        targets.push_back({format("Speed on one core, %.0f kHz", s->rate / 1000.0), "≥ 1000× real time",
+            format("%.0f×", s->realTime()), s->realTime() >= 1000});
+    const bool flat = !memory.perMinute.empty() && memory.growth() <= 1.0;
+    targets.push_back({"Memory over " + format("%.0f minutes", memory.seconds / 60) + " of frames", "flat",
+        memory.perMinute.empty() ? std::string("no sample")
+                                 : format("%.2f MiB", memory.perMinute.front()) + " in the first minute, "
+                + format("%.2f MiB", memory.perMinute.back()) + " in the last; " + format("%+.2f MiB", memory.growth())
+                + " from the " + (memory.perMinute.size() > 9 ? "10th" : "first") + " minute on",
+        flat});
+
+    // Markdown.
+    std::printf("Decoder on synthetic beacon frames: %d frames per cell, %d Hz, tone 300 to 2,500 Hz and "
+                "15 to 35 WPM at random (seed %llu), fed in blocks of %zu samples.\n",
+        options.framesPerCell, SampleRate, static_cast<unsigned long long>(options.seed), Block);
+    std::printf("SNR is tone power over noise power in 3 kHz; +10 dB, then 3 dB steps from +6 dB down to −15 dB, "
+                "so every SNR a target names is a row%s.\n",
+        options.quick ? " (quick run: only the SNRs the targets name, fewer frames, shorter hours)" : "");
+    std::printf("CER: Levenshtein distance from each keyed frame's text (blanks included) to the frame "
+                "reported over it, over the keyed frames' length; a keyed frame with nothing reported counts "
+                "its whole length, a frame reported where none was keyed counts its own length; a partial "
+                "frame counts as its call and the groups it has. Whole frames: reported whole and exactly right.\n\n");
+
+    const auto table = [&](const char *title, auto value) {
+        std::printf("%s\n\n| SNR |", title);
+        for (const Condition &c : Conditions)
+            std::printf(" %s |", c.name);
+        std::printf("\n|---|");
+        for (int c = 0; c < ConditionCount; ++c)
+            std::printf("---:|");
+        std::printf("\n");
+        for (double snr : options.snrs) {
+            std::printf("| %s |", snrLabel(snr).c_str());
+            for (int c = 0; c < ConditionCount; ++c)
+                std::printf(" %s |", value(*cellAt(snr, c)).c_str());
+            std::printf("\n");
+        }
+        std::printf("\n");
+    };
+    table("Character error rate:", [](const Cell &c) { return format("%.4f", c.score.characterErrorRate()); });
+    table("Whole frames read exactly:",
+        [](const Cell &c) { return std::to_string(c.score.wholeCorrect) + "/" + std::to_string(c.score.keyedFrames); });
+
+    std::printf("Over all SNRs, frames by condition:\n\n"
+                "| Condition | Keyed | Whole, exact | Partial | Missed | Reported where none was keyed | "
+                "Wrong speed |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    for (int c = 0; c < ConditionCount; ++c) {
+        Score s;
+        for (const Cell &cell : cells)
+            if (cell.condition == c)
+                s += cell.score;
+        std::printf("| %s | %zu | %zu | %zu | %zu | %zu | %zu |\n", Conditions[c].name, s.keyedFrames, s.wholeCorrect,
+            s.partial, s.missed, s.extra, s.wrongSpeed);
+    }
+    std::printf("\n");
+
+    std::printf("| Measure | Figure |\n|---|---:|\n");
+    for (const Speed *s : {&speed8k, &speed48k})
+        std::printf("| Speed, %.0f kHz: seconds of audio per second of processor time, one core (%.0f s of frames "
+                    "at 0 dB) | %.0f× |\n",
+            s->rate / 1000.0, s->audioSeconds, s->realTime());
+    std::printf("| Speed over the whole table, %.1f hours of audio | %.0f× |\n", tableAudio / 3600,
+        tableCpu > 0 ? tableAudio / tableCpu : 0.0);
+    std::printf("| Noise alone, %.0f s at 8 kHz: frames reported per hour (whole + partial) | %.1f (%zu + %zu) |\n",
+        noise.seconds, noise.perHour(), noise.frames, noise.partial);
+    if (!memory.perMinute.empty()) {
+        std::printf("| Decoder's resident memory (the process's above the %.1f MiB before, less the audio "
+                    "being fed), first minute / last minute / most, over %.0f minutes of frames | "
+                    "%.2f / %.2f / %.2f MiB |\n",
+            memory.before, memory.seconds / 60, memory.perMinute.front(), memory.perMinute.back(),
+            *std::max_element(memory.perMinute.begin(), memory.perMinute.end()));
+        std::printf("| Frames read exactly in that stream (0 dB, clean) | %zu/%zu |\n", memory.score.wholeCorrect,
+            memory.score.keyedFrames);
+    }
+    std::printf("\n| Target | Wanted | Measured | Met |\n|---|---|---|---|\n");
+    for (const Target &t : targets)
+        std::printf("| %s | %s | %s | %s |\n", t.what.c_str(), t.target.c_str(), t.measured.c_str(),
+            !t.met       ? "—"
+                : *t.met ? "yes"
+                         : "**no**");
+    std::printf("\nThe run took %.0f s on %d threads.\n", wall, options.threads);
+
+    if (!options.json.empty()) {
+        std::ostringstream j;
+        j << "{\n  \"sampleRate\": " << SampleRate << ",\n  \"framesPerCell\": " << options.framesPerCell
+          << ",\n  \"seed\": " << options.seed << ",\n  \"quick\": " << (options.quick ? "true" : "false")
+          << ",\n  \"cells\": [\n";
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const Cell &c = cells[i];
+            const Score &s = c.score;
+            j << "    {\"snrDb\": " << c.snr << ", \"condition\": " << jsonString(Conditions[c.condition].name)
+              << ", \"frames\": " << s.keyedFrames << ", \"characters\": " << s.referenceCharacters
+              << ", \"errors\": " << s.errors << ", \"cer\": " << s.characterErrorRate()
+              << ", \"wholeCorrect\": " << s.wholeCorrect << ", \"partial\": " << s.partial
+              << ", \"missed\": " << s.missed << ", \"extra\": " << s.extra << ", \"wrongSpeed\": " << s.wrongSpeed
+              << ", \"onOtherKeying\": " << c.onOtherKeying << ", \"audioSeconds\": " << c.audioSeconds
+              << ", \"cpuSeconds\": " << c.cpuSeconds << "}" << (i + 1 < cells.size() ? "," : "") << "\n";
+        }
+        j << "  ],\n  \"speed\": [";
+        for (const Speed *s : {&speed8k, &speed48k})
+            j << (s == &speed8k ? "" : ", ") << "{\"sampleRate\": " << s->rate
+              << ", \"audioSeconds\": " << s->audioSeconds << ", \"cpuSeconds\": " << s->cpuSeconds
+              << ", \"realTime\": " << s->realTime() << "}";
+        j << "],\n  \"noise\": {\"seconds\": " << noise.seconds << ", \"frames\": " << noise.frames
+          << ", \"partial\": " << noise.partial << ", \"perHour\": " << noise.perHour() << "},\n";
+        j << "  \"memory\": {\"seconds\": " << memory.seconds << ", \"residentMiBBefore\": " << memory.before
+          << ", \"decoderResidentMiBPerMinute\": [";
+        for (std::size_t i = 0; i < memory.perMinute.size(); ++i)
+            j << (i ? ", " : "") << memory.perMinute[i];
+        j << "], \"growthMiB\": " << memory.growth() << "},\n  \"targets\": [\n";
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            const Target &t = targets[i];
+            j << "    {\"what\": " << jsonString(t.what) << ", \"wanted\": " << jsonString(t.target)
+              << ", \"measured\": " << jsonString(t.measured) << ", \"met\": "
+              << (!t.met          ? "null"
+                         : *t.met ? "true"
+                                  : "false")
+              << "}" << (i + 1 < targets.size() ? "," : "") << "\n";
+        }
+        j << "  ],\n  \"wallSeconds\": " << wall << "\n}\n";
+        std::ofstream out(options.json);
+        out << j.str();
+        if (!out) {
+            std::fprintf(stderr, "bench_decoder: cannot write %s\n", options.json.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

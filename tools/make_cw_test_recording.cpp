@@ -1,0 +1,148 @@
+// Makes a synthetic test recording for the CW decoder: beacon frames with
+// random status letters and digits, keyed at a seeded random (or given) tone
+// and speed, in white Gaussian noise at a given SNR (tone power over the
+// noise power in 3 kHz), with the impairments met off the air one by one or
+// together. Writes the WAV file and prints the frames it keyed, one a line:
+// start and end in seconds, then the frame's text. The same seed and options
+// always write the same file.
+
+#include "CwSynth.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char Usage[] =
+    "usage: make_cw_test_recording [--seed N] [--frames N] [--snr DB | --clean] [--wpm W] [--tone HZ]\n"
+    "                              [--rate HZ] [--channels N] [--jitter F] [--fade DB] [--drift HZPS]\n"
+    "                              [--interferer] [--noise-only SECONDS] OUT.wav\n"
+    "  --seed N            pseudo-random seed (1)\n"
+    "  --frames N          frames to key, 1 to 1000 (3)\n"
+    "  --snr DB            tone power over noise power in 3 kHz (10)\n"
+    "  --clean             no noise at all\n"
+    "  --wpm W             keying speed, 5 to 60 (random 15 to 35)\n"
+    "  --tone HZ           tone at the start (random 300 to 2500)\n"
+    "  --rate HZ           sample rate, 8000 to 96000 (8000)\n"
+    "  --channels N        1 to 8; the signal is in the first (1)\n"
+    "  --jitter F          each element's length times 1 +- up to F, 0 to 0.5 (0)\n"
+    "  --fade DB           slow fading down to this depth, 0 to 40 (0)\n"
+    "  --drift HZPS        tone drift in Hz per second (0)\n"
+    "  --interferer        a second CW signal 100 Hz above, 6 dB weaker\n"
+    "  --noise-only S      only noise, S seconds long; no frames\n";
+
+[[noreturn]] void usageError(const std::string &message)
+{
+    std::fprintf(stderr, "make_cw_test_recording: %s\n%s", message.c_str(), Usage);
+    std::exit(2);
+}
+
+double number(const std::string &option, const char *text, double low, double high)
+{
+    char *end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (!*text || *end || !(value >= low && value <= high)) {
+        char range[80];
+        std::snprintf(range, sizeof range, " wants a number from %g to %g", low, high);
+        usageError(option + range + ", not \"" + text + "\"");
+    }
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    quenlar::cwsynth::Spec spec;
+    spec.sampleRate = 8000;
+    std::uint64_t seed = 1;
+    int frames = 3;
+    double wpm = -1, tone = -1, noiseOnly = -1;
+    bool snrGiven = false;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> const char * {
+            if (i + 1 >= argc)
+                usageError(arg + " wants a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        } else if (arg == "--seed") {
+            seed = std::uint64_t(number(arg, value(), 0, 9007199254740991.0));
+        } else if (arg == "--frames") {
+            frames = int(number(arg, value(), 1, 1000));
+        } else if (arg == "--snr") {
+            spec.snrDb = number(arg, value(), -60, 100);
+            snrGiven = true;
+        } else if (arg == "--clean") {
+            spec.noise = false;
+        } else if (arg == "--wpm") {
+            wpm = number(arg, value(), 5, 60);
+        } else if (arg == "--tone") {
+            tone = number(arg, value(), 50, 20000);
+        } else if (arg == "--rate") {
+            spec.sampleRate = int(number(arg, value(), 8000, 96000));
+        } else if (arg == "--channels") {
+            spec.channels = int(number(arg, value(), 1, 8));
+        } else if (arg == "--jitter") {
+            spec.jitter = number(arg, value(), 0, 0.5);
+        } else if (arg == "--fade") {
+            spec.fadeDb = number(arg, value(), 0, 40);
+        } else if (arg == "--drift") {
+            spec.driftHzPerSecond = number(arg, value(), -100, 100);
+        } else if (arg == "--interferer") {
+            spec.interferer = true;
+        } else if (arg == "--noise-only") {
+            noiseOnly = number(arg, value(), 0.001, 86400);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            usageError("unknown option " + arg);
+        } else if (out.empty()) {
+            out = arg;
+        } else {
+            usageError("one output file only");
+        }
+    }
+    if (out.empty())
+        usageError("no output file");
+    if (snrGiven && !spec.noise)
+        usageError("--snr and --clean together");
+    if (noiseOnly > 0 && !spec.noise)
+        usageError("--noise-only and --clean together");
+    if (tone > spec.sampleRate / 2.0)
+        usageError("--tone must lie below half the sample rate");
+
+    // The seed picks what was not given, then the noise and jitter.
+    std::mt19937_64 random(seed);
+    spec.seed = random();
+    spec.toneHz = tone > 0 ? tone : std::uniform_real_distribution<double>(300, 2500)(random);
+    spec.wpm = wpm > 0 ? wpm : std::uniform_real_distribution<double>(15, 35)(random);
+
+    quenlar::cwsynth::Recording recording;
+    if (noiseOnly > 0) {
+        recording = quenlar::cwsynth::noiseOnly(spec, noiseOnly);
+    } else {
+        std::vector<std::string> texts;
+        for (int i = 0; i < frames; ++i)
+            texts.push_back(quenlar::cwsynth::randomFrame(random, random() % 2 ? 13 : 12));
+        recording = quenlar::cwsynth::synthesize(spec, texts);
+    }
+    if (!quenlar::cwsynth::writeWav(out, recording, spec)) {
+        std::fprintf(stderr, "make_cw_test_recording: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::fprintf(
+        stderr, "%s: %.1f s, %d Hz, %d channel(s)", out.c_str(), recording.seconds(), spec.sampleRate, spec.channels);
+    if (noiseOnly <= 0)
+        std::fprintf(stderr, ", tone %.1f Hz, %.1f WPM", spec.toneHz, spec.wpm);
+    std::fputc('\n', stderr);
+    for (const auto &placement : recording.placements)
+        std::printf("%.3f %.3f %s\n", placement.start, placement.end, placement.text.c_str());
+    return 0;
+}
