@@ -36,7 +36,8 @@ constexpr double SpectrumSeconds = 3;     // spectra summed to find the tone
 constexpr double LookaheadSeconds = 0.5;  // audio held back so the tone is known before it is mixed
 constexpr double SignalWindowSeconds = 2; // each side, for the signal level
 constexpr double KeyingDuty = 0.45;       // share of a frame's time the tone is on
-constexpr double LockRatio = 1.6;         // tone peak over the noise beside it
+constexpr double LockRatio = 1.6;
+constexpr double MaxEvidence = 12;          // per tick, log-likelihood ratio         // tone peak over the noise beside it
 constexpr double Pi = 3.14159265358979323846;
 constexpr double LowestUnit = 1.2 / 44, HighestUnit = 1.2 / 9;
 constexpr double SpeedStep = 1.02;
@@ -46,6 +47,17 @@ std::mutex &planMutex()
 {
     static std::mutex m;
     return m;
+}
+
+// log I0(x), the modified Bessel function, to well within what the
+// evidence needs.
+double logBesselI0(double x)
+{
+    if (x < 3.75) {
+        const double t = x * x / 14.0625;
+        return std::log(1 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
+    }
+    return x - 0.5 * std::log(2 * Pi * x) + std::log1p(1 / (8 * x) + 9 / (128 * x * x));
 }
 
 double binHz()
@@ -107,6 +119,7 @@ struct Decoder::Impl {
     std::deque<double> marks, spaces;
     std::deque<double> pairedSpaces; // the gap after each mark
     std::string elements;
+    std::vector<std::pair<long long, long long>> earlyMarks; // fine steps
     double charStart = 0;
     bool wordGapSent = true;
     long long nextSpeedCheck = 0;
@@ -162,12 +175,13 @@ struct Decoder::Impl {
         for (int i = 0; i < FftSize; ++i)
             window[i] = float(0.5 - 0.5 * std::cos(2 * Pi * i / FftSize));
         recent.assign(FftSize, 0.0f);
-        lowBin = int(std::floor(LowestTone / binHz()));
-        highBin = int(std::ceil(HighestTone / binHz()));
+        // A little beyond the range, so a tone at either end still has its
+        // neighbours to peak between.
+        lowBin = int(std::floor((LowestTone - 40) / binHz()));
+        highBin = int(std::ceil((HighestTone + 40) / binHz()));
         spectrumSum.assign(FftSize / 2 + 1, 0.0);
         fine.assign(FineRing, Complex(0, 0));
         powers.assign(2500, 0.0f);
-        search.setMidFrameStart(true);
     }
 
     ~Impl()
@@ -297,7 +311,7 @@ struct Decoder::Impl {
             toneHz = *fixedTone;
             toneFound = true;
         } else {
-            const auto [globalHz, globalRatio] = peak(LowestTone, HighestTone);
+            const auto [globalHz, globalRatio] = peak(LowestTone - 20, HighestTone + 20);
             if (!toneFound) {
                 if (globalRatio > LockRatio && spectra.size() * Hop >= Rate) {
                     toneHz = globalHz;
@@ -428,34 +442,64 @@ struct Decoder::Impl {
             marks.pop_front();
             pairedSpaces.pop_front();
         }
-        const double u = unit > 0 ? unit : 0.05;
-        elements += mark < 2 * u ? '.' : '-';
+        if (unit <= 0) {
+            // Until the speed is known, the marks wait to be read.
+            if (earlyMarks.size() < 2000)
+                earlyMarks.emplace_back(markStart, end);
+            return;
+        }
+        elements += mark < 2 * unit ? '.' : '-';
     }
 
-    void spaceGrows(long long at)
+    // The speed is known now: reads the marks that came before it.
+    void readEarlyMarks()
     {
-        if (unit <= 0)
-            return;
-        const double space = (at - spaceStart) / FineRate;
-        if (!elements.empty() && space > 2 * unit) {
-            TextCharacter c;
-            c.time = charStart;
-            const char value = elements.size() <= 7 ? morseCharacter(elements) : 0;
-            c.value = value ? value : '?';
-            c.confidence = value ? 1.0f : 0.0f;
-            elements.clear();
-            wordGapSent = false;
-            if (events.text)
-                events.text(c);
-        } else if (elements.empty() && !wordGapSent && space > 5 * unit) {
+        long long previousEnd = -1;
+        for (const auto &[start, end] : earlyMarks) {
+            if (previousEnd >= 0)
+                textAfterGap(previousEnd, start);
+            if (elements.empty())
+                charStart = fineTime(double(start));
+            elements += (end - start) / FineRate < 2 * unit ? '.' : '-';
+            previousEnd = end;
+        }
+        earlyMarks.clear();
+    }
+
+    // The characters a gap from `from` to `to` (fine steps) completes.
+    void textAfterGap(long long from, long long to)
+    {
+        const double space = (to - from) / FineRate;
+        if (!elements.empty() && space > 2 * unit)
+            emitCharacter();
+        if (elements.empty() && !wordGapSent && space > 5 * unit) {
             wordGapSent = true;
             TextCharacter c;
-            c.time = fineTime(double(spaceStart));
+            c.time = fineTime(double(from));
             c.value = ' ';
             c.confidence = 1;
             if (events.text)
                 events.text(c);
         }
+    }
+
+    void emitCharacter()
+    {
+        TextCharacter c;
+        c.time = charStart;
+        const char value = elements.size() <= 7 ? morseCharacter(elements) : 0;
+        c.value = value ? value : '?';
+        c.confidence = value ? 1.0f : 0.0f;
+        elements.clear();
+        wordGapSent = false;
+        if (events.text)
+            events.text(c);
+    }
+
+    void spaceGrows(long long at)
+    {
+        if (unit > 0)
+            textAfterGap(spaceStart, at);
     }
 
     // The dot length that best explains the marks and spaces measured:
@@ -519,6 +563,7 @@ struct Decoder::Impl {
         }
         if (unit <= 0) {
             unit = best;
+            readEarlyMarks();
             return;
         }
         // A speed that frames have confirmed is not given up for the
@@ -594,8 +639,10 @@ struct Decoder::Impl {
         const double mean = windowSum / double(tickEnergy.size());
         const double s = std::max(0.05 * n, (mean - n) / KeyingDuty);
         const double e = tickEnergy[index];
-        // On: the tone plus noise, its strength varying (fading); off: noise.
-        const double llr = e * s / (n * (n + s)) - std::log1p(s / n);
+        // On: the tone at the level measured around it plus noise (Rician);
+        // off: noise alone. Bounded, so that no single tick outweighs the
+        // layout, and a fade the level did not follow costs little.
+        const double llr = std::clamp(-s / n + logBesselI0(2 * std::sqrt(e * s) / n), -MaxEvidence, MaxEvidence);
         snr += 0.002 * (s / n - snr);
         search.push(float(llr), tickTime[index], tickLength[index]);
         ++ticksOut;

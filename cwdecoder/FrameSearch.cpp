@@ -3,6 +3,8 @@
 #include "Morse.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <string>
@@ -17,12 +19,12 @@ constexpr int RingBits = 13;      // ticks kept for tracing a frame back: longer
 constexpr int Ring = 1 << RingBits;
 constexpr int RingMask = Ring - 1;
 constexpr double Dead = -1e30;
-constexpr double Beam = 80;        // paths this far below the best are dropped
-constexpr double Floor = -60;      // and paths this far below silence
+constexpr double Floor = -60;      // paths this far below silence are dropped
 constexpr double MidFramePenalty = 15;
 constexpr long long MidFrameTicks = 12 * TicksPerUnit;
 constexpr double MinScore = 40;
-constexpr int DecisionDelay = 12 * TicksPerUnit;
+// A path ending some groups later may still beat a frame that ends now.
+constexpr int DecisionDelay = 180 * TicksPerUnit;
 constexpr int GroupTicks = 90 * TicksPerUnit; // the longest group, slow
 constexpr std::uint8_t FromEntry = 255;
 
@@ -142,6 +144,8 @@ struct FrameSearch::Impl {
     double candidateScore = Dead;
     long long candidateAt = -1;
     long long candidateDecideAt = -1;
+    long long candidateStart = -1;
+    int candidateSkipped = 0;
     long long lastFrameEnd = -1;
 
     explicit Impl(std::function<void(const FoundFrame &)> f)
@@ -266,7 +270,7 @@ struct FrameSearch::Impl {
     {
         const int slot = int(b & (HistoryLength - 1));
         const std::size_t ring = std::size_t(b & RingMask);
-        const double floor = std::max(bestAll - Beam, Floor);
+        const double floor = Floor;
         const double midEntry = midFrame && boundary < MidFrameTicks ? -MidFramePenalty : Dead;
         const std::size_t n = states.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -357,11 +361,15 @@ struct FrameSearch::Impl {
             std::vector<Segment> path;
             if (trace(b, finalState, path) && !path.empty()) {
                 const long long start = path.front().begin;
-                if (candidateAt >= 0 && start >= candidateAt - 2 * TicksPerUnit)
-                    decide(candidateAt, finalState, false); // the pending frame is another, earlier one
+                // The same frame ending better replaces it; a frame placed
+                // elsewhere first settles the one waiting.
+                const int skipped = states[path.front().state].unit;
+                if (candidateAt >= 0 && std::abs(start - candidateStart) > 2 * TicksPerUnit)
+                    decide(candidateAt, finalState, false);
                 candidateScore = f;
                 candidateAt = b;
-                const int skipped = states[path.front().state].unit;
+                candidateStart = start;
+                candidateSkipped = skipped;
                 candidateDecideAt = b + DecisionDelay + skipped * GroupTicks;
             }
         }
@@ -454,6 +462,7 @@ struct FrameSearch::Impl {
         struct Placed {
             long long begin = -1, end = -1;
             char value = 0;
+            double markEvidence = 0;
         };
         std::vector<Placed> placed(positions.size());
         const auto positionIndex = [this](const State &s) {
@@ -471,8 +480,10 @@ struct FrameSearch::Impl {
                 p.begin = seg.begin;
             if (s.leaf)
                 p.value = s.leaf;
-            if (s.mark)
+            if (s.mark) {
                 lastMarkEnd = seg.end;
+                p.markEvidence += sumAt(seg.end) - sumAt(seg.begin);
+            }
             if (!s.mark && s.cls != IntraGap && s.cls != Dot && s.cls != Dash)
                 p.end = seg.end;
             if (s.cls != EndGap) {
@@ -537,7 +548,10 @@ struct FrameSearch::Impl {
             FrameCharacter &fc = frame.groups[pos.unit - 1].characters[pos.index];
             fc.value = p.value;
             fc.runnerUp = runnerUp;
-            fc.confidence = float(1.0 / total);
+            // Sure of it only where its marks were heard: a character
+            // placed on noise is a guess however it compares.
+            const double heard = p.markEvidence;
+            fc.confidence = float(1.0 / total / (1.0 + std::exp(-heard / 4)));
         }
         for (int g = 0; g < 16; ++g) {
             // A group is there when its last digit and its gap were placed.
@@ -559,7 +573,10 @@ struct FrameSearch::Impl {
 
         // A frame only where its known letters fit: noise or other keying
         // squeezed into the layout leaves most of them unfit.
-        if (result.fixedCount == 0 || result.fixedFit * 10 < result.fixedCount * 6)
+        // A partial frame starts or ends inside a group, whose letters then
+        // fit less.
+        const int needed = frame.partial ? 3 : 4;
+        if (result.fixedCount == 0 || result.fixedFit * 5 < result.fixedCount * needed)
             return;
         if (frame.partial && present < 3)
             return;
@@ -577,17 +594,22 @@ struct FrameSearch::Impl {
             decide(candidateAt, finalState, false);
             candidateAt = -1;
         }
-        // A frame still open: the best path that got past some groups.
-        int bestState = -1;
-        double best = MinScore;
-        for (std::size_t i = 0; i < states.size(); ++i) {
-            if (int(i) != finalState && now[i] > best && states[i].unit > 0) {
-                best = now[i];
-                bestState = int(i);
-            }
+        // A frame still open: the best path that got past some groups and
+        // is not a frame reported already.
+        std::vector<std::pair<double, int>> open;
+        for (std::size_t i = 0; i < states.size(); ++i)
+            if (int(i) != finalState && now[i] > MinScore && states[i].unit > 0)
+                open.emplace_back(now[i], int(i));
+        std::sort(open.begin(), open.end(), std::greater<>());
+        std::vector<Segment> path;
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            if (!trace(boundary, open[k].second, path) || path.empty())
+                continue;
+            if (lastFrameEnd >= 0 && path.front().begin < lastFrameEnd - 2 * TicksPerUnit)
+                continue;
+            decide(boundary, open[k].second, true);
+            break;
         }
-        if (bestState >= 0)
-            decide(boundary, bestState, true);
     }
 };
 

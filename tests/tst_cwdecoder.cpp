@@ -1,0 +1,279 @@
+// The CW decoder on short generated recordings: what it finds, and what it
+// must not find.
+#include "CwSynth.h"
+#include "Decoder.h"
+#include "Morse.h"
+
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace quenlar;
+
+namespace {
+
+struct Heard {
+    std::vector<cw::Frame> frames;
+    std::string text;
+};
+
+Heard decode(const std::vector<float> &samples, int rate, int channels)
+{
+    Heard heard;
+    cw::Events events;
+    events.frame = [&](const cw::Frame &f) { heard.frames.push_back(f); };
+    events.text = [&](const cw::TextCharacter &c) { heard.text += c.value; };
+    cw::Decoder decoder(rate, channels, events);
+    // Blocks of an odd size, as a sound card might deliver them.
+    const std::size_t block = 3001;
+    for (std::size_t at = 0; at < samples.size() / channels; at += block)
+        decoder.process(samples.data() + at * channels, std::min(block, samples.size() / channels - at));
+    decoder.finish();
+    return heard;
+}
+
+Heard decode(const cwsynth::Recording &recording, const cwsynth::Spec &spec)
+{
+    return decode(recording.samples, spec.sampleRate, spec.channels);
+}
+
+std::vector<cw::Frame> whole(const std::vector<cw::Frame> &frames)
+{
+    std::vector<cw::Frame> list;
+    for (const cw::Frame &f : frames)
+        if (!f.partial)
+            list.push_back(f);
+    return list;
+}
+
+std::string frameOf(int seed)
+{
+    std::mt19937_64 random(seed);
+    return cwsynth::randomFrame(random, seed % 2 ? 12 : 13);
+}
+
+// Length of keyed text in dots, with its gaps: as the generator keys it.
+int units(const std::string &text)
+{
+    int total = 0;
+    bool gap = false;
+    for (char c : text) {
+        if (c == ' ') {
+            total += 4; // a word gap replaces the character gap before it
+            continue;
+        }
+        const std::string_view code = cw::morseCode(c);
+        for (char e : code)
+            total += (e == '.' ? 1 : 3) + 1;
+        total += 2; // the last element's gap grows to a character gap
+        gap = true;
+    }
+    return gap ? total - 3 : 0;
+}
+
+} // namespace
+
+class DecoderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanFrame_data()
+    {
+        QTest::addColumn<double>("wpm");
+        QTest::addColumn<double>("tone");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("slowest, lowest") << 10.0 << 300.0 << 8000 << 1;
+        QTest::newRow("fastest, highest") << 40.0 << 2500.0 << 8000 << 1;
+        QTest::newRow("slowest, highest, 48 kHz stereo") << 10.0 << 2500.0 << 48000 << 2;
+        QTest::newRow("fastest, lowest, 48 kHz stereo") << 40.0 << 300.0 << 48000 << 2;
+        QTest::newRow("22.05 kHz") << 22.0 << 1000.0 << 22050 << 1;
+    }
+
+    void cleanFrame()
+    {
+        QFETCH(double, wpm);
+        QFETCH(double, tone);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        cwsynth::Spec spec;
+        spec.wpm = wpm;
+        spec.toneHz = tone;
+        spec.sampleRate = rate;
+        spec.channels = channels;
+        spec.snrDb = 15;
+        spec.seed = 7;
+        const std::string text = frameOf(int(wpm) + rate);
+        const Heard heard = decode(cwsynth::synthesize(spec, {text}), spec);
+        QCOMPARE(heard.frames.size(), std::size_t(1));
+        const cw::Frame &frame = heard.frames.front();
+        QVERIFY(!frame.partial);
+        QCOMPARE(frame.text(), text);
+        QVERIFY(std::abs(frame.wpm - wpm) < 0.1 * wpm);
+        QVERIFY(std::abs(frame.toneHz - tone) < 15);
+        QVERIFY(std::abs(frame.startTime - spec.leadSeconds) < 0.2);
+        QVERIFY(frame.confidence() > 0.9f);
+    }
+
+    // Doppler moves the tone while a frame is keyed; the frame still comes
+    // out whole, and the tone reported is where it went.
+    void driftingTone()
+    {
+        cwsynth::Spec spec;
+        spec.toneHz = 800;
+        spec.driftHzPerSecond = 5;
+        spec.snrDb = 10;
+        const std::string text = frameOf(3);
+        const Heard heard = decode(cwsynth::synthesize(spec, {text}), spec);
+        QCOMPARE(heard.frames.size(), std::size_t(1));
+        QCOMPARE(heard.frames.front().text(), text);
+        QVERIFY(heard.frames.front().toneHz > 900);
+    }
+
+    // One group lost in noise: the frame is still placed by the rest, and
+    // the lost group's unknowns are guesses marked as such.
+    void weakGroup()
+    {
+        cwsynth::Spec spec;
+        spec.snrDb = 10;
+        spec.seed = 11;
+        const std::string text = frameOf(5);
+        cwsynth::Recording recording = cwsynth::synthesize(spec, {text});
+        const cwsynth::Recording noise = cwsynth::noiseOnly(spec, recording.samples.size() / double(spec.sampleRate));
+        // Group 6 starts after the call and five groups, each with its word gap.
+        const double dot = 1.2 / spec.wpm;
+        const std::size_t groupAt = 5 + 6 * 5;
+        const double start = spec.leadSeconds + (units(text.substr(0, groupAt - 1)) + 7) * dot;
+        const double end = start + units(text.substr(groupAt, 5)) * dot;
+        // Same noise level as elsewhere, no tone.
+        const double scale = [&] {
+            double a = 0, b = 0;
+            for (std::size_t i = 0; i < std::size_t(spec.leadSeconds * spec.sampleRate); ++i) {
+                a += double(recording.samples[i]) * recording.samples[i];
+                b += double(noise.samples[i]) * noise.samples[i];
+            }
+            return std::sqrt(a / b);
+        }();
+        for (auto i = std::size_t(start * spec.sampleRate); i < std::size_t(end * spec.sampleRate); ++i)
+            recording.samples[i] = float(noise.samples[i] * scale);
+
+        const Heard heard = decode(recording, spec);
+        QCOMPARE(heard.frames.size(), std::size_t(1));
+        const cw::Frame &frame = heard.frames.front();
+        QVERIFY(!frame.partial);
+        for (int g = 0; g < 16; ++g) {
+            const cw::FrameGroup &group = frame.groups[std::size_t(g)];
+            float lowest = 1;
+            for (int c = 2; c < 5; ++c)
+                lowest = std::min(lowest, group.characters[std::size_t(c)].confidence);
+            if (g == 5) {
+                QCOMPARE(group.text().substr(0, 2), std::string("nn"));
+                QVERIFY2(lowest < 0.6f, qPrintable(QString::number(lowest)));
+            } else {
+                QCOMPARE(group.text(), text.substr(5 + 6 * std::size_t(g), 5));
+                QVERIFY(lowest > 0.9f);
+            }
+        }
+    }
+
+    // Keying that is no frame comes out as free text, and as no frame.
+    void freeTextBetweenFrames()
+    {
+        cwsynth::Spec spec;
+        spec.snrDb = 15;
+        const std::string frame = frameOf(9);
+        const Heard heard = decode(cwsynth::synthesize(spec, {"cq cq de ua3abc k", frame, "tu 73 sk"}), spec);
+        const auto frames = whole(heard.frames);
+        QCOMPARE(frames.size(), std::size_t(1));
+        QCOMPARE(frames.front().text(), frame);
+        // The very first element may go by while the tone is being found.
+        QVERIFY2(heard.text.find("q cq de ua3abc k") != std::string::npos, heard.text.c_str());
+        QVERIFY2(heard.text.find("tu 73 sk") != std::string::npos, heard.text.c_str());
+        QVERIFY(heard.text.find(frame.substr(5, 17)) != std::string::npos);
+    }
+
+    void nothingWithoutAFrame_data()
+    {
+        QTest::addColumn<bool>("keying");
+        QTest::newRow("noise alone") << false;
+        QTest::newRow("a long message") << true;
+    }
+
+    void nothingWithoutAFrame()
+    {
+        QFETCH(bool, keying);
+        cwsynth::Spec spec;
+        spec.snrDb = 10;
+        spec.seed = 21;
+        cwsynth::Recording recording;
+        if (keying) {
+            std::string message;
+            std::mt19937_64 random(4);
+            while (message.size() < 600) {
+                message += char('a' + random() % 26);
+                if (random() % 5 == 0)
+                    message += random() % 2 ? " rs12 " : " ";
+            }
+            recording = cwsynth::synthesize(spec, {message});
+        } else {
+            recording = cwsynth::noiseOnly(spec, 180);
+        }
+        const Heard heard = decode(recording, spec);
+        QCOMPARE(heard.frames.size(), std::size_t(0));
+        if (!keying)
+            QVERIFY2(heard.text.size() < 5, heard.text.c_str());
+    }
+
+    // A recording that ends inside a frame: the groups heard come as a
+    // partial frame, never as a whole one.
+    void cutOffFrame()
+    {
+        const bool keepStart = true;
+        cwsynth::Spec spec;
+        spec.snrDb = 15;
+        const std::string first = frameOf(31), second = frameOf(32);
+        const cwsynth::Recording recording = cwsynth::synthesize(spec, {first, second});
+        const std::size_t cut = std::size_t((recording.placements[1].start + 20) * spec.sampleRate);
+        std::vector<float> samples = recording.samples;
+        if (keepStart)
+            samples.resize(cut);
+        else
+            samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(recording.placements[0].start * spec.sampleRate + 20 * spec.sampleRate));
+        const Heard heard = decode(samples, spec.sampleRate, 1);
+        QCOMPARE(whole(heard.frames).size(), std::size_t(1));
+        QCOMPARE(whole(heard.frames).front().text(), keepStart ? first : second);
+        QCOMPARE(heard.frames.size(), std::size_t(2));
+        const cw::Frame &partial = keepStart ? heard.frames.back() : heard.frames.front();
+        QVERIFY(partial.partial);
+        int present = 0;
+        for (std::size_t g = 0; g < 16; ++g) {
+            if (!partial.groups[g].present)
+                continue;
+            ++present;
+            QCOMPARE(partial.groups[g].text(), (keepStart ? second : first).substr(5 + 6 * g, 5));
+        }
+        QVERIFY(present >= 4 && present < 16);
+    }
+
+    // The program's own recording of the Data Sample frame.
+    void dataSampleRecording()
+    {
+        SF_INFO info{};
+        SNDFILE *file = sf_open(QUENLAR_DATA_SAMPLE_RECORDING, SFM_READ, &info);
+        QVERIFY2(file, sf_strerror(nullptr));
+        std::vector<float> samples(std::size_t(info.frames * info.channels));
+        sf_readf_float(file, samples.data(), info.frames);
+        sf_close(file);
+        const Heard heard = decode(samples, info.samplerate, info.channels);
+        QCOMPARE(heard.frames.size(), std::size_t(1));
+        QCOMPARE(heard.frames.front().text(),
+                 std::string("rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
+                             "mik45 mnk46 mak00 mmd89 rs12"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DecoderTest)
+#include "tst_cwdecoder.moc"
