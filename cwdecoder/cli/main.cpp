@@ -145,7 +145,8 @@ int main(int argc, char **argv)
     for (const std::string &path : files) {
         cli::FileResult result;
         result.path = path;
-        Events events;
+        // Every event has a receiver, wanted or not.
+        Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}};
         if (format == Format::Json) {
             events.text = [&result](const TextCharacter &c) { result.text.push_back(c); };
             events.frame = [&result](const Frame &f) { result.frames.push_back(f); };
