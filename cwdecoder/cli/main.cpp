@@ -62,7 +62,8 @@ public:
         if (m_width > 0 && now - m_last < std::chrono::milliseconds(250))
             return;
         m_last = now;
-        std::string line = file + " " + cli::clockText(done);
+        // The name alone, so the line fits on the terminal and \r can take it back.
+        std::string line = cli::fileNameOf(file) + " " + cli::clockText(done);
         if (total > 0)
             line += " / " + cli::clockText(total);
         clear();
