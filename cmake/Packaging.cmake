@@ -15,6 +15,8 @@ set(QUENLAR_LICENSE_TEXT "All rights reserved.")
 set(QUENLAR_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/quenlar)
 
 install(TARGETS quenlar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The command-line decoder of CW recordings.
+install(TARGETS quenlar-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The sound and print modules, in the program's private library folder.
 install(TARGETS quenlar_sound quenlar_print LIBRARY DESTINATION ${QUENLAR_MODULE_DIR})
 install(FILES
@@ -50,6 +52,13 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUENLAR_APP_ID}.metainfo.xml.in
   ${PROJECT_BINARY_DIR}/packaging/${QUENLAR_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUENLAR_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The command-line decoder's manual page names nothing under the prefix, so
+# it is written when configuring.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/quenlar-decode.1.in ${PROJECT_BINARY_DIR}/packaging/quenlar-decode.1 @ONLY)
+execute_process(COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/packaging/quenlar-decode.1
+  OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/quenlar-decode.1.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/quenlar-decode.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Debian's documentation files: the copyright and a compressed changelog
 # (gzip -n, so the package does not change with the time it was built).

@@ -1,10 +1,201 @@
+#include "AudioBytes.h"
 #include "AudioFile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace quenlar::cw {
 
-FileInfo decodeFile(const std::string &path, const Events &, const std::function<bool(double, double)> &)
+namespace {
+
+constexpr double LowestRate = 8000;
+constexpr double HighestRate = 96000;
+// Samples read at a time, all channels together: small enough for a file of
+// many channels, large enough that a block of a few thousand frames is cheap.
+constexpr sf_count_t BlockFrames = 4096;
+constexpr sf_count_t BlockSamples = 65536;
+
+struct CloseFile {
+    void operator()(SNDFILE *file) const { sf_close(file); }
+};
+using AudioHandle = std::unique_ptr<SNDFILE, CloseFile>;
+
+// 96000 -> "96,000"
+std::string grouped(long long n)
 {
-    throw AudioFileError(path + ": not written yet");
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(std::size_t(i), ",");
+    return n < 0 ? "-" + digits : digits;
+}
+
+// "12:30", "1:02:05"
+std::string clock(double seconds)
+{
+    const long long s = seconds > 0 ? (long long)seconds : 0;
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    return text;
+}
+
+// libsndfile's reason, to be quoted inside a sentence of our own.
+std::string libraryReason(SNDFILE *file)
+{
+    std::string reason = sf_strerror(file);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ' || reason.back() == '.'))
+        reason.pop_back();
+    return reason.empty() ? std::string("no reason given") : reason;
+}
+
+FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events,
+                      const std::function<bool(double, double)> &progress)
+{
+    if (format.channels < 1)
+        throw AudioFileError("it holds no audio channel");
+    if (!(format.samplerate >= LowestRate && format.samplerate <= HighestRate))
+        throw AudioFileError("its sample rate is " + grouped(format.samplerate) + " Hz; the decoder takes " +
+                             grouped((long long)LowestRate) + " to " + grouped((long long)HighestRate) +
+                             " Hz (resample it first)");
+
+    FileInfo info;
+    info.sampleRate = format.samplerate;
+    info.channels = format.channels;
+    // A stream of unknown length reports the largest count there is.
+    const bool lengthKnown = format.frames > 0 && format.frames < SF_COUNT_MAX;
+    info.seconds = lengthKnown ? double(format.frames) / format.samplerate : 0;
+
+    // Integer formats come as ±1 full scale (libsndfile's default).
+    const sf_count_t blockFrames = std::clamp<sf_count_t>(BlockSamples / format.channels, 1, BlockFrames);
+    std::vector<float> block(std::size_t(blockFrames * format.channels));
+    Decoder decoder(info.sampleRate, info.channels, events);
+    sf_count_t framesRead = 0;
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, block.data(), blockFrames);
+        if (got <= 0)
+            break;
+        framesRead += got;
+        // A float file may hold what no recording does; the decoder gets silence there.
+        const std::size_t samples = std::size_t(got * format.channels);
+        for (std::size_t i = 0; i < samples; ++i)
+            if (!std::isfinite(block[i]))
+                block[i] = 0;
+        decoder.process(block.data(), std::size_t(got));
+        if (!lengthKnown)
+            info.seconds = double(framesRead) / format.samplerate;
+        if (progress && !progress(decoder.time(), info.seconds))
+            return info;
+    }
+    if (sf_error(file) != SF_ERR_NO_ERROR)
+        throw AudioFileError("reading it stopped at " + clock(double(framesRead) / format.samplerate) + ": " +
+                             libraryReason(file));
+    decoder.finish();
+    info.seconds = double(framesRead) / format.samplerate;
+    return info;
+}
+
+std::string notAudio(SNDFILE *file)
+{
+    return "not an audio file this program can read (libsndfile says: " + libraryReason(file) + ")";
+}
+
+// The file's bytes in memory, read through libsndfile's virtual input.
+struct Memory {
+    const unsigned char *data;
+    sf_count_t size;
+    sf_count_t position = 0;
+};
+
+sf_count_t memoryLength(void *user) { return static_cast<Memory *>(user)->size; }
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void *user)
+{
+    Memory &m = *static_cast<Memory *>(user);
+    sf_count_t base = 0;
+    if (whence == SEEK_CUR)
+        base = m.position;
+    else if (whence == SEEK_END)
+        base = m.size;
+    else if (whence != SEEK_SET)
+        return -1;
+    // Offsets from a damaged header may be anything; stay inside the bytes.
+    if (offset > 0 && base > SF_COUNT_MAX - offset)
+        m.position = m.size;
+    else
+        m.position = std::clamp<sf_count_t>(base + offset, 0, m.size);
+    return m.position;
+}
+
+sf_count_t memoryRead(void *into, sf_count_t count, void *user)
+{
+    Memory &m = *static_cast<Memory *>(user);
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, m.size - m.position);
+    if (n > 0)
+        std::memcpy(into, m.data + m.position, std::size_t(n));
+    m.position += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void *, sf_count_t, void *) { return 0; }
+
+sf_count_t memoryTell(void *user) { return static_cast<Memory *>(user)->position; }
+
+} // namespace
+
+FileInfo decodeFile(const std::string &path, const Events &events, const std::function<bool(double, double)> &progress)
+{
+    // Open it ourselves first: the system says best why a file cannot be opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            throw AudioFileError("there is no such file");
+        if (error == EACCES || error == EPERM)
+            throw AudioFileError("no permission to read it");
+        throw AudioFileError(std::string("cannot open it: ") + std::strerror(error));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            ::close(fd);
+            throw AudioFileError("it is a folder, not an audio file");
+        }
+        if (S_ISREG(status.st_mode) && status.st_size == 0) {
+            ::close(fd);
+            throw AudioFileError("the file is empty");
+        }
+    }
+    SF_INFO format{};
+    // libsndfile closes the descriptor with the file, or at once when it fails.
+    AudioHandle file(sf_open_fd(fd, SFM_READ, &format, SF_TRUE));
+    if (!file)
+        throw AudioFileError(notAudio(nullptr));
+    return decodeOpened(file.get(), format, events, progress);
+}
+
+FileInfo decodeBytes(const void *data, std::size_t size, const Events &events,
+                     const std::function<bool(double, double)> &progress)
+{
+    if (size == 0)
+        throw AudioFileError("the file is empty");
+    Memory memory{static_cast<const unsigned char *>(data), sf_count_t(size)};
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    SF_INFO format{};
+    AudioHandle file(sf_open_virtual(&io, SFM_READ, &format, &memory));
+    if (!file)
+        throw AudioFileError(notAudio(nullptr));
+    return decodeOpened(file.get(), format, events, progress);
 }
 
 } // namespace quenlar::cw

@@ -98,6 +98,8 @@ void PackageTest::holds_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("program") << "bin/quenlar";
+    QTest::newRow("CW decoder") << "bin/quenlar-decode";
+    QTest::newRow("CW decoder's manual page") << "share/man/man1/quenlar-decode.1.gz";
     QTest::newRow("sound module") << QUENLAR_MODULE_DIR "/libquenlar-sound.so";
     QTest::newRow("print module") << QUENLAR_MODULE_DIR "/libquenlar-print.so";
     QTest::newRow("lit LED") << "share/quenlar/GreenLedRound.bmp";

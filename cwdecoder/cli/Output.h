@@ -1,0 +1,66 @@
+// What quenlar-decode writes: a frame as the beacon's line, as a record of
+// the telemetry text file, and the whole run as one JSON document. Plain
+// text in and out, so each form can be checked on frames built by hand.
+#pragma once
+
+#include "AudioFile.h"
+#include "Decoder.h"
+
+#include <string>
+#include <vector>
+
+namespace quenlar::cw::cli {
+
+// "rs12 iik82 ink00 ... mmd89 rs12": lower case, single blanks.
+std::string frameLine(const Frame &frame);
+
+// The 35 lines of one telemetry record, each ended by CR LF as "Save" writes
+// them: a header naming the recording (without its folder) and where in it
+// the frame starts ("RS12_230302cw.Wav at 0:01.6"), "rs12" or "rs13", each
+// channel's code (the group's first three characters) and reading (its last
+// two), and the call again.
+std::string telemetryRecord(const Frame &frame, const std::string &recording);
+
+// "0:01.6", "12:30.0", "1:02:03.4": minutes (hours past the first) and
+// seconds to a tenth.
+std::string timeText(double seconds);
+// "12:30", "1:02:03": whole seconds, for the progress line.
+std::string clockText(double seconds);
+// The name without its folder.
+std::string fileNameOf(const std::string &path);
+
+// A run of free text between frames: what was keyed that is no frame.
+struct TextSpan {
+    double start = 0;       // seconds, its first character
+    double end = 0;         // seconds, the start of its last character
+    std::string text;       // words separated by single blanks
+    float confidence = 1;   // of its least sure character
+};
+// The characters that lie outside every frame (whole or partial), in runs
+// broken by frames and by pauses of more than SpanPause seconds.
+constexpr double SpanPause = 6;
+std::vector<TextSpan> freeText(const std::vector<TextCharacter> &characters, const std::vector<Frame> &frames);
+
+// What the decoder made of one file, or why it could not.
+struct FileResult {
+    std::string path;
+    std::string error;      // empty when it was decoded
+    FileInfo info;
+    std::vector<Frame> frames;
+    std::vector<TextCharacter> text;
+};
+
+// JSON, valid UTF-8 whatever the bytes given: a quoted string, and a number
+// with up to `decimals` decimals (null where it is no number).
+std::string jsonString(const std::string &text);
+std::string jsonNumber(double value, int decimals);
+
+// The run's JSON document, written a file at a time:
+//   {"program": "quenlar-decode", "version": "1.0", "files": [ FILE, ... ]}
+// where FILE is {"file", "sampleRate", "channels", "seconds", "frames": [...],
+// "freeText": [...]} or {"file", "error"}.
+std::string jsonRunStart(const std::string &version);
+std::string jsonFile(const FileResult &result, bool first);
+std::string jsonRunEnd();
+
+} // namespace quenlar::cw::cli
