@@ -182,6 +182,7 @@ struct Decoder::Impl {
         spectrumSum.assign(FftSize / 2 + 1, 0.0);
         fine.assign(FineRing, Complex(0, 0));
         powers.assign(2500, 0.0f);
+        search.setMidFrameStart(true);
     }
 
     ~Impl()

@@ -19,6 +19,8 @@ constexpr int RingBits = 13;      // ticks kept for tracing a frame back: longer
 constexpr int Ring = 1 << RingBits;
 constexpr int RingMask = Ring - 1;
 constexpr double Dead = -1e30;
+constexpr float DeadF = -1e30f;
+constexpr int RebaseTicks = 1024; // keeps the float history near zero
 constexpr double Floor = -60;      // paths this far below silence are dropped
 constexpr double MidFramePenalty = 15;
 constexpr long long MidFrameTicks = 12 * TicksPerUnit;
@@ -49,6 +51,8 @@ constexpr Shape Shapes[ClassCount] = {
 struct Prior {
     int low = 1, high = 1;
     std::array<double, HistoryLength> logp{};
+    // logp[high - j] at j, to meet the history window oldest first.
+    std::array<float, HistoryLength> reversed{};
 };
 
 std::array<Prior, ClassCount> makePriors()
@@ -68,6 +72,8 @@ std::array<Prior, ClassCount> makePriors()
             const double r = std::log(d / nominal);
             p.logp[d] = s.sigma > 0 ? -r * r / (2 * s.sigma * s.sigma) : 0;
         }
+        for (int j = 0; j <= p.high - p.low; ++j)
+            p.reversed[std::size_t(j)] = float(p.logp[std::size_t(p.high - j)]);
     }
     return priors;
 }
@@ -121,8 +127,10 @@ struct FrameSearch::Impl {
 
     // Per state: the best way into it at each of the last HistoryLength
     // boundaries (minus the evidence sum there, for marks).
-    std::vector<double> history;
-    std::vector<double> now;
+    // Twice over, so that any window of it is contiguous.
+    std::vector<float> history;
+    std::vector<float> now;
+    double base = 0; // the evidence sum the marks' history is measured from
     std::vector<long long> lastAlive;
     // The states' hot fields, one array each.
     std::vector<int> predOf, choiceOf;
@@ -146,6 +154,7 @@ struct FrameSearch::Impl {
     long long candidateDecideAt = -1;
     long long candidateStart = -1;
     int candidateSkipped = 0;
+    std::vector<std::pair<long long, int>> passedOver; // start and first group of frames that lost
     long long lastFrameEnd = -1;
 
     explicit Impl(std::function<void(const FoundFrame &)> f)
@@ -153,8 +162,8 @@ struct FrameSearch::Impl {
     {
         build();
         const std::size_t n = states.size();
-        history.assign(n * HistoryLength, Dead);
-        now.assign(n, Dead);
+        history.assign(n * 2 * HistoryLength, DeadF);
+        now.assign(n, DeadF);
         lastAlive.assign(n, -1000000);
         for (const State &st : states) {
             predOf.push_back(st.pred);
@@ -275,7 +284,7 @@ struct FrameSearch::Impl {
         const std::size_t n = states.size();
         for (std::size_t i = 0; i < n; ++i) {
             const int p = predOf[i];
-            double in = p >= 0 ? now[std::size_t(p)] : Dead;
+            double in = p >= 0 ? double(now[std::size_t(p)]) : Dead;
             const int choice = choiceOf[i];
             if (choice >= 0) {
                 // Where paths meet or a frame may start: remember which came in.
@@ -283,7 +292,7 @@ struct FrameSearch::Impl {
                 std::uint8_t pick = 0;
                 for (std::size_t k = 0; k < s.preds.size(); ++k) {
                     if (now[std::size_t(s.preds[k])] > in) {
-                        in = now[std::size_t(s.preds[k])];
+                        in = double(now[std::size_t(s.preds[k])]);
                         pick = std::uint8_t(k);
                     }
                 }
@@ -296,12 +305,16 @@ struct FrameSearch::Impl {
             }
             if (in < floor) {
                 // A state long dead has a history of Dead already.
-                if (b - lastAlive[i] <= HistoryLength)
-                    history[i * HistoryLength + std::size_t(slot)] = Dead;
+                if (b - lastAlive[i] <= HistoryLength) {
+                    history[i * 2 * HistoryLength + std::size_t(slot)] = DeadF;
+                    history[i * 2 * HistoryLength + std::size_t(slot + HistoryLength)] = DeadF;
+                }
                 continue;
             }
             lastAlive[i] = b;
-            history[i * HistoryLength + std::size_t(slot)] = isMark[i] ? in - sum : in;
+            const float value = float(isMark[i] ? in - (sum - base) : in);
+            history[i * 2 * HistoryLength + std::size_t(slot)] = value;
+            history[i * 2 * HistoryLength + std::size_t(slot + HistoryLength)] = value;
         }
     }
 
@@ -319,37 +332,45 @@ struct FrameSearch::Impl {
         times[ring] = time + seconds;
         tickSeconds[ring] = seconds;
 
+        if (b % RebaseTicks == 0) {
+            const float delta = float(sum - base);
+            base = sum;
+            for (std::size_t i = 0; i < states.size(); ++i)
+                if (isMark[i])
+                    for (std::size_t k = 0; k < 2 * HistoryLength; ++k)
+                        history[i * 2 * HistoryLength + k] += delta;
+        }
+        const float local = float(sum - base);
         const auto &table = priors();
         std::uint8_t *lengthRow = &lengths[ring * states.size()];
-        double best = Dead;
+        float best = DeadF;
         for (std::size_t i = 0; i < states.size(); ++i) {
-            const State &s = states[i];
-            const Prior &p = table[s.cls];
+            const Prior &p = table[states[i].cls];
             if (b - lastAlive[i] > p.high) {
-                now[i] = Dead;
+                now[i] = DeadF;
                 lengthRow[i] = 0;
                 continue;
             }
-            const double *h = &history[i * HistoryLength];
-            double top = Dead;
-            int topLength = 0;
-            for (int dlen = p.low; dlen <= p.high; ++dlen) {
-                const double v = h[(b - dlen) & (HistoryLength - 1)] + p.logp[dlen];
-                if (v > top) {
-                    top = v;
-                    topLength = dlen;
-                }
-            }
-            if (top < Dead / 2) {
-                now[i] = Dead;
+            // The boundaries b - high ... b - low, oldest first.
+            const float *h = &history[i * 2 * HistoryLength + std::size_t((b - p.high) & (HistoryLength - 1))];
+            const float *r = p.reversed.data();
+            const int count = p.high - p.low + 1;
+            float top = DeadF;
+            for (int j = 0; j < count; ++j)
+                top = std::max(top, h[j] + r[j]);
+            if (top < DeadF / 2) {
+                now[i] = DeadF;
                 lengthRow[i] = 0;
                 continue;
             }
-            now[i] = s.mark ? top + sum : top;
-            lengthRow[i] = std::uint8_t(topLength);
+            int at = 0;
+            while (h[at] + r[at] != top)
+                ++at;
+            now[i] = isMark[i] ? top + local : top;
+            lengthRow[i] = std::uint8_t(p.high - at);
             best = std::max(best, now[i]);
         }
-        bestAll = std::max(best, 0.0);
+        bestAll = std::max(double(best), 0.0);
         enter(b);
 
         // A frame ends where its closing pause scores best. A frame that
@@ -357,27 +378,59 @@ struct FrameSearch::Impl {
         // was too weak) waits until a whole frame ending later could have
         // beaten it.
         const double f = now[finalState];
-        if (f > MinScore && f > candidateScore) {
-            std::vector<Segment> path;
-            if (trace(b, finalState, path) && !path.empty()) {
-                const long long start = path.front().begin;
-                // The same frame ending better replaces it; a frame placed
-                // elsewhere first settles the one waiting.
-                const int skipped = states[path.front().state].unit;
-                if (candidateAt >= 0 && std::abs(start - candidateStart) > 2 * TicksPerUnit)
-                    decide(candidateAt, finalState, false);
-                candidateScore = f;
-                candidateAt = b;
-                candidateStart = start;
-                candidateSkipped = skipped;
-                candidateDecideAt = b + DecisionDelay + skipped * GroupTicks;
-            }
+        if (f > MinScore && f > candidateScore && candidateAt >= 0 && b - candidateAt <= 3 * TicksPerUnit) {
+            // The same frame's end a little later scores better.
+            candidateScore = f;
+            candidateAt = b;
+        } else if (f > MinScore && f > candidateScore) {
+            newCandidate(b, f);
         }
         if (candidateAt >= 0 && b >= candidateDecideAt) {
             decide(candidateAt, finalState, false);
             candidateScore = Dead;
             candidateAt = -1;
+            passedOver.clear();
         }
+    }
+
+    // A path reaches the end of a frame and scores better than the frame
+    // waiting: the same frame ending better replaces it; a frame placed
+    // elsewhere either follows it (which settles the one waiting) or
+    // overlaps it, and then the one whose known letters fit better stays.
+    void newCandidate(long long b, double f)
+    {
+        std::vector<Segment> path;
+        if (!trace(b, finalState, path) || path.empty())
+            return;
+        const long long start = path.front().begin;
+        const int skipped = states[path.front().state].unit;
+        const auto same = [&](long long otherStart, int otherSkipped) {
+            return std::abs(start - otherStart) <= 2 * TicksPerUnit && skipped == otherSkipped;
+        };
+        for (const auto &[otherStart, otherSkipped] : passedOver)
+            if (same(otherStart, otherSkipped))
+                return;
+        if (candidateAt >= 0 && !same(candidateStart, candidateSkipped)) {
+            if (start >= candidateAt - 2 * TicksPerUnit) {
+                decide(candidateAt, finalState, false);
+                passedOver.clear();
+            } else {
+                FoundFrame waiting, coming;
+                const double q0 = evaluate(candidateAt, finalState, false, waiting) ? quality(waiting) : -1;
+                const double q1 = evaluate(b, finalState, false, coming) ? quality(coming) : -1;
+                const bool better = q1 > q0 + 0.02 || (q1 >= 0 && std::abs(q1 - q0) <= 0.02);
+                if (!better) {
+                    passedOver.emplace_back(start, skipped);
+                    return;
+                }
+                passedOver.emplace_back(candidateStart, candidateSkipped);
+            }
+        }
+        candidateScore = f;
+        candidateAt = b;
+        candidateStart = start;
+        candidateSkipped = skipped;
+        candidateDecideAt = b + DecisionDelay + skipped * GroupTicks;
     }
 
     bool trace(long long b, int state, std::vector<Segment> &path) const
@@ -452,11 +505,22 @@ struct FrameSearch::Impl {
 
     void decide(long long b, int state, bool atEnd)
     {
+        FoundFrame result;
+        if (evaluate(b, state, atEnd, result)) {
+            lastFrameEnd = b;
+            found(result);
+        }
+    }
+
+    // The frame that the best path into `state` at boundary b reads, and
+    // whether it is one: its known letters must fit.
+    bool evaluate(long long b, int state, bool atEnd, FoundFrame &result)
+    {
         std::vector<Segment> path;
         if (!trace(b, state, path) || path.empty())
-            return;
+            return false;
         if (lastFrameEnd >= 0 && path.front().begin < lastFrameEnd - 2 * TicksPerUnit)
-            return; // a shifted copy of a frame already reported
+            return false; // a shifted copy of a frame already reported
 
         // Where each character position sits: first mark to the end of its gap.
         struct Placed {
@@ -492,7 +556,7 @@ struct FrameSearch::Impl {
             }
         }
 
-        FoundFrame result;
+        result = FoundFrame();
         Frame &frame = result.frame;
         double score12 = 0, score13 = 0;
         const auto &first = states[path.front().state];
@@ -558,6 +622,10 @@ struct FrameSearch::Impl {
             const std::size_t lastOfGroup = std::size_t(4 + g * 5 + 4);
             frame.groups[g].present = placed[lastOfGroup].begin >= 0 && placed[lastOfGroup].end >= 0;
         }
+        // Input that starts inside a frame most likely starts inside a
+        // group too: the group the path entered at is not taken as heard.
+        if (first.unit > 0 && first.unit < Units - 1)
+            frame.groups[std::size_t(first.unit - 1)].present = false;
         int present = 0;
         for (const FrameGroup &g : frame.groups)
             present += g.present;
@@ -577,11 +645,13 @@ struct FrameSearch::Impl {
         // fit less.
         const int needed = frame.partial ? 3 : 4;
         if (result.fixedCount == 0 || result.fixedFit * 5 < result.fixedCount * needed)
-            return;
-        if (frame.partial && present < 3)
-            return;
-        lastFrameEnd = b;
-        found(result);
+            return false;
+        return !(frame.partial && present < 3);
+    }
+
+    static double quality(const FoundFrame &f)
+    {
+        return f.fixedCount ? double(f.fixedFit) / f.fixedCount : 0;
     }
 
     void finish()

@@ -227,11 +227,18 @@ private slots:
             QVERIFY2(heard.text.size() < 5, heard.text.c_str());
     }
 
-    // A recording that ends inside a frame: the groups heard come as a
-    // partial frame, never as a whole one.
+    // A recording that starts or ends inside a frame: the groups heard come
+    // as a partial frame, never as a whole one.
+    void cutOffFrame_data()
+    {
+        QTest::addColumn<bool>("keepStart");
+        QTest::newRow("end cut off") << true;
+        QTest::newRow("start cut off") << false;
+    }
+
     void cutOffFrame()
     {
-        const bool keepStart = true;
+        QFETCH(bool, keepStart);
         cwsynth::Spec spec;
         spec.snrDb = 15;
         const std::string first = frameOf(31), second = frameOf(32);
@@ -253,7 +260,7 @@ private slots:
             if (!partial.groups[g].present)
                 continue;
             ++present;
-            QCOMPARE(partial.groups[g].text(), (keepStart ? second : first).substr(5 + 6 * g, 5));
+            QCOMPARE(QString::fromStdString(partial.groups[g].text()), QString::fromStdString((keepStart ? second : first).substr(5 + 6 * g, 5)));
         }
         QVERIFY(present >= 4 && present < 16);
     }
