@@ -12,6 +12,7 @@
 #include "QuenlarUnit1.h"
 #include "WindowList.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -57,6 +58,8 @@ private slots:
     void design();
     void codeLists_data();
     void codeLists();
+    void dropDownLists_data();
+    void dropDownLists();
     void focusOrder();
     void menu();
     void userChanges_data();
@@ -170,6 +173,61 @@ void PanelTest::codeLists()
     QCOMPARE(selector()->count(), 2);
     QCOMPARE(selector()->itemText(0), QStringLiteral("RS 12"));
     QCOMPARE(selector()->itemText(1), QStringLiteral("RS 13"));
+}
+
+void PanelTest::dropDownLists_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("channel 1") << QStringLiteral("ComboBox1");
+    QTest::newRow("channel 16") << QStringLiteral("ComboBox16");
+    QTest::newRow("selector") << QStringLiteral("ComboBox17");
+}
+
+// A box's edit field and its drop-down list show in the box's font and
+// colours, placed and sized as Qt's own editable box with the same font and
+// items shows them.
+void PanelTest::dropDownLists()
+{
+    QFETCH(QString, name);
+    Fixture f;
+    f.windows->showMain();
+    auto *combo = child<QComboBox>(Form1, name);
+    for (auto role : {QPalette::Text, QPalette::Base, QPalette::Highlight})
+        QCOMPARE(combo->lineEdit()->palette().color(role), combo->palette().color(role));
+
+    QComboBox reference;
+    reference.setEditable(true);
+    for (int i = 0; i < combo->count(); ++i)
+        reference.addItem(combo->itemText(i));
+    reference.setFont(combo->font());
+    reference.setPalette(combo->palette());
+    reference.move(combo->mapToGlobal(QPoint(0, 0)));
+    reference.resize(combo->size());
+    reference.show();
+    QCOMPARE(combo->sizeHint(), reference.sizeHint());
+    QCOMPARE(combo->lineEdit()->geometry(), reference.lineEdit()->geometry());
+
+    // A font change before the list first drops down reaches the box's size
+    // and field, and then the list.
+    QFont larger = combo->font();
+    larger.setPointSize(2 * larger.pointSize());
+    combo->setFont(larger);
+    reference.setFont(larger);
+    QCOMPARE(combo->sizeHint(), reference.sizeHint());
+    QCOMPARE(combo->lineEdit()->font(), reference.lineEdit()->font());
+
+    combo->showPopup();
+    reference.showPopup();
+    QAbstractItemView *list = combo->view();
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->window()->font(), combo->font());
+    QCOMPARE(list->font(), reference.view()->font());
+    QCOMPARE(list->palette().color(QPalette::Text), reference.view()->palette().color(QPalette::Text));
+    QCOMPARE(list->model()->rowCount(), combo->count());
+    QCOMPARE(list->sizeHintForRow(0), reference.view()->sizeHintForRow(0));
+    QCOMPARE(list->window()->size(), reference.view()->window()->size());
+    combo->hidePopup();
+    reference.hidePopup();
 }
 
 void PanelTest::focusOrder()
