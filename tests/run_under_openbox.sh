@@ -3,19 +3,23 @@
 # openbox window manager frames, so that a window's frame is real.
 # Usage: run_under_openbox.sh PROGRAM [ARGUMENTS...]
 exec xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" sh -c '
-  openbox --sm-disable >/dev/null 2>&1 &
+  log=$(mktemp)
+  openbox --sm-disable >"$log" 2>&1 &
   wm=$!
-  # Openbox manages the screen once it has announced itself on the root window.
+  # Openbox manages the screen once it has announced itself on the root
+  # window; on a busy machine that can take a while.
   tries=0
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 200 ]; then
-      echo "openbox did not start" >&2
+    if [ "$tries" -gt 1200 ] || ! kill -0 "$wm" 2>/dev/null; then
+      echo "openbox did not start:" >&2
+      cat "$log" >&2
       kill "$wm" 2>/dev/null
       exit 1
     fi
     sleep 0.05
   done
+  rm -f "$log"
   QT_QPA_PLATFORM=xcb "$@"
   status=$?
   kill "$wm" 2>/dev/null
