@@ -86,6 +86,11 @@ struct Decoder::Impl {
     int sinceHop = 0;
     int lowBin, highBin;
     std::deque<std::vector<float>> spectra;
+    std::vector<float> lineSum; // the waterfall line being summed
+    int lineHops = 0;
+    long long totalResampled = 0;
+    std::optional<double> nearHz; // a signal to take, given by the user
+    bool chosen = false;
     std::vector<double> spectrumSum;
     double noisePerSample = 0; // variance of one sample, measured beside the tone
 
@@ -232,6 +237,7 @@ struct Decoder::Impl {
     void take(const float *s, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i) {
+            ++totalResampled;
             recent[std::size_t(recentAt)] = s[i];
             recentAt = (recentAt + 1) % FftSize;
             delayed.push_back(s[i]);
@@ -256,6 +262,26 @@ struct Decoder::Impl {
             const float re = fftOut[b][0], im = fftOut[b][1];
             power[std::size_t(b - lowBin)] = re * re + im * im;
             spectrumSum[std::size_t(b)] += power[std::size_t(b - lowBin)];
+        }
+        if (events.spectrum) {
+            // Four hops to a line, about fifteen lines a second.
+            if (lineSum.size() != power.size())
+                lineSum.assign(power.size(), 0.0f);
+            for (std::size_t k = 0; k < power.size(); ++k)
+                lineSum[k] += power[k];
+            if (++lineHops == 4) {
+                SpectrumLine line;
+                line.time = (double(totalResampled) - FftSize / 2.0 - 1.5 * Hop) / Rate;
+                line.firstHz = lowBin * binHz();
+                line.binHz = binHz();
+                const double reference = std::max(noisePerSample * (3.0 * FftSize / 8.0) * 4, 1e-20);
+                line.power.resize(lineSum.size());
+                for (std::size_t k = 0; k < lineSum.size(); ++k)
+                    line.power[k] = float(10 * std::log10(std::max(double(lineSum[k]), 1e-20) / reference));
+                std::fill(lineSum.begin(), lineSum.end(), 0.0f);
+                lineHops = 0;
+                events.spectrum(line);
+            }
         }
         spectra.push_back(std::move(power));
         if (spectra.size() > std::size_t(SpectrumSeconds * Rate / Hop)) {
@@ -313,14 +339,20 @@ struct Decoder::Impl {
             toneFound = true;
         } else {
             const auto [globalHz, globalRatio] = peak(LowestTone - 20, HighestTone + 20);
-            if (!toneFound) {
+            if (nearHz) {
+                const auto [hz, ratio] = peak(*nearHz - 40, *nearHz + 40);
+                toneHz = ratio > 1.2 ? hz : *nearHz;
+                toneFound = true;
+                chosen = true; // stays with the user's signal though a stronger one keys
+                nearHz.reset();
+            } else if (!toneFound) {
                 if (globalRatio > LockRatio && spectra.size() * Hop >= Rate) {
                     toneHz = globalHz;
                     toneFound = true;
                 }
             } else {
                 const auto [localHz, localRatio] = peak(toneHz - 40, toneHz + 40);
-                if (globalRatio > LockRatio && globalRatio > 2 * localRatio)
+                if (!chosen && globalRatio > LockRatio && globalRatio > 2 * localRatio)
                     toneHz = globalHz; // another, stronger signal has taken over
                 else if (localRatio > 1.2)
                     toneHz = localHz;
@@ -731,6 +763,7 @@ void Decoder::finish()
 void Decoder::setTone(std::optional<double> hz)
 {
     d->fixedTone = hz;
+    d->chosen = false;
     if (!hz)
         d->toneFound = false;
 }
@@ -740,6 +773,12 @@ void Decoder::setSpeed(std::optional<double> wpm)
     d->fixedUnit = wpm && *wpm > 0 ? std::optional<double>(1.2 / *wpm) : std::nullopt;
     if (d->fixedUnit)
         d->unit = *d->fixedUnit;
+}
+
+void Decoder::followToneNear(double hz)
+{
+    d->fixedTone.reset();
+    d->nearHz = std::clamp(hz, LowestTone, HighestTone);
 }
 
 double Decoder::time() const

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quenlar::cw {
 
@@ -59,10 +60,20 @@ struct Status {
     double level = 0;      // input level, RMS of full scale
 };
 
+// One line of a waterfall: the audio's power by frequency over a short time.
+struct SpectrumLine {
+    double time = 0;          // seconds, the middle of the time the line covers
+    double firstHz = 0;       // frequency of power[0]
+    double binHz = 0;         // spacing of the values
+    std::vector<float> power; // dB relative to the noise beside the tone
+};
+
 struct Events {
     std::function<void(const TextCharacter &)> text;
     std::function<void(const Frame &)> frame;
     std::function<void(const Status &)> status;
+    // About fifteen lines a second, from 250 to 2,550 Hz.
+    std::function<void(const SpectrumLine &)> spectrum;
 };
 
 class Decoder {
@@ -82,6 +93,9 @@ public:
     // Hold the tone or the speed where the user puts it; nullopt lets go.
     void setTone(std::optional<double> hz);
     void setSpeed(std::optional<double> wpm);
+    // Take the signal nearest `hz` and follow it from there (a click on the
+    // waterfall), rather than the strongest one.
+    void followToneNear(double hz);
 
     double time() const; // seconds of input taken so far
 

@@ -265,6 +265,46 @@ private slots:
         QVERIFY(present >= 4 && present < 16);
     }
 
+    // Two signals: the decoder takes the stronger one by itself, and the
+    // weaker one where the user points at it on the waterfall.
+    void signalChosenOnTheWaterfall()
+    {
+        cwsynth::Spec strong;
+        strong.toneHz = 700;
+        strong.snrDb = 20;
+        strong.seed = 41;
+        cwsynth::Spec weak = strong;
+        weak.toneHz = 1500;
+        weak.snrDb = 10;
+        weak.noise = false;
+        weak.seed = 42;
+        const std::string strongFrame = frameOf(41), weakFrame = frameOf(42);
+        cwsynth::Recording mixed = cwsynth::synthesize(strong, {strongFrame});
+        const cwsynth::Recording other = cwsynth::synthesize(weak, {weakFrame});
+        for (std::size_t i = 0; i < std::min(mixed.samples.size(), other.samples.size()); ++i)
+            mixed.samples[i] += other.samples[i] * 0.4f;
+
+        for (const bool point : {false, true}) {
+            std::vector<cw::Frame> frames;
+            std::size_t lines = 0;
+            cw::Events events;
+            events.frame = [&](const cw::Frame &f) { frames.push_back(f); };
+            events.spectrum = [&](const cw::SpectrumLine &line) {
+                ++lines;
+                QVERIFY(line.firstHz <= 300 && line.firstHz + line.binHz * double(line.power.size()) >= 2500);
+            };
+            cw::Decoder decoder(strong.sampleRate, 1, events);
+            if (point)
+                decoder.followToneNear(1490);
+            decoder.process(mixed.samples.data(), mixed.samples.size());
+            decoder.finish();
+            QCOMPARE(whole(frames).size(), std::size_t(1));
+            QCOMPARE(whole(frames).front().text(), point ? weakFrame : strongFrame);
+            // About fifteen lines a second of audio.
+            QVERIFY(std::abs(double(lines) / (mixed.samples.size() / 8000.0) - 15.6) < 1);
+        }
+    }
+
     // The program's own recording of the Data Sample frame.
     void dataSampleRecording()
     {
