@@ -146,7 +146,6 @@ struct FrameSearch::Impl {
 
     long long boundary = 0; // boundaries seen; the evidence sum at 0 is 0
     double sum = 0;
-    double bestAll = 0;
     bool midFrame = false;
 
     double candidateScore = Dead;
@@ -264,22 +263,13 @@ struct FrameSearch::Impl {
         }
     }
 
-    double entryScore(const State &s) const
-    {
-        if (s.entryUnit == 0)
-            return 0;
-        // Only input that starts inside a frame may enter it at a later group.
-        if (s.entryUnit > 0 && midFrame && boundary < MidFrameTicks)
-            return -MidFramePenalty;
-        return Dead;
-    }
-
     // Works out the best way into every state at the current boundary.
     void enter(long long b)
     {
         const int slot = int(b & (HistoryLength - 1));
         const std::size_t ring = std::size_t(b & RingMask);
         const double floor = Floor;
+        // Only input that starts inside a frame may enter it at a later group.
         const double midEntry = midFrame && boundary < MidFrameTicks ? -MidFramePenalty : Dead;
         const std::size_t n = states.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -343,7 +333,6 @@ struct FrameSearch::Impl {
         const float local = float(sum - base);
         const auto &table = priors();
         std::uint8_t *lengthRow = &lengths[ring * states.size()];
-        float best = DeadF;
         for (std::size_t i = 0; i < states.size(); ++i) {
             const Prior &p = table[states[i].cls];
             if (b - lastAlive[i] > p.high) {
@@ -368,9 +357,7 @@ struct FrameSearch::Impl {
                 ++at;
             now[i] = isMark[i] ? top + local : top;
             lengthRow[i] = std::uint8_t(p.high - at);
-            best = std::max(best, now[i]);
         }
-        bestAll = std::max(double(best), 0.0);
         enter(b);
 
         // A frame ends where its closing pause scores best. A frame that
@@ -548,7 +535,7 @@ struct FrameSearch::Impl {
                 lastMarkEnd = seg.end;
                 p.markEvidence += sumAt(seg.end) - sumAt(seg.begin);
             }
-            if (!s.mark && s.cls != IntraGap && s.cls != Dot && s.cls != Dash)
+            if (!s.mark && s.cls != IntraGap)
                 p.end = seg.end;
             if (s.cls != EndGap) {
                 nominalUnits += Shapes[s.cls].units;
@@ -560,7 +547,6 @@ struct FrameSearch::Impl {
         Frame &frame = result.frame;
         double score12 = 0, score13 = 0;
         const auto &first = states[path.front().state];
-        const auto &last = states[path.back().state];
         const bool whole = first.unit == 0 && path.back().state == finalState;
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const Position &pos = positions[i];
@@ -637,7 +623,6 @@ struct FrameSearch::Impl {
         const double meanTick = ticks > 0 ? (frame.endTime - frame.startTime) / double(lastMarkEnd - path.front().begin) : 0;
         result.unitSeconds = nominalUnits > 0 ? ticks / nominalUnits * meanTick : 0;
         frame.wpm = result.unitSeconds > 0 ? 1.2 / result.unitSeconds : 0;
-        (void)last;
 
         // A frame only where its known letters fit: noise or other keying
         // squeezed into the layout leaves most of them unfit.
