@@ -516,7 +516,7 @@ struct FrameSearch::Impl {
             double markEvidence = 0;
         };
         std::vector<Placed> placed(positions.size());
-        const auto positionIndex = [this](const State &s) {
+        const auto positionIndex = [](const State &s) {
             int index = 0;
             for (int u = 0; u < s.unit; ++u)
                 index += (u == 0 || u == Units - 1) ? 4 : 5;
