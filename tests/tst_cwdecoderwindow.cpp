@@ -15,8 +15,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -145,15 +143,8 @@ void CwDecoderWindowTest::initTestCase()
 
 void CwDecoderWindowTest::decodeMenuFollowsInformation()
 {
+    // The menus and their items in order: tst_panel.
     Fixture f;
-    QStringList menus;
-    for (QAction *action : Form1->ui->MainMenu1->actions())
-        menus << action->text();
-    QCOMPARE(menus, QStringList({"Files", "Convert", "Information", "Decode"}));
-    QStringList items;
-    for (QAction *action : Form1->ui->Decode1->actions())
-        items << action->text();
-    QCOMPARE(items, QStringList({"Decode Recording…", "Listen…", "Paste Frame", "Import Decoder Text…"}));
     QCOMPARE(Form1->ui->PasteFrame1->shortcut(), QKeySequence("Ctrl+Shift+V"));
     QVERIFY(!Form10); // made on first use only
 }
@@ -286,7 +277,6 @@ void CwDecoderWindowTest::cancelKeepsFramesAndWindowAnswers()
     QVERIFY(ticks > 1);
     Form10->ui->CancelDecode->click();
     QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 60000);
-    QCoreApplication::processEvents(); // the decode's last batch
     const int kept = Form10->frames.rowCount();
     QVERIFY(kept >= 1);
     QVERIFY2(kept < frameCount, qPrintable(QString::number(kept)));

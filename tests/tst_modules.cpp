@@ -45,8 +45,8 @@ void ModulesTest::foundBesideTheProgram()
     QVERIFY2(printModule(&why), qPrintable(why));
     QVERIFY2(decoderModule(&why), qPrintable(why));
     // A file the decoder cannot read comes back as a reason, not an exception.
-    const CwFileResult none = decoderModule(nullptr)->decodeFile("/nonexistent.wav", {}, {}, {});
-    QVERIFY(!none.error.empty());
+    const CwFileResult unread = decoderModule(nullptr)->decodeFile("/nonexistent.wav", {}, {}, {});
+    QVERIFY(!unread.error.empty());
     // Reading a file goes through the sound module too.
     const PcmRecording none = soundModule(nullptr)->readPcm16(QStringLiteral("/nonexistent.wav"), 1 << 20);
     QVERIFY(!none.error.isEmpty());

@@ -114,7 +114,7 @@ TForm10 *TForm10::instance()
 
 bool TForm10::decoding() const
 {
-    return m_job && m_job->running();
+    return m_decoding;
 }
 
 void TForm10::decodeRecording(const QString &path)
@@ -124,6 +124,7 @@ void TForm10::decodeRecording(const QString &path)
     if (!module)
         fail(QStringLiteral("Cannot decode the recording \"%1\". %2").arg(path, whyNot));
     m_job.reset();
+    m_decoding = false;
     clearShown();
     frames.clear();
     m_recordingPath = QFileInfo(path).absoluteFilePath();
@@ -142,6 +143,7 @@ void TForm10::decodeRecording(const QString &path)
     ui->Progress->setValue(0);
     ui->Progress->setFormat(QStringLiteral("%1: starting").arg(m_recordingName));
     ui->CancelDecode->setEnabled(true);
+    m_decoding = true;
     m_job->start();
 }
 
@@ -179,6 +181,7 @@ void TForm10::takeBatch()
 void TForm10::decodeFinished()
 {
     takeBatch();
+    m_decoding = false;
     ui->CancelDecode->setEnabled(false);
     const QString error = m_job->error();
     if (!error.isEmpty()) {

@@ -41,6 +41,7 @@ public:
     void decodeRecording(const QString &path);
     // Starts decoding the audio input the user picks.
     void listen();
+    // From the start of a recording's decode until the window has shown its end.
     bool decoding() const;
 
     // Frames found elsewhere (pasted text), added to the table.
@@ -73,6 +74,7 @@ private:
     void describeDoubts();
 
     std::unique_ptr<quenlar::CwDecodeJob> m_job;
+    bool m_decoding = false;
     QString m_recordingPath;
     QString m_recordingName;
     double m_tone = 0;

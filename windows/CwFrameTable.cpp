@@ -73,7 +73,6 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
                 return {};
             {
                 QFont font;
-                font.setBold(true);
                 font.setUnderline(true);
                 return font;
             }
