@@ -1,6 +1,7 @@
 #include "WindowSet.h"
 
 #include "AnswersUnit6.h"
+#include "CwDecoderUnit10.h"
 #include "DashBoardUnit7.h"
 #include "DataSampUnit2.h"
 #include "FreqPln2Unit5.h"
@@ -33,7 +34,9 @@ template<typename Form> static void destroy(Form *&form)
 
 WindowSet::~WindowSet()
 {
-    // The Data Sample window closes its player's device as it goes.
+    // The Data Sample window closes its player's device as it goes. The CW
+    // Decoder window exists only once it was first used.
+    destroy(Form10);
     destroy(Form9);
     destroy(Form8);
     destroy(Form7);

@@ -1,6 +1,7 @@
 #pragma once
 // The program's fixed set of nine windows, created once in table order and
-// reachable through Form1 ... Form9 while the set lives. A test builds a
+// reachable through Form1 ... Form9 while the set lives; the CW Decoder
+// window (Form10) is made on its first use and goes with the set. A test builds a
 // fresh set and throws it away.
 
 namespace quenlar {

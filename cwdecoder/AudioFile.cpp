@@ -60,7 +60,8 @@ std::string libraryReason(SNDFILE *file)
 }
 
 FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events,
-                      const std::function<bool(double, double)> &progress)
+                      const std::function<bool(double, double)> &progress,
+                      const std::function<void(Decoder &)> &beforeBlock = {})
 {
     if (format.channels < 1)
         throw AudioFileError("it holds no audio channel");
@@ -91,6 +92,8 @@ FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events
         for (std::size_t i = 0; i < samples; ++i)
             if (!std::isfinite(block[i]))
                 block[i] = 0;
+        if (beforeBlock)
+            beforeBlock(decoder);
         decoder.process(block.data(), std::size_t(got));
         if (!lengthKnown)
             info.seconds = double(framesRead) / format.samplerate;
@@ -155,6 +158,12 @@ sf_count_t memoryTell(void *user) { return static_cast<Memory *>(user)->position
 
 FileInfo decodeFile(const std::string &path, const Events &events, const std::function<bool(double, double)> &progress)
 {
+    return decodeFile(path, events, progress, {});
+}
+
+FileInfo decodeFile(const std::string &path, const Events &events, const std::function<bool(double, double)> &progress,
+                    const std::function<void(Decoder &)> &beforeBlock)
+{
     // Open it ourselves first: the system says best why a file cannot be opened.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -181,7 +190,7 @@ FileInfo decodeFile(const std::string &path, const Events &events, const std::fu
     AudioHandle file(sf_open_fd(fd, SFM_READ, &format, SF_TRUE));
     if (!file)
         throw AudioFileError(notAudio(nullptr));
-    return decodeOpened(file.get(), format, events, progress);
+    return decodeOpened(file.get(), format, events, progress, beforeBlock);
 }
 
 FileInfo decodeBytes(const void *data, std::size_t size, const Events &events,

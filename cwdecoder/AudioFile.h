@@ -27,5 +27,11 @@ struct FileInfo {
 // the file cannot be opened or is no audio.
 FileInfo decodeFile(const std::string &path, const Events &events,
                     const std::function<bool(double, double)> &progress = {});
+// As above, calling `beforeBlock` with the decoder before each block is
+// processed, on the decoding thread: where a caller hands over settings the
+// user changed while the file is being decoded (setTone, setSpeed, ...).
+FileInfo decodeFile(const std::string &path, const Events &events,
+                    const std::function<bool(double, double)> &progress,
+                    const std::function<void(Decoder &)> &beforeBlock);
 
 } // namespace quenlar::cw

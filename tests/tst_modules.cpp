@@ -1,5 +1,6 @@
-// The sound and print modules: found beside the program, and a clear reason
+// The sound, print and decoder modules: found beside the program, and a clear reason
 // when they are not there, instead of a crash at the first play or print.
+#include "DecoderModule.h"
 #include "PrintModule.h"
 #include "SoundModule.h"
 #include "WaveAudio.h"
@@ -22,6 +23,8 @@ int reportModules()
     std::printf("sound: %s\n", soundModule(&why) ? "loaded" : qPrintable(why));
     why.clear();
     std::printf("print: %s\n", printModule(&why) ? "loaded" : qPrintable(why));
+    why.clear();
+    std::printf("decoder: %s\n", decoderModule(&why) ? "loaded" : qPrintable(why));
     WaveAudio audio;
     std::printf("play: %s\n", qPrintable(audio.open(QStringLiteral("RS12_230302cw.Wav"))));
     return 0;
@@ -40,6 +43,10 @@ void ModulesTest::foundBesideTheProgram()
     QString why;
     QVERIFY2(soundModule(&why), qPrintable(why));
     QVERIFY2(printModule(&why), qPrintable(why));
+    QVERIFY2(decoderModule(&why), qPrintable(why));
+    // A file the decoder cannot read comes back as a reason, not an exception.
+    const CwFileResult unread = decoderModule(nullptr)->decodeFile("/nonexistent.wav", {}, {}, {});
+    QVERIFY(!unread.error.empty());
     // Reading a file goes through the sound module too.
     const PcmRecording none = soundModule(nullptr)->readPcm16(QStringLiteral("/nonexistent.wav"), 1 << 20);
     QVERIFY(!none.error.isEmpty());
@@ -61,6 +68,8 @@ void ModulesTest::missingModulesAreNamedNotFatal()
     QVERIFY2(out.contains(QStringLiteral("sound: The program's module \"quenlar-sound\" could not be loaded (")),
         qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("print: The program's module \"quenlar-print\" could not be loaded (")),
+        qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("decoder: The program's module \"quenlar-decoder\" could not be loaded (")),
         qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral(
                  "play: Cannot open the recording \"RS12_230302cw.Wav\". The program's module \"quenlar-sound\"")),

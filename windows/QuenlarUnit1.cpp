@@ -157,6 +157,10 @@ void TForm1::wireHandlers()
     onClick(ui->FrequencyPlans1, this, [this] { FrequencyPlans1Click(); });
     onClick(ui->PlayWaveFile1, this, [this] { PlayWaveFile1Click(); });
     onClick(ui->DataSample1, this, [this] { DataSample1Click(); });
+    onClick(ui->DecodeRecording1, this, [this] { DecodeRecording1Click(); });
+    onClick(ui->Listen1, this, [this] { Listen1Click(); });
+    onClick(ui->PasteFrame1, this, [this] { PasteFrame1Click(); });
+    onClick(ui->ImportDecoderText1, this, [this] { ImportDecoderText1Click(); });
 
     // Each field's change reaches its own named handler, EditNChange or
     // ComboBoxNChange, which passes the channel number on.
@@ -306,22 +310,25 @@ void TForm1::Button3Click()
         writeComboText(ui->ComboBox17, read.panel.spacecraft);
         readError();
         return;
-    case telemetry::ReadResult::Outcome::Read: {
-        conversion.SatelliteNumber = read.satelliteNumber;
-        writeComboText(ui->ComboBox17, read.panel.spacecraft);
-        for (int n = 1; n <= telemetry::ChannelCount; ++n) {
-            writeComboText(codeField(n), read.panel.code[n - 1]);
-            numberField(n)->setText(read.panel.reading[n - 1]);
-        }
-        const QString name = telemetry::fileNameWithoutFolder(path);
-        ui->Label38->setText(name);
-        Form7->ui->Label43->setText(name);
+    case telemetry::ReadResult::Outcome::Read:
+        writeRecord(read, telemetry::fileNameWithoutFolder(path));
         lastReadFile = QFileInfo(path).absoluteFilePath();
         break;
     }
-    }
     if (readFailed)
         quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
+}
+
+void TForm1::writeRecord(const telemetry::ReadResult &read, const QString &sourceName)
+{
+    conversion.SatelliteNumber = read.satelliteNumber;
+    writeComboText(ui->ComboBox17, read.panel.spacecraft);
+    for (int n = 1; n <= telemetry::ChannelCount; ++n) {
+        writeComboText(codeField(n), read.panel.code[n - 1]);
+        numberField(n)->setText(read.panel.reading[n - 1]);
+    }
+    ui->Label38->setText(sourceName);
+    Form7->ui->Label43->setText(sourceName);
 }
 
 void TForm1::readError()

@@ -8,6 +8,13 @@
 #include <QMainWindow>
 #include <array>
 
+namespace quenlar::cw {
+struct Frame;
+}
+namespace telemetry {
+struct ReadResult;
+}
+
 class QComboBox;
 class QLineEdit;
 
@@ -56,6 +63,17 @@ public:
     void Open1Click();
     void Save1Click();
     void Legend1Click();
+    // The Decode menu.
+    void DecodeRecording1Click();
+    void Listen1Click();
+    void PasteFrame1Click();
+    void ImportDecoderText1Click();
+
+    // Writes a decoded frame into the panel exactly as "Read" writes a record
+    // of it, with `source` as the source caption and the Dashboard's file
+    // name; the file date follows `sourcePath` (the clock when empty). Then
+    // brings this window to the front.
+    void frameToPanel(const quenlar::cw::Frame &frame, const QString &source, const QString &sourcePath);
 
     // The panel's change handlers, wired to the fields' signals in
     // wireHandlers(). Edit1Change ... Edit16Change and ComboBox1Change ...
@@ -104,6 +122,8 @@ private:
     void nameFields();
     void wireHandlers();
     void readError();
+    // What "Read" writes for a record that passed, naming its source.
+    void writeRecord(const telemetry::ReadResult &read, const QString &sourceName);
 
     std::array<QComboBox *, telemetry::ChannelCount> m_codeFields{};
     std::array<QLineEdit *, telemetry::ChannelCount> m_numberFields{};

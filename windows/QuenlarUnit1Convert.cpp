@@ -85,7 +85,8 @@ void TForm1::Button2Click()
 void TForm1::Button6Click()
 {
     QDateTime when;
-    if (telemetry::isManualSource(ui->Label38->text())) {
+    // A frame from a live decode or pasted text has no file to date.
+    if (telemetry::isManualSource(ui->Label38->text()) || lastReadFile.isEmpty()) {
         when = quenlar::platform().now();
     } else {
         // The file last read successfully, not whatever a later cancelled

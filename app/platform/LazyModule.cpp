@@ -1,5 +1,6 @@
 #include "LazyModule.h"
 
+#include "DecoderModule.h"
 #include "PrintModule.h"
 #include "SoundModule.h"
 
@@ -41,6 +42,11 @@ SoundModule *soundModule(QString *whyNot)
 PrintModule *printModule(QString *whyNot)
 {
     return loadModuleOnce<PrintModule>("quenlar-print", QUENLAR_PRINT_MODULE_ENTRY, whyNot);
+}
+
+DecoderModule *decoderModule(QString *whyNot)
+{
+    return loadModuleOnce<DecoderModule>("quenlar-decoder", QUENLAR_DECODER_MODULE_ENTRY, whyNot);
 }
 
 } // namespace quenlar

@@ -102,6 +102,7 @@ void PackageTest::holds_data()
     QTest::newRow("CW decoder's manual page") << "share/man/man1/quenlar-decode.1.gz";
     QTest::newRow("sound module") << QUENLAR_MODULE_DIR "/libquenlar-sound.so";
     QTest::newRow("print module") << QUENLAR_MODULE_DIR "/libquenlar-print.so";
+    QTest::newRow("decoder module") << QUENLAR_MODULE_DIR "/libquenlar-decoder.so";
     QTest::newRow("lit LED") << "share/quenlar/GreenLedRound.bmp";
     QTest::newRow("unlit LED") << "share/quenlar/RedLedRound.bmp";
     QTest::newRow("CW recording") << "share/quenlar/RS12_230302cw.Wav";

@@ -1,0 +1,289 @@
+// The CW Decoder window on generated recordings, through the real windows:
+// its frames reach the panel exactly as "Read" would put them there, reach a
+// file that "Read" reads back, and a long decode can be cancelled while the
+// window goes on answering.
+#include "Controls.h"
+#include "Fixture.h"
+
+#include "CwDecoderUnit10.h"
+#include "CwSynth.h"
+#include "DashBoardUnit7.h"
+#include "QuenlarUnit1.h"
+#include "ui_CwDecoderUnit10.h"
+#include "ui_QuenlarUnit1.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <random>
+
+using namespace quenlar;
+using namespace quenlar::test;
+
+namespace {
+// Everything "Read" writes.
+struct Panel {
+    QStringList codes, readings;
+    QString selector, source, dashboardSource;
+    double satelliteNumber = 0;
+    bool operator==(const Panel &o) const
+    {
+        return codes == o.codes && readings == o.readings && selector == o.selector && source == o.source &&
+               dashboardSource == o.dashboardSource && satelliteNumber == o.satelliteNumber;
+    }
+};
+
+Panel panelNow()
+{
+    Panel p;
+    for (int n = 1; n <= 16; ++n) {
+        p.codes << Form1->codeField(n)->currentText();
+        p.readings << Form1->numberField(n)->text();
+    }
+    p.selector = Form1->ui->ComboBox17->currentText();
+    p.source = Form1->ui->Label38->text();
+    p.dashboardSource = child<QLabel>(Form7, "Label43")->text();
+    p.satelliteNumber = Form1->conversion.SatelliteNumber;
+    return p;
+}
+
+char *describe(const Panel &p)
+{
+    return QTest::toString(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
+                               .arg(p.codes.join(' '), p.readings.join(' '), p.selector, p.source, p.dashboardSource)
+                               .arg(p.satelliteNumber));
+}
+
+// A recording of these frames, keyed cleanly at 25 WPM.
+QString writeRecording(const QString &path, const std::vector<std::string> &texts, double wpm = 25)
+{
+    cwsynth::Spec spec;
+    spec.wpm = wpm;
+    spec.toneHz = 800;
+    spec.snrDb = 10;
+    spec.seed = 7;
+    if (!cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, texts), spec))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+std::vector<std::string> randomFrames(int count, int seed)
+{
+    std::mt19937_64 random(seed);
+    std::vector<std::string> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(cwsynth::randomFrame(random, i % 2 ? 13 : 12));
+    return frames;
+}
+
+void decodeThroughMenu(Fixture &f, const QString &path)
+{
+    f.fake.dialogAnswers << path;
+    Form1->ui->DecodeRecording1->trigger();
+    QVERIFY(Form10);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 120000);
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+}
+
+QStringList framesInTable()
+{
+    QStringList list;
+    for (const FoundFrame &found : Form10->frames.frames())
+        list << QString::fromStdString(found.frame.text());
+    return list;
+}
+
+// The panel's start before a frame goes in: as after start-up, or after the
+// user picked RS 13 in the selector.
+void prepare(int selectorPick)
+{
+    if (selectorPick < 0)
+        return;
+    Form1->ui->ComboBox17->setCurrentIndex(selectorPick);
+    emit Form1->ui->ComboBox17->activated(selectorPick);
+}
+} // namespace
+
+namespace QTest {
+template<> char *toString(const Panel &p)
+{
+    return describe(p);
+}
+} // namespace QTest
+
+class CwDecoderWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void decodeMenuFollowsInformation();
+    void decodingFillsTheTable();
+    void toPanelWritesWhatReadWrites_data();
+    void toPanelWritesWhatReadWrites();
+    void savedFramesReadBack();
+    void cancelKeepsFramesAndWindowAnswers();
+
+private:
+    QTemporaryDir m_dir;
+    std::vector<std::string> m_texts;
+    QString m_recording;
+};
+
+void CwDecoderWindowTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_texts = randomFrames(3, 14);
+    m_recording = writeRecording(m_dir.filePath("pass 1.wav"), m_texts);
+}
+
+void CwDecoderWindowTest::decodeMenuFollowsInformation()
+{
+    // The menus and their items in order: tst_panel.
+    Fixture f;
+    QCOMPARE(Form1->ui->PasteFrame1->shortcut(), QKeySequence("Ctrl+Shift+V"));
+    QVERIFY(!Form10); // made on first use only
+}
+
+void CwDecoderWindowTest::decodingFillsTheTable()
+{
+    Fixture f;
+    decodeThroughMenu(f, m_recording);
+    QVERIFY(Form10->isVisible());
+    QCOMPARE(Form10->windowTitle(), "CW Decoder");
+    QStringList expected;
+    for (const std::string &text : m_texts)
+        expected << QString::fromStdString(text);
+    QCOMPARE(framesInTable(), expected);
+    // The table shows the groups; the text shows the frames set apart.
+    const QAbstractItemModel *model = Form10->ui->FramesTable->model();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->headerData(CwFrameTable::FirstGroupColumn, Qt::Horizontal).toString(), "II");
+    QCOMPARE(model->index(0, CwFrameTable::FirstGroupColumn).data().toString(), expected[0].section(' ', 1, 1));
+    QCOMPARE(model->index(0, CwFrameTable::SourceColumn).data().toString(), "pass 1.wav");
+    QVERIFY(Form10->ui->DecodedText->toPlainText().contains("Frame at "));
+    QCOMPARE(Form10->ui->Progress->value(), Form10->ui->Progress->maximum());
+    QVERIFY(Form10->ui->Waterfall1->lineCount() > 0);
+}
+
+void CwDecoderWindowTest::toPanelWritesWhatReadWrites_data()
+{
+    QTest::addColumn<int>("selectorPick");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("after start-up, an RS 12 frame") << -1 << 0 << false;
+    QTest::newRow("RS 12 picked, an RS 13 frame, double-click") << 0 << 1 << true;
+    QTest::newRow("RS 13 picked, an RS 12 frame") << 1 << 2 << false;
+}
+
+void CwDecoderWindowTest::toPanelWritesWhatReadWrites()
+{
+    QFETCH(int, selectorPick);
+    QFETCH(int, row);
+    QFETCH(bool, doubleClick);
+    Panel decoded;
+    QString lastRead;
+    {
+        Fixture f;
+        prepare(selectorPick);
+        decodeThroughMenu(f, m_recording);
+        QTableView *table = Form10->ui->FramesTable;
+        table->selectRow(row);
+        if (doubleClick)
+            emit table->doubleClicked(table->model()->index(row, 0));
+        else
+            Form10->ui->ToPanel->click();
+        QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+        decoded = panelNow();
+        lastRead = Form1->lastReadFile;
+        QVERIFY(Form1->isActiveWindow() || QGuiApplication::platformName() == "offscreen");
+    }
+    // "Read" of a file holding the same frame, named as the recording.
+    Panel read;
+    {
+        Fixture f;
+        prepare(selectorPick);
+        const QString text = QString::fromStdString(m_texts[std::size_t(row)]);
+        QStringList lines{"header"};
+        const QStringList groups = text.split(' ');
+        lines << groups[0];
+        for (int n = 1; n <= 16; ++n)
+            lines << groups[n].left(3) << groups[n].mid(3);
+        lines << groups[17];
+        QDir().mkpath(f.path("read"));
+        f.fake.dialogAnswers << f.writeFile("read/pass 1.wav", lines.join("\r\n").toLatin1() + "\r\n");
+        Form1->ui->Button3->click();
+        read = panelNow();
+    }
+    QCOMPARE(decoded, read);
+    QCOMPARE(decoded.source, "pass 1.wav");
+    QCOMPARE(lastRead, m_recording); // the file date is the recording's
+}
+
+void CwDecoderWindowTest::savedFramesReadBack()
+{
+    Fixture f;
+    decodeThroughMenu(f, m_recording);
+    const QString saved = f.path("frames.txt");
+    f.fake.dialogAnswers << saved;
+    Form10->ui->SaveFrames->click();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QCOMPARE(f.fake.dialogsShown.last().title, "Save the Frames as a Telemetry File. *.txt");
+
+    // Every frame as a record of 35 lines, in order.
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n");
+    QCOMPARE(lines.size(), 3 * 35 + 1);
+    for (int i = 0; i < 3; ++i) {
+        QStringList groups;
+        groups << lines[35 * i + 1];
+        for (int n = 1; n <= 16; ++n)
+            groups << lines[35 * i + 2 * n] + lines[35 * i + 2 * n + 1];
+        groups << lines[35 * i + 34];
+        QCOMPARE(groups.join(' '), QString::fromStdString(m_texts[std::size_t(i)]));
+    }
+    // "Read" takes it, ending with the last frame.
+    f.fake.dialogAnswers << saved;
+    Form1->ui->Button3->click();
+    QCOMPARE(f.fake.beeps, 0);
+    const Panel panel = panelNow();
+    const QStringList last = QString::fromStdString(m_texts[2]).split(' ');
+    for (int n = 1; n <= 16; ++n)
+        QCOMPARE(panel.codes[n - 1] + panel.readings[n - 1], last[n]);
+    QCOMPARE(panel.source, "frames.txt");
+}
+
+void CwDecoderWindowTest::cancelKeepsFramesAndWindowAnswers()
+{
+    // Long enough that the decode is well under way when the first frame shows.
+    const int frameCount = 24;
+    const QString path = writeRecording(m_dir.filePath("long.wav"), randomFrames(frameCount, 3), 35);
+    Fixture f;
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(0);
+    f.fake.dialogAnswers << path;
+    Form1->ui->DecodeRecording1->trigger();
+    QVERIFY(Form10->decoding());
+    QTRY_VERIFY_WITH_TIMEOUT(Form10->frames.rowCount() >= 1, 120000);
+    // The window's own thread went on running events meanwhile.
+    QVERIFY(Form10->decoding());
+    QVERIFY(ticks > 1);
+    Form10->ui->CancelDecode->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 60000);
+    const int kept = Form10->frames.rowCount();
+    QVERIFY(kept >= 1);
+    QVERIFY2(kept < frameCount, qPrintable(QString::number(kept)));
+    QVERIFY(Form10->ui->Progress->value() < Form10->ui->Progress->maximum());
+    QVERIFY(Form10->ui->Progress->format().endsWith(", cancelled"));
+    QVERIFY(f.fake.errors.isEmpty());
+}
+
+QTEST_MAIN(CwDecoderWindowTest)
+#include "tst_cwdecoderwindow.moc"

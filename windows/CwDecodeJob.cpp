@@ -1,0 +1,129 @@
+#include "CwDecodeJob.h"
+
+#include <QFile>
+#include <QThread>
+
+namespace quenlar {
+
+CwDecodeJob::CwDecodeJob(DecoderModule &module, const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_module(module)
+    , m_path(QFile::encodeName(path).toStdString())
+{
+}
+
+CwDecodeJob::~CwDecodeJob()
+{
+    if (m_thread) {
+        m_cancel = true;
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void CwDecodeJob::start()
+{
+    m_thread = QThread::create([this] { run(); });
+    // Queued: the thread object lives here, the signal comes from the thread.
+    connect(m_thread, &QThread::finished, this, &CwDecodeJob::finished, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+void CwDecodeJob::cancel()
+{
+    m_cancel = true;
+}
+
+void CwDecodeJob::steer(std::function<void(CwEngine &)> command)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_commands.push_back(std::move(command));
+}
+
+CwDecodeJob::Batch CwDecodeJob::take()
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_notified = false;
+    Batch taken = std::move(m_batch);
+    m_batch = Batch{};
+    m_batch.done = taken.done;
+    m_batch.total = taken.total;
+    return taken;
+}
+
+bool CwDecodeJob::running() const
+{
+    return m_thread && !m_thread->isFinished();
+}
+
+QString CwDecodeJob::error() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_error;
+}
+
+bool CwDecodeJob::cancelled() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_cancelled;
+}
+
+void CwDecodeJob::notify()
+{
+    // One waiting signal at a time: the window takes everything at once.
+    if (!m_notified.exchange(true))
+        emit ready();
+}
+
+// On the job's thread. The module throws nothing; the events here neither.
+void CwDecodeJob::run()
+{
+    cw::Events events;
+    events.text = [this](const cw::TextCharacter &c) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_batch.text.push_back(c);
+    };
+    events.frame = [this](const cw::Frame &f) {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_batch.frames.push_back(f);
+        }
+        notify();
+    };
+    events.status = [this](const cw::Status &s) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_batch.status = s;
+    };
+    events.spectrum = [this](const cw::SpectrumLine &line) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_batch.spectrum.push_back(line);
+        if (m_batch.spectrum.size() > SpectrumKept)
+            m_batch.spectrum.pop_front();
+    };
+    const auto progress = [this](double done, double total) {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_batch.done = done;
+            m_batch.total = total;
+        }
+        notify();
+        return !m_cancel;
+    };
+    const auto steer = [this](CwEngine &engine) {
+        std::vector<std::function<void(CwEngine &)>> commands;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            commands.swap(m_commands);
+        }
+        for (const auto &command : commands)
+            command(engine);
+    };
+    const CwFileResult result = m_module.decodeFile(m_path, events, progress, steer);
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_error = QString::fromStdString(result.error);
+    m_cancelled = result.cancelled;
+    if (result.error.empty() && !result.cancelled)
+        m_batch.done = m_batch.total = result.seconds;
+}
+
+} // namespace quenlar

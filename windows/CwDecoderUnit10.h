@@ -1,0 +1,91 @@
+#pragma once
+// TForm10, "CW Decoder": decodes a recording (or, live, an audio input) and
+// shows what it heard: a waterfall, the text, and a table of the frames
+// found, each of which can go into the main window's panel or into a
+// telemetry file. Made on first use, not at start-up.
+
+#include "CwFrameTable.h"
+#include "Decoder.h"
+
+#include <QString>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TForm10;
+}
+
+namespace quenlar {
+class CwDecodeJob;
+class CwEngine;
+}
+
+class TForm10 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm10(QWidget *parent = nullptr);
+    ~TForm10() override;
+
+    // The window, made the first time it is asked for.
+    static TForm10 *instance();
+
+    // Public so that tests reach the controls.
+    Ui::TForm10 *ui;
+    quenlar::CwFrameTable frames;
+
+    // Starts decoding a recording off the GUI thread, after clearing what
+    // was shown; an earlier decode still running is cancelled first.
+    void decodeRecording(const QString &path);
+    // Starts decoding the audio input the user picks.
+    void listen();
+    // From the start of a recording's decode until the window has shown its end.
+    bool decoding() const;
+
+    // Frames found elsewhere (pasted text), added to the table.
+    void addFrames(const std::vector<quenlar::cw::Frame> &found, const QString &source);
+
+    void ToPanelClick();       // "To Panel", and a double-click on a frame
+    void SaveFramesClick();    // "Save Frames..."
+    void CancelDecodeClick();  // "Cancel"
+
+    // What the decoder reports, wherever it runs; called on the GUI thread.
+    void showText(const quenlar::cw::TextCharacter &character);
+    void showFrame(const quenlar::FoundFrame &found);
+    void showStatus(const quenlar::cw::Status &status);
+    void showSpectrum(const quenlar::cw::SpectrumLine &line);
+
+    // The decoder listening live, when one is: steered directly, on this thread.
+    quenlar::CwEngine *liveEngine = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void clearShown();
+    void takeBatch();
+    void decodeFinished();
+    void steer(std::function<void(quenlar::CwEngine &)> command);
+    void holdTone();
+    void holdSpeed();
+    void appendFree(const quenlar::cw::TextCharacter &character);
+    void describeDoubts();
+
+    std::unique_ptr<quenlar::CwDecodeJob> m_job;
+    bool m_decoding = false;
+    QString m_recordingPath;
+    QString m_recordingName;
+    double m_tone = 0;
+    // Free text shown lately, with where each character sits in the text,
+    // so a frame that ends can take the place of its own characters.
+    struct Shown {
+        quenlar::cw::TextCharacter character;
+        int position;
+    };
+    std::deque<Shown> m_recent;
+    int m_doubtful = 0;
+};
+
+extern TForm10 *Form10;

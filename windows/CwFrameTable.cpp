@@ -1,0 +1,135 @@
+#include "CwFrameTable.h"
+
+#include "Output.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+
+namespace quenlar {
+
+namespace {
+const char *const ChannelNames[16] = {"II", "IN", "IA", "IM", "NI", "NN", "NA", "NM",
+                                      "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
+
+// The group's doubtful characters, each described; empty when none is.
+QStringList doubts(const cw::FrameGroup &group)
+{
+    QStringList list;
+    if (!group.present)
+        return list;
+    for (const cw::FrameCharacter &c : group.characters)
+        if (c.confidence < DoubtfulBelow)
+            list.append(doubtText(c));
+    return list;
+}
+} // namespace
+
+QString doubtText(const cw::FrameCharacter &character)
+{
+    const int percent = int(character.confidence * 100 + 0.5f);
+    if (character.runnerUp != '?' && character.runnerUp != character.value)
+        return QStringLiteral("Doubtful: %1, or %2 (%3 % sure)")
+            .arg(QChar::fromLatin1(character.value))
+            .arg(QChar::fromLatin1(character.runnerUp))
+            .arg(percent);
+    return QStringLiteral("Doubtful: %1 (%2 % sure)").arg(QChar::fromLatin1(character.value)).arg(percent);
+}
+
+int CwFrameTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_frames.size());
+}
+
+int CwFrameTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CwFrameTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const FoundFrame &found = m_frames[std::size_t(index.row())];
+    const int column = index.column();
+    if (column >= FirstGroupColumn && column < SourceColumn) {
+        const cw::FrameGroup &group = found.frame.groups[std::size_t(column - FirstGroupColumn)];
+        const QStringList doubtful = doubts(group);
+        switch (role) {
+        case Qt::DisplayRole:
+            // Doubtful groups carry a mark in the text too, not colour alone.
+            return group.present ? QString::fromStdString(group.text()) + (doubtful.isEmpty() ? QString() : QStringLiteral("?"))
+                                 : QStringLiteral("-");
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            if (!group.present)
+                return QStringLiteral("Not heard");
+            return doubtful.isEmpty() ? QVariant() : QVariant(doubtful.join(QStringLiteral("; ")));
+        case Qt::ForegroundRole:
+            return doubtful.isEmpty() ? QVariant() : QVariant(QBrush(QColor(0xc0, 0x30, 0x00)));
+        case Qt::FontRole:
+            if (doubtful.isEmpty())
+                return {};
+            {
+                QFont font;
+                font.setUnderline(true);
+                return font;
+            }
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::DisplayRole) {
+        switch (column) {
+        case TimeColumn:
+            if (found.heardAt.isValid())
+                return found.heardAt.toString(QStringLiteral("HH:mm:ss"));
+            return found.timed ? QString::fromStdString(cw::cli::timeText(found.frame.startTime)) : QString();
+        case SpacecraftColumn:
+            return QStringLiteral("RS %1%2")
+                .arg(found.frame.spacecraft == 13 ? 13 : 12)
+                .arg(found.frame.partial ? QStringLiteral(" (partial)") : QString());
+        case SourceColumn:
+            return found.source;
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
+QVariant CwFrameTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section == TimeColumn)
+        return QStringLiteral("Time");
+    if (section == SpacecraftColumn)
+        return QStringLiteral("Spacecraft");
+    if (section == SourceColumn)
+        return QStringLiteral("Source");
+    if (section >= FirstGroupColumn && section < SourceColumn)
+        return QLatin1String(ChannelNames[section - FirstGroupColumn]);
+    return {};
+}
+
+void CwFrameTable::add(const std::vector<FoundFrame> &frames)
+{
+    if (frames.empty())
+        return;
+    beginInsertRows({}, rowCount(), rowCount() + int(frames.size()) - 1);
+    m_frames.insert(m_frames.end(), frames.begin(), frames.end());
+    endInsertRows();
+}
+
+void CwFrameTable::clear()
+{
+    beginResetModel();
+    m_frames.clear();
+    endResetModel();
+}
+
+} // namespace quenlar

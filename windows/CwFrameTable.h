@@ -1,0 +1,48 @@
+#pragma once
+// The CW Decoder window's table of frames: one row a frame, with where it
+// came from. A model for a view, so that thousands of frames cost no widget.
+
+#include "Decoder.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace quenlar {
+
+struct FoundFrame {
+    cw::Frame frame;
+    QString source;     // the recording's name without its folder, "CW Decoder", ...
+    QString sourcePath; // the recording's full path; empty when there is no file
+    QDateTime heardAt;  // the clock time when heard live; invalid for a recording
+    bool timed = true;  // false where the frame has no time (pasted text)
+};
+
+// A character the decoder is less sure of than this is shown as doubtful.
+constexpr float DoubtfulBelow = 0.5f;
+
+// "Doubtful: 8, or 3 (40 % sure)": what a doubtful character's mark says.
+QString doubtText(const cw::FrameCharacter &character);
+
+class CwFrameTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { TimeColumn, SpacecraftColumn, FirstGroupColumn, SourceColumn = FirstGroupColumn + 16, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void add(const std::vector<FoundFrame> &frames);
+    void clear();
+    const std::vector<FoundFrame> &frames() const { return m_frames; }
+
+private:
+    std::vector<FoundFrame> m_frames;
+};
+
+} // namespace quenlar
