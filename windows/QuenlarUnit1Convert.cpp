@@ -87,6 +87,9 @@ void TForm1::Button6Click()
     QDateTime when;
     if (telemetry::isManualSource(ui->Label38->text())) {
         when = quenlar::platform().now();
+    } else if (lastReadFile.isEmpty() && pastedAt.isValid()) {
+        // Pasted text has no file: its date is when it was pasted.
+        when = pastedAt;
     } else {
         // The file last read successfully, not whatever a later cancelled
         // dialog proposed.
