@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 
 namespace quenlar::cw {
@@ -95,15 +96,12 @@ struct Call {
 // The spacecraft of the calls in [from, to): the first or the last of them.
 int callIn(const std::vector<Call> &calls, std::size_t from, std::size_t to, bool last)
 {
-    int found = 0;
-    for (const Call &c : calls) {
-        if (c.at < from || c.at >= to)
-            continue;
-        found = c.spacecraft;
-        if (!last)
-            break;
-    }
-    return found;
+    const auto atOrAfter = [](const Call &c, std::size_t at) { return c.at < at; };
+    const auto first = std::lower_bound(calls.begin(), calls.end(), from, atOrAfter);
+    const auto end = std::lower_bound(first, calls.end(), to, atOrAfter);
+    if (first == end)
+        return 0;
+    return last ? std::prev(end)->spacecraft : first->spacecraft;
 }
 
 } // namespace
@@ -210,6 +208,7 @@ std::vector<TextFrame> framesInText(std::string_view text)
     }
 
     std::vector<TextFrame> frames;
+    frames.reserve(chosen.size());
     for (std::size_t f = 0; f < chosen.size(); ++f) {
         const std::vector<std::size_t> &groups = chosen[f];
         TextFrame out;
