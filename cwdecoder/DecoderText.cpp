@@ -237,8 +237,7 @@ std::vector<TextFrame> framesInText(std::string_view text)
         const bool cutAtStart = f == 0 && !opening && candidates[groups.front()].channel != 1;
         const bool cutAtEnd = f + 1 == chosen.size() && !closing && candidates[groups.back()].channel != Channels;
         const bool alone = chosen.size() == 1;
-        out.frame.partial =
-            groups.size() * 2 < std::size_t(Channels) || (!alone && (cutAtStart || cutAtEnd));
+        out.frame.partial = groups.size() * 2 < std::size_t(Channels) || (!alone && (cutAtStart || cutAtEnd));
         frames.push_back(out);
     }
     return frames;

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const TextFrame &f : frames) {
         FUZZ_CHECK(f.begin >= after && f.begin < f.end && f.end <= size, "frame out of place");
         after = f.end;
-        FUZZ_CHECK(f.frame.spacecraft == 0 || f.frame.spacecraft == 12 || f.frame.spacecraft == 13, "no such spacecraft");
+        FUZZ_CHECK(
+            f.frame.spacecraft == 0 || f.frame.spacecraft == 12 || f.frame.spacecraft == 13, "no such spacecraft");
         FUZZ_CHECK(f.unplaced().size() <= 13, "a frame of fewer than three groups");
         FUZZ_CHECK(f.unplaced().size() <= 8 || !f.complete(), "a complete frame of fewer than eight groups");
 

@@ -72,10 +72,10 @@ void DecoderTextTest::frames_data()
     QTest::newRow("splitAcrossLines") << QByteArray("rs1\n2 iik8\n2 in\r\nk00 iad07 imk4\n6 nid46 nnd00 nad00 nmk00 "
                                                     "aid29\n\nank24 aak38 amk32 mik45 mnk46 mak0\n0 mmd89 r\ns12")
                                       << QStringList{whole12} << 0;
-    QTest::newRow("noiseBetweenGroups")
-        << QByteArray("vvv de rs12 ? iik82 e ink00 tt iad07, imk46 5 nid46 nnd00 ***nad00 nmk00 e aid29 ank24 "
-                      "i aak38 amk32 eish5 mik45 mnk46 mak00 mmd89 rs12 ar sk")
-        << QStringList{whole12} << 0;
+    QTest::newRow("noiseBetweenGroups") << QByteArray(
+        "vvv de rs12 ? iik82 e ink00 tt iad07, imk46 5 nid46 nnd00 ***nad00 nmk00 e aid29 ank24 "
+        "i aak38 amk32 eish5 mik45 mnk46 mak00 mmd89 rs12 ar sk")
+                                        << QStringList{whole12} << 0;
     QTest::newRow("withoutCall") << sample << QStringList{expect(0, true, Sample)} << 0;
     QTest::newRow("garbledCalls") << "r?12 " + sample + " rs1e" << QStringList{expect(0, true, Sample)} << 0;
     QTest::newRow("closingCallOnly") << "e " + sample + " rs13" << QStringList{expect(13, true, Sample)} << 0;
@@ -91,31 +91,30 @@ void DecoderTextTest::frames_data()
                                                 << QStringList{expect(12, true, Sample, {1})} << 0;
     QTest::newRow("lastGroupUnderFirstLetters") << "rs12 " + QByteArray(sample).replace("mmd89", "iid89") + " rs12"
                                                 << QStringList{expect(12, true, Sample, {16})} << 0;
-    QTest::newRow("groupsMissing") << "rs12 " + QByteArray(sample).replace("ank24 ", "").replace("nnd00", "")
-            + " rs12"
+    QTest::newRow("groupsMissing") << "rs12 " + QByteArray(sample).replace("ank24 ", "").replace("nnd00", "") + " rs12"
                                    << QStringList{expect(12, true, Sample, {6, 10})} << 0;
-    QTest::newRow("halfMissingIsPartial") << "rs12 " + joinedGroups(Sample.mid(0, 7)) + " rs12"
-                                          << QStringList{expect(12, false, Sample, {8, 9, 10, 11, 12, 13, 14, 15, 16})}
-                                          << -1;
+    QTest::newRow("halfMissingIsPartial")
+        << "rs12 " + joinedGroups(Sample.mid(0, 7)) + " rs12"
+        << QStringList{expect(12, false, Sample, {8, 9, 10, 11, 12, 13, 14, 15, 16})} << -1;
 
     QTest::newRow("twoFrames") << "rs12 " + sample + " rs12\nrs13 " + other + " rs13"
                                << QStringList{whole12, expect(13, true, Other)} << 1;
     QTest::newRow("twoFramesRunTogether") << joinedGroups(Sample, "") + joinedGroups(Other, "")
                                           << QStringList{expect(0, true, Sample), expect(0, true, Other)} << 1;
-    QTest::newRow("oneCallBetweenFrames") << "rs12 " + sample + " rs12 " + other
-                                          << QStringList{whole12, expect(12, true, Other)} << 1;
+    QTest::newRow("oneCallBetweenFrames")
+        << "rs12 " + sample + " rs12 " + other << QStringList{whole12, expect(12, true, Other)} << 1;
     // The text starts in one frame and ends in another: the stray end of the
     // first is too short to be a frame, the start of the last is partial.
     QTest::newRow("cutAtBothEnds") << "mak00 mmd89 rs12 rs12 " + sample + " rs12 rs12 iik82 ink00 iad07 imk46"
-                                   << QStringList{whole12, expect(12, false, Sample, {5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                                                                       14, 15, 16})}
+                                   << QStringList{whole12,
+                                          expect(12, false, Sample, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})}
                                    << 0;
     QTest::newRow("lastFrameCutShort") << other + " " + joinedGroups(Sample.mid(0, 12))
                                        << QStringList{expect(0, true, Other),
                                               expect(0, false, Sample, {13, 14, 15, 16})}
                                        << 0;
-    QTest::newRow("onlyFrameCutIsComplete") << joinedGroups(Sample.mid(3)) << QStringList{expect(0, true, Sample, {1, 2, 3})}
-                                            << 0;
+    QTest::newRow("onlyFrameCutIsComplete")
+        << joinedGroups(Sample.mid(3)) << QStringList{expect(0, true, Sample, {1, 2, 3})} << 0;
 
     QTest::newRow("empty") << QByteArray() << QStringList{} << -1;
     QTest::newRow("prose") << QByteArray("Hello, I said 12 times: no frame here, and 45 men ran.\n") << QStringList{}

@@ -7,10 +7,10 @@
 #include "AnswersUnit6.h"
 #include "AutoLabel.h"
 #include "DashBoardUnit7.h"
-#include "ui_DashBoardUnit7.h"
 #include "DateTimeText.h"
 #include "HandlerWiring.h"
 #include "QuenlarUnit1.h"
+#include "ui_DashBoardUnit7.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -117,14 +117,13 @@ void PasteTest::paste_data()
     QTest::newRow("dataSampleAsShown") << DataSampleShown << -1 << SampleCodes << SampleReadings << "RS 12" << 12.0
                                        << pasted << QStringList{};
     QTest::newRow("upperCaseRunTogetherRs13")
-        << ("RS13" + groups(SampleCodes, SampleReadings, "") + "RS13").toUpper() << -1 << SampleCodes
-        << SampleReadings << "RS 13" << 13.0 << pasted << QStringList{};
+        << ("RS13" + groups(SampleCodes, SampleReadings, "") + "RS13").toUpper() << -1 << SampleCodes << SampleReadings
+        << "RS 13" << 13.0 << pasted << QStringList{};
     QTest::newRow("noisySplitWithoutCall")
-        << "vvv de ? iik8\n2 e ink00, iad07 5 imk4\n6 " + sample.mid(24) + " ar" << -1 << SampleCodes
-        << SampleReadings << "RS 12/13" << 0.0 << pasted << QStringList{};
-    QTest::newRow("garbledCallKeepsRs13Picked")
-        << "r?12 " + sample + " rs1?" << 1 << SampleCodes << SampleReadings << "RS 13" << 13.0 << pasted
-        << QStringList{};
+        << "vvv de ? iik8\n2 e ink00, iad07 5 imk4\n6 " + sample.mid(24) + " ar" << -1 << SampleCodes << SampleReadings
+        << "RS 12/13" << 0.0 << pasted << QStringList{};
+    QTest::newRow("garbledCallKeepsRs13Picked") << "r?12 " + sample + " rs1?" << 1 << SampleCodes << SampleReadings
+                                                << "RS 13" << 13.0 << pasted << QStringList{};
 
     QStringList codes = SampleCodes, readings = SampleReadings;
     codes[10] = BaseCodes[10];
@@ -152,9 +151,10 @@ void PasteTest::paste_data()
                              << QStringList{"The pasted text holds no telemetry frame; nothing was changed."};
     QTest::newRow("emptyClipboard") << "" << -1 << BaseCodes << Zeros << "RS 12/13" << 0.0 << start
                                     << QStringList{"The pasted text holds no telemetry frame; nothing was changed."};
-    QTest::newRow("onlyPartOfAFrame")
-        << "rs12 iik82 ink00 iad07 imk46" << -1 << BaseCodes << Zeros << "RS 12/13" << 0.0 << start
-        << QStringList{"The pasted text holds no complete telemetry frame; nothing was changed."};
+    QTest::newRow("onlyPartOfAFrame") << "rs12 iik82 ink00 iad07 imk46" << -1 << BaseCodes << Zeros << "RS 12/13" << 0.0
+                                      << start
+                                      << QStringList{
+                                             "The pasted text holds no complete telemetry frame; nothing was changed."};
 }
 
 void PasteTest::paste()
@@ -224,7 +224,8 @@ void PasteTest::importReadsFile()
     Fixture f;
     f.windows->showMain();
     const QString path = f.writeFile(QStringLiteral("decoder log.txt"),
-        "12:01 vvv de rs13 rs13 " + groups(SampleCodes, SampleReadings, "  ").toLatin1() + " rs13 e e\r\n12:02 qrt\r\n");
+        "12:01 vvv de rs13 rs13 " + groups(SampleCodes, SampleReadings, "  ").toLatin1()
+            + " rs13 e e\r\n12:02 qrt\r\n");
     f.fake.dialogAnswers << path;
 
     Form1->ImportDecoderText1Click();
