@@ -58,6 +58,11 @@ int selectedItem(const QComboBox *combo)
 }
 } // namespace
 
+void writeCommandText(QComboBox *combo, const QString &text)
+{
+    writeComboText(combo, text);
+}
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent)

@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "FileDialog.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <array>
 
@@ -42,6 +43,9 @@ public:
     // Full path of the file that "Read" read last with success; the file
     // date is taken from it (empty until a file was read).
     QString lastReadFile;
+    // When the panel's frame was pasted: its date on the Dashboard while the
+    // source caption reads "Pasted Text" (invalid before any paste).
+    QDateTime pastedAt;
 
     // Channel n's code field and number field, n = 1 ... 16.
     QComboBox *codeField(int n) const;
@@ -66,8 +70,8 @@ public:
     // The Decode menu.
     void DecodeRecording1Click();
     void Listen1Click();
-    void PasteFrame1Click();
-    void ImportDecoderText1Click();
+    void PasteFrame1Click();        // "Paste Frame": a decoder's text from the clipboard
+    void ImportDecoderText1Click(); // "Import Decoder Text...": the same from a text file
 
     // Writes a decoded frame into the panel exactly as "Read" writes a record
     // of it, with `source` as the source caption and the Dashboard's file
@@ -124,9 +128,17 @@ private:
     void readError();
     // What "Read" writes for a record that passed, naming its source.
     void writeRecord(const telemetry::ReadResult &read, const QString &sourceName);
+    // Puts the frames of a decoder's text into the panel (the last complete
+    // one) and the decoder window (the others); `source` names the text.
+    // True when a frame went into the panel; `whatHoldsIt` opens the messages.
+    bool takeDecoderText(const QByteArray &text, const QString &source, const QString &whatHoldsIt);
 
     std::array<QComboBox *, telemetry::ChannelCount> m_codeFields{};
     std::array<QLineEdit *, telemetry::ChannelCount> m_numberFields{};
 };
+
+// A command's write into a code field or the selector, as "Read" makes it:
+// the text goes in as given and no change handler runs.
+void writeCommandText(QComboBox *combo, const QString &text);
 
 extern TForm1 *Form1;

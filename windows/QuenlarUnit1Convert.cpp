@@ -85,9 +85,12 @@ void TForm1::Button2Click()
 void TForm1::Button6Click()
 {
     QDateTime when;
-    // A frame from a live decode or pasted text has no file to date.
-    if (telemetry::isManualSource(ui->Label38->text()) || lastReadFile.isEmpty()) {
+    if (telemetry::isManualSource(ui->Label38->text())) {
         when = quenlar::platform().now();
+    } else if (lastReadFile.isEmpty() && pastedAt.isValid()) {
+        // A frame from pasted text or a live decode has no file: its date is
+        // when it went into the panel.
+        when = pastedAt;
     } else {
         // The file last read successfully, not whatever a later cancelled
         // dialog proposed.

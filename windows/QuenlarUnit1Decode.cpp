@@ -45,5 +45,7 @@ void TForm1::frameToPanel(const quenlar::cw::Frame &frame, const QString &source
         quenlar::fail(QStringLiteral("The frame names no known spacecraft."));
     writeRecord(read, source);
     lastReadFile = sourcePath.isEmpty() ? QString() : QFileInfo(sourcePath).absoluteFilePath();
+    // A live frame has no file to date: the Dashboard shows when it came.
+    pastedAt = sourcePath.isEmpty() ? quenlar::platform().now() : QDateTime();
     quenlar::showWindow(this);
 }

@@ -4,6 +4,7 @@
 #include "SoundModule.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -22,6 +23,19 @@ std::unique_ptr<QMessageBox> errorBox(QWidget *parent, const QString &message)
 void Platform::showError(const QString &message)
 {
     errorBox(QApplication::activeWindow(), message)->exec();
+}
+
+void Platform::showMessage(const QString &message)
+{
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), message, QMessageBox::Ok,
+        QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString Platform::clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
 }
 
 void Platform::beep()

@@ -32,6 +32,10 @@ public:
 
     // The standard error box.
     virtual void showError(const QString &message);
+    // A short information box, its text plain like the error box's.
+    virtual void showMessage(const QString &message);
+    // The clipboard's text, empty when it holds none.
+    virtual QString clipboardText();
     // The system's default beep.
     virtual void beep();
     // Modal file dialogs: the chosen path, or nothing when cancelled.

@@ -19,6 +19,8 @@ namespace quenlar::test {
 class FakePlatform : public Platform {
 public:
     void showError(const QString &message) override { errors.append(message); }
+    void showMessage(const QString &message) override { messages.append(message); }
+    QString clipboardText() override { return clipboard; }
     void beep() override { ++beeps; }
     std::optional<QString> openFileName(QWidget *, const FileDialogSettings &s) override;
     std::optional<QString> saveFileName(QWidget *, const FileDialogSettings &s) override;
@@ -33,6 +35,8 @@ public:
     QList<std::optional<QString>> dialogAnswers;
     QList<FileDialogSettings> dialogsShown;
     QStringList errors;
+    QStringList messages; // information boxes shown
+    QString clipboard;    // what the clipboard holds
     int beeps = 0;
     QSize screen{800, 600};
     int dpi = 96;

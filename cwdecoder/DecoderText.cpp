@@ -1,0 +1,254 @@
+#include "DecoderText.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <limits>
+
+namespace quenlar::cw {
+
+namespace {
+
+constexpr int Channels = 16;
+
+// The scores of the search for frames: each placed group gains one, each
+// channel passed over inside a frame costs half, each frame costs two and a
+// half. So a frame needs three groups to stand, a group misread as another
+// channel's is dropped rather than cutting its frame in two, and a second
+// frame of three groups or more after a first one is kept as a frame of its
+// own.
+constexpr double GroupGain = 1;
+constexpr double SkipCost = 0.5;
+constexpr double FrameCost = 2.5;
+
+constexpr std::string_view Letters = "inam";
+constexpr std::string_view StatusLetters = "sdrgukwo";
+
+// A character of the text that can be part of a group or a call, in lower
+// case, with where it stands in the text.
+struct Character {
+    char value;
+    std::size_t offset;
+};
+
+// A place in the characters where a group of a channel stands.
+struct Candidate {
+    std::size_t at; // index of its first character
+    int channel;    // 1 ... 16
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int letterIndex(char c)
+{
+    const auto i = Letters.find(c);
+    return i == std::string_view::npos ? -1 : int(i);
+}
+
+bool isStatus(char c)
+{
+    return StatusLetters.find(c) != std::string_view::npos;
+}
+
+std::vector<Character> charactersOf(std::string_view text)
+{
+    std::vector<Character> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if ((c >= 'a' && c <= 'z') || isDigit(c))
+            out.push_back({c, i});
+    }
+    return out;
+}
+
+// The channel of a group starting at i, 0 where none starts there. Two
+// groups never overlap: a channel letter, a status letter and a digit are
+// never the same character.
+int channelAt(const std::vector<Character> &s, std::size_t i)
+{
+    if (i + 5 > s.size())
+        return 0;
+    const int a = letterIndex(s[i].value);
+    const int b = letterIndex(s[i + 1].value);
+    if (a < 0 || b < 0 || !isStatus(s[i + 2].value) || !isDigit(s[i + 3].value) || !isDigit(s[i + 4].value))
+        return 0;
+    return a * 4 + b + 1;
+}
+
+// The spacecraft of a call starting at i ("rs12", "rs13"), 0 for none.
+int callAt(const std::vector<Character> &s, std::size_t i)
+{
+    if (i + 4 > s.size() || s[i].value != 'r' || s[i + 1].value != 's' || s[i + 2].value != '1')
+        return 0;
+    return s[i + 3].value == '2' ? 12 : s[i + 3].value == '3' ? 13 : 0;
+}
+
+struct Call {
+    std::size_t at;
+    int spacecraft;
+};
+
+// The spacecraft of the calls in [from, to): the first or the last of them.
+int callIn(const std::vector<Call> &calls, std::size_t from, std::size_t to, bool last)
+{
+    const auto atOrAfter = [](const Call &c, std::size_t at) { return c.at < at; };
+    const auto first = std::lower_bound(calls.begin(), calls.end(), from, atOrAfter);
+    const auto end = std::lower_bound(first, calls.end(), to, atOrAfter);
+    if (first == end)
+        return 0;
+    return last ? std::prev(end)->spacecraft : first->spacecraft;
+}
+
+} // namespace
+
+std::string_view frameChannelLetters(int channel)
+{
+    static constexpr std::array<std::string_view, Channels> names{
+        "II", "IN", "IA", "IM", "NI", "NN", "NA", "NM", "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
+    return channel >= 1 && channel <= Channels ? names[std::size_t(channel - 1)] : std::string_view();
+}
+
+std::vector<int> TextFrame::unplaced() const
+{
+    std::vector<int> out;
+    for (int n = 1; n <= Channels; ++n)
+        if (!frame.groups[std::size_t(n - 1)].present)
+            out.push_back(n);
+    return out;
+}
+
+std::vector<TextFrame> framesInText(std::string_view text)
+{
+    const std::vector<Character> s = charactersOf(text);
+    std::vector<Candidate> candidates;
+    std::vector<Call> calls;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (const int channel = channelAt(s, i))
+            candidates.push_back({i, channel});
+        else if (const int spacecraft = callAt(s, i))
+            calls.push_back({i, spacecraft});
+    }
+
+    // Best score of a choice of groups that ends with candidate j, and how
+    // it got there: the candidate placed before j (-1 for none) and whether
+    // j opens a new frame. Frames follow one another through the text; in a
+    // frame the channels rise, and a call between two groups parts them.
+    const std::size_t n = candidates.size();
+    constexpr double None = -std::numeric_limits<double>::infinity();
+    std::vector<double> best(n, None);
+    std::vector<long> previous(n, -1);
+    std::vector<bool> opensFrame(n, true);
+
+    std::array<double, Channels> channelBest;
+    std::array<long, Channels> channelArg;
+    channelBest.fill(None);
+    channelArg.fill(-1);
+    double overallBest = None;
+    long overallArg = -1;
+    std::size_t nextCall = 0;
+
+    for (std::size_t j = 0; j < n; ++j) {
+        // A call before this group ends every frame still open.
+        bool callBefore = false;
+        while (nextCall < calls.size() && calls[nextCall].at < candidates[j].at) {
+            callBefore = true;
+            ++nextCall;
+        }
+        if (callBefore) {
+            channelBest.fill(None);
+            channelArg.fill(-1);
+        }
+
+        const int k = candidates[j].channel;
+        double score = GroupGain - FrameCost;
+        if (overallBest > 0) {
+            score += overallBest;
+            previous[j] = overallArg;
+        }
+        for (int c = 1; c < k; ++c) {
+            const double v = channelBest[std::size_t(c - 1)];
+            if (v == None)
+                continue;
+            const double going = v - SkipCost * (k - c - 1) + GroupGain;
+            if (going > score) {
+                score = going;
+                previous[j] = channelArg[std::size_t(c - 1)];
+                opensFrame[j] = false;
+            }
+        }
+        best[j] = score;
+        if (score > channelBest[std::size_t(k - 1)]) {
+            channelBest[std::size_t(k - 1)] = score;
+            channelArg[std::size_t(k - 1)] = long(j);
+        }
+        if (score > overallBest) {
+            overallBest = score;
+            overallArg = long(j);
+        }
+    }
+
+    // Back from the best end: the chosen groups, split into their frames.
+    std::vector<std::vector<std::size_t>> chosen;
+    if (overallBest > 0) {
+        std::vector<std::size_t> frame;
+        for (long j = overallArg; j >= 0; j = previous[std::size_t(j)]) {
+            frame.push_back(std::size_t(j));
+            if (opensFrame[std::size_t(j)]) {
+                std::reverse(frame.begin(), frame.end());
+                chosen.push_back(frame);
+                frame.clear();
+            }
+        }
+        std::reverse(chosen.begin(), chosen.end());
+    }
+
+    std::vector<TextFrame> frames;
+    frames.reserve(chosen.size());
+    for (std::size_t f = 0; f < chosen.size(); ++f) {
+        const std::vector<std::size_t> &groups = chosen[f];
+        TextFrame out;
+        for (std::size_t j : groups) {
+            const Candidate &c = candidates[j];
+            FrameGroup &g = out.frame.groups[std::size_t(c.channel - 1)];
+            g.present = true;
+            for (std::size_t i = 0; i < 5; ++i)
+                g.characters[i] = FrameCharacter{s[c.at + i].value, '?', 1.0f};
+        }
+        const std::size_t first = candidates[groups.front()].at;
+        const std::size_t last = candidates[groups.back()].at + 5;
+        out.begin = s[first].offset;
+        out.end = s[last - 1].offset + 1;
+
+        // The calls that open and close it: between it and its neighbours.
+        const std::size_t before = f == 0 ? 0 : candidates[chosen[f - 1].back()].at + 5;
+        const std::size_t after = f + 1 == chosen.size() ? s.size() : candidates[chosen[f + 1].front()].at;
+        const int opening = callIn(calls, before, first, true);
+        const int closing = callIn(calls, last, after, false);
+        if (opening && closing)
+            out.frame.spacecraft = opening == closing ? opening : 0;
+        else
+            out.frame.spacecraft = opening ? opening : closing;
+
+        const bool cutAtStart = f == 0 && !opening && candidates[groups.front()].channel != 1;
+        const bool cutAtEnd = f + 1 == chosen.size() && !closing && candidates[groups.back()].channel != Channels;
+        const bool alone = chosen.size() == 1;
+        out.frame.partial = groups.size() * 2 < std::size_t(Channels) || (!alone && (cutAtStart || cutAtEnd));
+        frames.push_back(out);
+    }
+    return frames;
+}
+
+int lastCompleteFrame(const std::vector<TextFrame> &frames)
+{
+    for (std::size_t i = frames.size(); i-- > 0;)
+        if (frames[i].complete())
+            return int(i);
+    return -1;
+}
+
+} // namespace quenlar::cw
