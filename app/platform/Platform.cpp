@@ -106,7 +106,7 @@ std::unique_ptr<AudioInput> Platform::openAudioInput(const QString &id)
     SoundModule *module = soundModule(&why);
     if (!module)
         fail(noAudioInputMessage() + QLatin1Char(' ') + why);
-    // Qt gives a "default" input even when the system has none: ask first.
+    // No input at all is one message, whichever input was asked for.
     if (module->audioInputs().isEmpty())
         fail(noAudioInputMessage());
     std::unique_ptr<AudioInput> input = module->openInput(id, &why);

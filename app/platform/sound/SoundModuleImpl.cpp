@@ -125,6 +125,7 @@ constexpr int MaxInputRate = 96000;
 // characters are to appear within about a second of being keyed.
 constexpr int ReadEveryMs = 50;
 constexpr int InputBufferMs = 100;
+constexpr int PresenceCheckMs = 500;
 
 QString inputName(const QAudioDevice &device)
 {
@@ -190,7 +191,7 @@ public:
             return;
         m_stopped = true;
         m_poll.stop();
-        QObject::disconnect(&m_devices, nullptr, &m_context, nullptr);
+        m_present.stop();
         if (m_source) {
             QObject::disconnect(m_source.get(), nullptr, &m_context, nullptr);
             m_source->stop();
@@ -223,13 +224,9 @@ private:
             if (state == QAudio::StoppedState && m_source->error() != QAudio::NoError)
                 fail(QStringLiteral("The audio input \"%1\" stopped working.").arg(description()));
         });
-        // A device unplugged: Qt's source does not always notice by itself.
-        QObject::connect(&m_devices, &QMediaDevices::audioInputsChanged, &m_context, [this] {
-            for (const QAudioDevice &present : QMediaDevices::audioInputs())
-                if (present.id() == m_device.id())
-                    return;
-            fail(QStringLiteral("The audio input \"%1\" is no longer available.").arg(description()));
-        });
+        m_present.setInterval(PresenceCheckMs);
+        QObject::connect(&m_present, &QTimer::timeout, &m_context, [this] { checkPresent(); });
+        m_present.start();
         return true;
     }
 
@@ -266,6 +263,17 @@ private:
         deliver(m_block.data(), std::size_t(frames));
     }
 
+    // An input unplugged: the sound server moves its stream to another input
+    // without a word to Qt's source, and Qt 6.4 does not tell its device
+    // list's watchers either. The list itself is kept up to date: look.
+    void checkPresent()
+    {
+        for (const QAudioDevice &present : QMediaDevices::audioInputs())
+            if (present.id() == m_device.id())
+                return;
+        fail(QStringLiteral("The audio input \"%1\" is no longer available.").arg(description()));
+    }
+
     // Told once, from the event loop, after the capture has ended: the
     // callback may destroy this input.
     void fail(const QString &message)
@@ -281,8 +289,8 @@ private:
     // Connections' receiver, before the source and the timer so that it
     // goes last: nothing calls back into a half-destroyed input.
     QObject m_context;
-    QMediaDevices m_devices;
     QTimer m_poll;
+    QTimer m_present;
     std::unique_ptr<QAudioSource> m_source;
     QIODevice *m_io = nullptr;
     QByteArray m_pending;
