@@ -21,7 +21,9 @@ PA
 }
 
 add_test_input() {
-  if ! pactl list short sources 2>/dev/null | grep -q "qa_in"; then
+  local sources
+  sources=$(pactl list short sources 2>/dev/null || true)
+  if ! grep -qw "qa_in" <<<"$sources"; then
     pactl load-module module-remap-source master=qa.monitor source_name=qa_in \
       source_properties=device.description=Test-Input >/dev/null 2>&1 \
       || echo "warning: the test input qa_in could not be made" >&2

@@ -37,7 +37,9 @@ inline QList<AudioInputDevice> defaultFirst(QList<AudioInputDevice> devices)
 // A capture in progress, from the moment it is opened until stop() or its
 // destruction. Lives on the thread that opened it (the GUI thread) and calls
 // back from that thread's event loop, never from inside the call that opened
-// it: set the callbacks before returning to the event loop.
+// it: set the callbacks before returning to the event loop. stop() may be
+// called from inside either callback; destroying the input is safe from
+// inside `failed`, and from `samples` only later (e.g. a queued call).
 class AudioInput {
 public:
     virtual ~AudioInput() = default;

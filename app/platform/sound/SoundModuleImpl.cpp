@@ -136,9 +136,13 @@ std::optional<QAudioFormat> captureFormat(const QAudioDevice &device)
 {
     const QAudioFormat preferred = device.preferredFormat();
     int rate = preferred.sampleRate();
-    if (rate < MinInputRate || rate > MaxInputRate)
-        rate = std::clamp(48000, std::max(MinInputRate, device.minimumSampleRate()),
-            std::min(MaxInputRate, device.maximumSampleRate()));
+    if (rate < MinInputRate || rate > MaxInputRate) {
+        const int lowest = std::max(MinInputRate, device.minimumSampleRate());
+        const int highest = std::min(MaxInputRate, device.maximumSampleRate());
+        if (lowest > highest)
+            return std::nullopt;
+        rate = std::clamp(48000, lowest, highest);
+    }
     QList<int> channelCounts;
     if (device.minimumChannelCount() <= 1)
         channelCounts.append(1);
