@@ -2,10 +2,13 @@
 # be recorded) and a print server with a PDF printer, which their packages do
 # not start on these machines. Both are left running for the tests.
 
+# Qt lists no monitor source among the audio inputs: a source remapped over
+# the null sink's monitor is an input like a sound card's, "Test-Input", and
+# the default one, so that what plays into the sink can be listened to.
 start_pulseaudio() {
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
   chmod 700 "$XDG_RUNTIME_DIR"
-  if pactl info >/dev/null 2>&1; then return 0; fi
+  if pactl info >/dev/null 2>&1; then add_test_input; return 0; fi
   local pa="$XDG_RUNTIME_DIR/null.pa"
   cat > "$pa" <<'PA'
 load-module module-native-protocol-unix
@@ -13,8 +16,19 @@ load-module module-null-sink sink_name=qa
 set-default-sink qa
 PA
   pulseaudio --daemonize=yes --exit-idle-time=-1 -n -F "$pa" >/dev/null 2>&1 || true
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && { add_test_input; return 0; }; sleep 0.1; done
   echo "warning: PulseAudio did not start" >&2
+}
+
+add_test_input() {
+  local sources
+  sources=$(pactl list short sources 2>/dev/null || true)
+  if ! grep -qw "qa_in" <<<"$sources"; then
+    pactl load-module module-remap-source master=qa.monitor source_name=qa_in \
+      source_properties=device.description=Test-Input >/dev/null 2>&1 \
+      || echo "warning: the test input qa_in could not be made" >&2
+  fi
+  pactl set-default-source qa_in >/dev/null 2>&1 || true
 }
 
 start_cups() {

@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "Failure.h"
 #include "PrintModule.h"
 #include "SoundModule.h"
 
@@ -105,6 +106,27 @@ std::unique_ptr<AudioOutput> Platform::audioOutput()
 {
     SoundModule *module = soundModule(nullptr);
     return module ? module->makeOutput() : nullptr;
+}
+
+QList<AudioInputDevice> Platform::audioInputs()
+{
+    SoundModule *module = soundModule(nullptr);
+    return module ? defaultFirst(module->audioInputs()) : QList<AudioInputDevice>();
+}
+
+std::unique_ptr<AudioInput> Platform::openAudioInput(const QString &id)
+{
+    QString why;
+    SoundModule *module = soundModule(&why);
+    if (!module)
+        fail(noAudioInputMessage() + QLatin1Char(' ') + why);
+    // No input at all is one message, whichever input was asked for.
+    if (module->audioInputs().isEmpty())
+        fail(noAudioInputMessage());
+    std::unique_ptr<AudioInput> input = module->openInput(id, &why);
+    if (!input)
+        fail(why);
+    return input;
 }
 
 namespace {

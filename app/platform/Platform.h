@@ -3,7 +3,10 @@
 // tests can script a dialog's answer, catch an error box, fake a screen,
 // print into a PDF file instead of a printer or play sound into a fake.
 
+#include "AudioInput.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -52,6 +55,13 @@ public:
     // A new output for a recording about to be played, on the default device;
     // null when the sound module cannot be loaded.
     virtual std::unique_ptr<AudioOutput> audioOutput();
+    // The system's audio inputs, the default first; empty when there is none
+    // or the sound module cannot be loaded.
+    virtual QList<AudioInputDevice> audioInputs();
+    // Starts capturing from the input with this id ("" the default input).
+    // Throws a Failure with the user's message when there is no input or it
+    // cannot be opened (noAudioInputMessage() when there is none at all).
+    virtual std::unique_ptr<AudioInput> openAudioInput(const QString &id);
 };
 
 // The standard error box as showError shows it, its text plain.

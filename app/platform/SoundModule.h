@@ -3,7 +3,10 @@
 // loaded on first use (see LazyModule.h). Both sides share only this header,
 // which holds no code that links anything.
 
+#include "AudioInput.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -59,6 +62,11 @@ public:
     // exceed maxBytes.
     virtual PcmRecording readPcm16(const QString &fileName, qint64 maxBytes) = 0;
     virtual std::unique_ptr<AudioOutput> makeOutput() = 0;
+    // The system's audio inputs, in its own order.
+    virtual QList<AudioInputDevice> audioInputs() = 0;
+    // Starts capturing from the input with this id ("" the default); null,
+    // with the reason for the user in whyNot, when it cannot.
+    virtual std::unique_ptr<AudioInput> openInput(const QString &id, QString *whyNot) = 0;
 };
 
 // The module's one exported symbol, a function that returns its SoundModule.

@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 
+#include "Failure.h"
 #include "SoundModule.h"
 
 #include <QPrinter>
@@ -32,6 +33,21 @@ std::unique_ptr<QPrinter> FakePlatform::defaultPrinter()
 std::unique_ptr<AudioOutput> FakePlatform::audioOutput()
 {
     return m_installed.previous().audioOutput();
+}
+
+QList<AudioInputDevice> FakePlatform::audioInputs()
+{
+    return inputs ? defaultFirst(*inputs) : m_installed.previous().audioInputs();
+}
+
+std::unique_ptr<AudioInput> FakePlatform::openAudioInput(const QString &id)
+{
+    inputsOpened.append(id);
+    if (inputs && inputs->isEmpty())
+        fail(noAudioInputMessage());
+    if (openInput)
+        return openInput(id);
+    return m_installed.previous().openAudioInput(id);
 }
 
 } // namespace quenlar::test

@@ -3,7 +3,8 @@
 // beeps are recorded, the screen and clock are whatever the test sets. It is
 // the platform in use while it lives and hands back to the one before after.
 // Sound is the one service it passes on, to the platform it replaced: the
-// real output, or a fake output a test put in place around it.
+// real output and inputs, or fakes a test put in place around it; the inputs
+// can be scripted here too.
 
 #include "Platform.h"
 
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QSize>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,8 @@ public:
     std::unique_ptr<QPrinter> defaultPrinter() override;
     void endProgram(int exitCode) override { endedWith = exitCode; }
     std::unique_ptr<AudioOutput> audioOutput() override;
+    QList<AudioInputDevice> audioInputs() override;
+    std::unique_ptr<AudioInput> openAudioInput(const QString &id) override;
 
     // Answers for the next dialogs; std::nullopt means "Cancel".
     QList<std::optional<QString>> dialogAnswers;
@@ -44,6 +48,12 @@ public:
     // When set, the default printer prints into this PDF file.
     QString printerPdf;
     std::optional<int> endedWith;
+    // When set, the audio inputs the system offers (none: opening one fails
+    // as on a machine without any) and what opening one gives, for example
+    // a ScriptedAudioInput; otherwise the platform before answers.
+    std::optional<QList<AudioInputDevice>> inputs;
+    std::function<std::unique_ptr<AudioInput>(const QString &id)> openInput;
+    QStringList inputsOpened; // the ids asked for, in order
 
 private:
     ScopedPlatform m_installed{*this};

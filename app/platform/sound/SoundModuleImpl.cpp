@@ -1,17 +1,24 @@
-// The sound module: Qt Multimedia's audio output and libsndfile's reader,
-// loaded by the program the first time it needs sound.
+// The sound module: Qt Multimedia's audio output and input and libsndfile's
+// reader, loaded by the program the first time it needs sound.
 #include "SoundModule.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QAudioSource>
 #include <QFile>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 #include <sndfile.h>
+
+#include <vector>
 
 namespace quenlar {
 namespace {
@@ -109,6 +116,192 @@ private:
     QIODevice *m_source = nullptr;
 };
 
+// What a capture asks of the device: its own rate where the decoder takes it,
+// one channel where it gives one, float or 16-bit samples where it gives
+// them; anything else it offers is converted as well.
+constexpr int MinInputRate = 8000;
+constexpr int MaxInputRate = 96000;
+// The capture is read at least this often, whatever the device's period:
+// characters are to appear within about a second of being keyed.
+constexpr int ReadEveryMs = 50;
+constexpr int InputBufferMs = 100;
+constexpr int PresenceCheckMs = 500;
+
+QString inputName(const QAudioDevice &device)
+{
+    return device.description().isEmpty() ? QString::fromUtf8(device.id()) : device.description();
+}
+
+std::optional<QAudioFormat> captureFormat(const QAudioDevice &device)
+{
+    const QAudioFormat preferred = device.preferredFormat();
+    int rate = preferred.sampleRate();
+    if (rate < MinInputRate || rate > MaxInputRate) {
+        const int lowest = std::max(MinInputRate, device.minimumSampleRate());
+        const int highest = std::min(MaxInputRate, device.maximumSampleRate());
+        if (lowest > highest)
+            return std::nullopt;
+        rate = std::clamp(48000, lowest, highest);
+    }
+    QList<int> channelCounts;
+    if (device.minimumChannelCount() <= 1)
+        channelCounts.append(1);
+    if (preferred.channelCount() > 1)
+        channelCounts.append(preferred.channelCount());
+    for (int channels : channelCounts) {
+        for (QAudioFormat::SampleFormat sample : {QAudioFormat::Float, QAudioFormat::Int16}) {
+            QAudioFormat format;
+            format.setSampleRate(rate);
+            format.setChannelCount(channels);
+            format.setSampleFormat(sample);
+            if (device.isFormatSupported(format))
+                return format;
+        }
+    }
+    if (preferred.isValid() && preferred.sampleRate() >= MinInputRate && preferred.sampleRate() <= MaxInputRate)
+        return preferred;
+    return std::nullopt;
+}
+
+class Source : public AudioInput {
+public:
+    // Null, with the reason in whyNot, when the device will not capture.
+    static std::unique_ptr<Source> open(const QAudioDevice &device, QString *whyNot)
+    {
+        const QString name = inputName(device);
+        const std::optional<QAudioFormat> format = captureFormat(device);
+        if (!format) {
+            *whyNot = QStringLiteral("The audio input \"%1\" offers no sample rate from 8,000 to 96,000 Hz.").arg(name);
+            return nullptr;
+        }
+        std::unique_ptr<Source> input(new Source(device, *format));
+        if (!input->start()) {
+            *whyNot = QStringLiteral("The audio input \"%1\" could not be opened. It may be in use or unplugged.")
+                          .arg(name);
+            return nullptr;
+        }
+        return input;
+    }
+
+    ~Source() override { stop(); }
+
+    QString description() const override { return inputName(m_device); }
+    int sampleRate() const override { return m_format.sampleRate(); }
+    int channels() const override { return m_format.channelCount(); }
+
+    void stop() override
+    {
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        m_poll.stop();
+        m_present.stop();
+        if (m_source) {
+            QObject::disconnect(m_source.get(), nullptr, &m_context, nullptr);
+            m_source->stop();
+        }
+        m_io = nullptr;
+    }
+
+private:
+    Source(const QAudioDevice &device, const QAudioFormat &format)
+        : m_device(device)
+        , m_format(format)
+    {
+    }
+
+    bool start()
+    {
+        m_source = std::make_unique<QAudioSource>(m_device, m_format);
+        m_source->setBufferSize(m_format.bytesForDuration(InputBufferMs * 1000));
+        m_io = m_source->start();
+        if (!m_io || m_source->error() != QAudio::NoError || m_source->state() == QAudio::StoppedState) {
+            m_source->stop();
+            m_io = nullptr;
+            return false;
+        }
+        QObject::connect(m_io, &QIODevice::readyRead, &m_context, [this] { read(); });
+        m_poll.setInterval(ReadEveryMs);
+        QObject::connect(&m_poll, &QTimer::timeout, &m_context, [this] { read(); });
+        m_poll.start();
+        QObject::connect(m_source.get(), &QAudioSource::stateChanged, &m_context, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && m_source->error() != QAudio::NoError)
+                fail(QStringLiteral("The audio input \"%1\" stopped working.").arg(description()));
+        });
+        m_present.setInterval(PresenceCheckMs);
+        QObject::connect(&m_present, &QTimer::timeout, &m_context, [this] { checkPresent(); });
+        m_present.start();
+        return true;
+    }
+
+    void read()
+    {
+        if (m_stopped || !m_io)
+            return;
+        m_pending.append(m_io->readAll());
+        const int bytesPerFrame = m_format.bytesPerFrame();
+        const qsizetype frames = bytesPerFrame > 0 ? m_pending.size() / bytesPerFrame : 0;
+        if (frames == 0)
+            return;
+        const int perFrame = m_format.channelCount();
+        const int bytesPerSample = m_format.bytesPerSample();
+        m_block.resize(std::size_t(frames * perFrame));
+        const char *data = m_pending.constData();
+        switch (m_format.sampleFormat()) {
+        case QAudioFormat::Float:
+            std::memcpy(m_block.data(), data, m_block.size() * sizeof(float));
+            break;
+        case QAudioFormat::Int16:
+            for (std::size_t i = 0; i < m_block.size(); ++i) {
+                qint16 v;
+                std::memcpy(&v, data + 2 * i, 2);
+                m_block[i] = float(v) / 32768.0f;
+            }
+            break;
+        default:
+            for (std::size_t i = 0; i < m_block.size(); ++i)
+                m_block[i] = m_format.normalizedSampleValue(data + bytesPerSample * qsizetype(i));
+            break;
+        }
+        m_pending.remove(0, frames * bytesPerFrame);
+        deliver(m_block.data(), std::size_t(frames));
+    }
+
+    // An input unplugged: the sound server moves its stream to another input
+    // without a word to Qt's source, and Qt 6.4 does not tell its device
+    // list's watchers either. The list itself is kept up to date: look.
+    void checkPresent()
+    {
+        for (const QAudioDevice &present : QMediaDevices::audioInputs())
+            if (present.id() == m_device.id())
+                return;
+        fail(QStringLiteral("The audio input \"%1\" is no longer available.").arg(description()));
+    }
+
+    // Told once, from the event loop, after the capture has ended: the
+    // callback may destroy this input.
+    void fail(const QString &message)
+    {
+        if (m_stopped)
+            return;
+        stop();
+        QMetaObject::invokeMethod(&m_context, [this, message] { reportFailure(message); }, Qt::QueuedConnection);
+    }
+
+    QAudioDevice m_device;
+    QAudioFormat m_format;
+    // Connections' receiver, before the source and the timer so that it
+    // goes last: nothing calls back into a half-destroyed input.
+    QObject m_context;
+    QTimer m_poll;
+    QTimer m_present;
+    std::unique_ptr<QAudioSource> m_source;
+    QIODevice *m_io = nullptr;
+    QByteArray m_pending;
+    std::vector<float> m_block;
+    bool m_stopped = false;
+};
+
 class Module : public SoundModule {
 public:
     PcmRecording readPcm16(const QString &fileName, qint64 maxBytes) override
@@ -135,6 +328,33 @@ public:
     }
 
     std::unique_ptr<AudioOutput> makeOutput() override { return std::make_unique<Sink>(); }
+
+    QList<AudioInputDevice> audioInputs() override
+    {
+        const QByteArray defaultId = QMediaDevices::defaultAudioInput().id();
+        QList<AudioInputDevice> list;
+        for (const QAudioDevice &device : QMediaDevices::audioInputs())
+            list.append({QString::fromUtf8(device.id()), inputName(device), device.id() == defaultId});
+        return list;
+    }
+
+    std::unique_ptr<AudioInput> openInput(const QString &id, QString *whyNot) override
+    {
+        QAudioDevice device;
+        if (id.isEmpty()) {
+            device = QMediaDevices::defaultAudioInput();
+        } else {
+            for (const QAudioDevice &present : QMediaDevices::audioInputs())
+                if (QString::fromUtf8(present.id()) == id)
+                    device = present;
+        }
+        if (device.isNull()) {
+            *whyNot = id.isEmpty() ? noAudioInputMessage()
+                                   : QStringLiteral("The audio input \"%1\" is no longer available.").arg(id);
+            return nullptr;
+        }
+        return Source::open(device, whyNot);
+    }
 };
 
 } // namespace
