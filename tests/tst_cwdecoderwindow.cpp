@@ -4,6 +4,7 @@
 // window goes on answering.
 #include "Controls.h"
 #include "Fixture.h"
+#include "ScriptedAudioInput.h"
 
 #include "CwDecoderUnit10.h"
 #include "CwSynth.h"
@@ -127,6 +128,8 @@ private slots:
     void toPanelWritesWhatReadWrites();
     void savedFramesReadBack();
     void cancelKeepsFramesAndWindowAnswers();
+    void listeningLive();
+    void listeningWithoutAnInput();
 
 private:
     QTemporaryDir m_dir;
@@ -286,4 +289,68 @@ void CwDecoderWindowTest::cancelKeepsFramesAndWindowAnswers()
 }
 
 QTEST_MAIN(CwDecoderWindowTest)
+// "Listen...": the chosen input's audio is decoded as it comes; its frames
+// join the table with the clock time, go to the panel as "CW Decoder", and
+// "Stop" and closing the window end it.
+void CwDecoderWindowTest::listeningLive()
+{
+    Fixture f;
+    f.fake.inputs = QList<AudioInputDevice>{{"mic", "Microphone", false}, {"rx", "Receiver", true}};
+    f.fake.chooseInput = [](const QList<AudioInputDevice> &inputs) {
+        // The default is offered first.
+        return inputs.front().id;
+    };
+    ScriptedAudioInput *input = nullptr;
+    f.fake.openInput = [&input](const QString &) {
+        auto made = std::make_unique<ScriptedAudioInput>(8000, 1, QStringLiteral("Receiver"));
+        input = made.get();
+        return made;
+    };
+    f.fake.clock = QDateTime(QDate(2026, 12, 16), QTime(8, 30));
+    Form1->ui->Listen1->trigger();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QCOMPARE(f.fake.inputsOpened, QStringList{"rx"});
+    QVERIFY(input && Form10->listening());
+    QVERIFY(Form10->ui->StopListening->isVisible());
+
+    const std::vector<std::string> texts = randomFrames(2, 5);
+    cwsynth::Spec spec;
+    spec.snrDb = 10;
+    spec.seed = 3;
+    input->feed(cwsynth::synthesize(spec, texts).samples);
+    // Both frames are in once the input has gone on a while.
+    input->feed(std::vector<float>(8000 * 20, 0.0f));
+    QStringList expected;
+    for (const std::string &text : texts)
+        expected << QString::fromStdString(text);
+    QCOMPARE(framesInTable(), expected);
+    QVERIFY(Form10->frames.frames().front().heardAt == f.fake.clock);
+    QVERIFY(Form10->ui->Waterfall1->lineCount() > 0);
+
+    Form10->ui->FramesTable->selectRow(1);
+    Form10->ToPanelClick();
+    QCOMPARE(Form1->ui->Label38->text(), "CW Decoder");
+    QCOMPARE(Form1->codeField(1)->currentText(), expected[1].section(' ', 1, 1).left(3));
+
+    Form10->ui->StopListening->click();
+    QVERIFY(!Form10->listening());
+    QVERIFY(!Form10->ui->StopListening->isVisible());
+
+    // Closing the window stops listening too.
+    Form1->ui->Listen1->trigger();
+    QVERIFY(Form10->listening());
+    Form10->close();
+    QVERIFY(!Form10->listening());
+}
+
+void CwDecoderWindowTest::listeningWithoutAnInput()
+{
+    Fixture f;
+    f.fake.inputs = QList<AudioInputDevice>{};
+    Form1->ui->Listen1->trigger();
+    QCOMPARE(f.fake.errors, QStringList{noAudioInputMessage()});
+    QVERIFY(f.fake.inputsOpened.isEmpty());
+    QVERIFY(!Form10->listening());
+}
+
 #include "tst_cwdecoderwindow.moc"

@@ -1,6 +1,7 @@
 #include "CwDecoderUnit10.h"
 #include "ui_CwDecoderUnit10.h"
 
+#include "AudioInput.h"
 #include "CwDecodeJob.h"
 #include "DecoderModule.h"
 #include "Failure.h"
@@ -11,6 +12,7 @@
 #include "SafeSave.h"
 #include "WindowList.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -78,6 +80,7 @@ TForm10::TForm10(QWidget *parent)
     onClick(ui->ToPanel, this, [this] { ToPanelClick(); });
     onClick(ui->SaveFrames, this, [this] { SaveFramesClick(); });
     onClick(ui->CancelDecode, this, [this] { CancelDecodeClick(); });
+    onClick(ui->StopListening, this, [this] { StopListeningClick(); });
     onSignal(ui->FramesTable, &QAbstractItemView::doubleClicked, this, [this] { ToPanelClick(); });
     connect(ui->Waterfall1, &Waterfall::frequencyClicked, this, [this](double hz) {
         guarded([this, hz] {
@@ -100,6 +103,7 @@ TForm10::TForm10(QWidget *parent)
 
 TForm10::~TForm10()
 {
+    StopListeningClick();
     m_job.reset(); // cancels and waits for the decode
     unregisterWindow(this);
     delete ui;
@@ -149,7 +153,78 @@ void TForm10::decodeRecording(const QString &path)
 
 void TForm10::listen()
 {
-    platform().showError(QStringLiteral("No audio input is available to listen to."));
+    const QList<AudioInputDevice> inputs = platform().audioInputs();
+    if (inputs.isEmpty())
+        fail(noAudioInputMessage());
+    const std::optional<QString> chosen = platform().chooseAudioInput(this, inputs);
+    if (!chosen)
+        return;
+    QString whyNot;
+    DecoderModule *module = decoderModule(&whyNot);
+    if (!module)
+        fail(QStringLiteral("Cannot listen. %1").arg(whyNot));
+    std::unique_ptr<AudioInput> input = platform().openAudioInput(*chosen);
+
+    // What was shown before makes way, as for a new recording.
+    StopListeningClick();
+    m_job.reset();
+    m_decoding = false;
+    clearShown();
+    frames.clear();
+    m_recordingPath.clear();
+    m_recordingName = QStringLiteral("CW Decoder");
+
+    // The input delivers on this thread, and the engine reports inside
+    // process(): everything it hears is shown as it comes.
+    cw::Events events;
+    events.text = [this](const cw::TextCharacter &c) { showText(c); };
+    events.frame = [this](const cw::Frame &f) {
+        showFrame(FoundFrame{f, QStringLiteral("CW Decoder"), QString(), platform().now(), true});
+    };
+    events.status = [this](const cw::Status &status) { showStatus(status); };
+    events.spectrum = [this](const cw::SpectrumLine &line) { showSpectrum(line); };
+    m_liveEngine = module->makeEngine(input->sampleRate(), input->channels(), events);
+    liveEngine = m_liveEngine.get();
+    input->samples = [this](const float *samples, std::size_t count) {
+        guarded([&] { m_liveEngine->process(samples, count); });
+    };
+    input->failed = [this](const QString &message) {
+        StopListeningClick();
+        platform().showError(message);
+    };
+    m_input = std::move(input);
+    if (ui->ToneHold->isChecked())
+        holdTone();
+    if (ui->SpeedHold->isChecked())
+        holdSpeed();
+    ui->Progress->setRange(0, 0);
+    ui->Progress->setFormat(QStringLiteral("Listening to %1").arg(m_input->description()));
+    ui->StopListening->show();
+}
+
+void TForm10::StopListeningClick()
+{
+    if (m_input) {
+        m_input->stop();
+        m_input.reset();
+    }
+    if (m_liveEngine) {
+        // What the input still held is decoded; a frame it cut is partial.
+        m_liveEngine->finish();
+        liveEngine = nullptr;
+        m_liveEngine.reset();
+        ui->Progress->setRange(0, 1000);
+        ui->Progress->setValue(0);
+        ui->Progress->setFormat(QString());
+    }
+    ui->StopListening->hide();
+}
+
+void TForm10::closeEvent(QCloseEvent *event)
+{
+    // Closing the window stops listening; a recording's decode goes on.
+    StopListeningClick();
+    QWidget::closeEvent(event);
 }
 
 void TForm10::CancelDecodeClick()

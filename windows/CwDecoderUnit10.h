@@ -19,6 +19,7 @@ class TForm10;
 }
 
 namespace quenlar {
+class AudioInput;
 class CwDecodeJob;
 class CwEngine;
 }
@@ -39,8 +40,11 @@ public:
     // Starts decoding a recording off the GUI thread, after clearing what
     // was shown; an earlier decode still running is cancelled first.
     void decodeRecording(const QString &path);
-    // Starts decoding the audio input the user picks.
+    // Starts decoding the audio input the user picks, live, until "Stop" or
+    // the window closes.
     void listen();
+    void StopListeningClick(); // "Stop"
+    bool listening() const { return bool(m_input); }
     // From the start of a recording's decode until the window has shown its end.
     bool decoding() const;
 
@@ -62,6 +66,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void clearShown();
@@ -74,6 +79,8 @@ private:
     void describeDoubts();
 
     std::unique_ptr<quenlar::CwDecodeJob> m_job;
+    std::unique_ptr<quenlar::AudioInput> m_input;
+    std::unique_ptr<quenlar::CwEngine> m_liveEngine;
     bool m_decoding = false;
     QString m_recordingPath;
     QString m_recordingName;

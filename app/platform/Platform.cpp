@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -112,6 +113,23 @@ QList<AudioInputDevice> Platform::audioInputs()
 {
     SoundModule *module = soundModule(nullptr);
     return module ? defaultFirst(module->audioInputs()) : QList<AudioInputDevice>();
+}
+
+std::optional<QString> Platform::chooseAudioInput(QWidget *parent, const QList<AudioInputDevice> &inputs)
+{
+    if (inputs.isEmpty())
+        return std::nullopt;
+    if (inputs.size() == 1)
+        return inputs.front().id;
+    QStringList names;
+    for (const AudioInputDevice &input : inputs)
+        names << input.description;
+    bool chosen = false;
+    const QString name = QInputDialog::getItem(parent, QStringLiteral("Listen"),
+        QStringLiteral("Audio input to listen to:"), names, 0, false, &chosen);
+    if (!chosen)
+        return std::nullopt;
+    return inputs.at(int(names.indexOf(name))).id;
 }
 
 std::unique_ptr<AudioInput> Platform::openAudioInput(const QString &id)

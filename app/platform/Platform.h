@@ -62,6 +62,9 @@ public:
     // Throws a Failure with the user's message when there is no input or it
     // cannot be opened (noAudioInputMessage() when there is none at all).
     virtual std::unique_ptr<AudioInput> openAudioInput(const QString &id);
+    // Lets the user pick one of `inputs` (the default first): its id, or
+    // nothing when cancelled. With a single input there is nothing to ask.
+    virtual std::optional<QString> chooseAudioInput(QWidget *parent, const QList<AudioInputDevice> &inputs);
 };
 
 // The standard error box as showError shows it, its text plain.

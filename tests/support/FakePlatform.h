@@ -34,6 +34,10 @@ public:
     std::unique_ptr<AudioOutput> audioOutput() override;
     QList<AudioInputDevice> audioInputs() override;
     std::unique_ptr<AudioInput> openAudioInput(const QString &id) override;
+    std::optional<QString> chooseAudioInput(QWidget *, const QList<AudioInputDevice> &inputs) override
+    {
+        return inputs.isEmpty() ? std::nullopt : std::optional<QString>(chooseInput ? chooseInput(inputs) : inputs.front().id);
+    }
 
     // Answers for the next dialogs; std::nullopt means "Cancel".
     QList<std::optional<QString>> dialogAnswers;
@@ -54,6 +58,8 @@ public:
     std::optional<QList<AudioInputDevice>> inputs;
     std::function<std::unique_ptr<AudioInput>(const QString &id)> openInput;
     QStringList inputsOpened; // the ids asked for, in order
+    // The user's pick among several inputs; the default when not set.
+    std::function<QString(const QList<AudioInputDevice> &)> chooseInput;
 
 private:
     ScopedPlatform m_installed{*this};
