@@ -103,6 +103,7 @@ struct Decoder::Impl {
     std::deque<float> delayed;
     long long mixed = 0; // 8 kHz samples mixed so far
     std::complex<double> oscillator{1, 0}, rotation{1, 0};
+    std::deque<std::pair<double, double>> toneHistory; // (seconds, Hz), every 128 ms
     Complex fineSum{0, 0};
     int fineCount = 0;
 
@@ -165,7 +166,8 @@ struct Decoder::Impl {
         if (std::abs(rate - Rate) > 0.5) {
             soxr_error_t error = nullptr;
             const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-            const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
+            // Low quality is plenty: only 300 to 2,500 Hz of the 4 kHz band matters.
+            const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_LQ, 0);
             resampler = soxr_create(rate, Rate, 1, &error, &io, &quality, nullptr);
             if (error)
                 throw std::runtime_error(error);
@@ -366,6 +368,12 @@ struct Decoder::Impl {
 
     void mix(float sample)
     {
+        if (fineCount == 0 && fineCountTotal % 64 == 0) {
+            // The tone as mixed, for the frames reported later.
+            toneHistory.emplace_back(fineTime(double(fineCountTotal)), toneHz);
+            while (toneHistory.size() > 4096)
+                toneHistory.pop_front();
+        }
         if (fineCount == 0) {
             // The oscillator turns by a phasor; its rate is set, and its
             // length kept at one, once per fine step.
@@ -684,7 +692,14 @@ struct Decoder::Impl {
     void frameFound(const FoundFrame &found)
     {
         Frame frame = found.frame;
+        // The tone at the frame's middle, not where it has gone since.
         frame.toneHz = toneHz;
+        const double middle = (frame.startTime + frame.endTime) / 2;
+        for (const auto &[when, hz] : toneHistory) {
+            if (when > middle)
+                break;
+            frame.toneHz = hz;
+        }
         const double samplesPerTick = found.unitSeconds / TicksPerUnit * Rate;
         frame.snrDb = snr > 0 && samplesPerTick > 0 ? 10 * std::log10(8 * snr / (3 * samplesPerTick)) : -99;
         // The frame measured the speed better than the detector can.
