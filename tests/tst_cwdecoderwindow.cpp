@@ -8,12 +8,14 @@
 
 #include "CwDecoderUnit10.h"
 #include "CwSynth.h"
+#include "AnswersUnit6.h"
 #include "DashBoardUnit7.h"
 #include "QuenlarUnit1.h"
 #include "ui_CwDecoderUnit10.h"
 #include "ui_QuenlarUnit1.h"
 
 #include <QComboBox>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -130,6 +132,7 @@ private slots:
     void cancelKeepsFramesAndWindowAnswers();
     void listeningLive();
     void listeningWithoutAnInput();
+    void listeningThroughTheSoundServer();
 
 private:
     QTemporaryDir m_dir;
@@ -351,6 +354,39 @@ void CwDecoderWindowTest::listeningWithoutAnInput()
     QCOMPARE(f.fake.errors, QStringList{noAudioInputMessage()});
     QVERIFY(f.fake.inputsOpened.isEmpty());
     QVERIFY(!Form10->listening());
+}
+
+// The real thing: a recording played into the sound server's null sink
+// reaches the window through the test input over the sink's monitor
+// (scripts/test sets both up), and its frame goes to the panel and converts.
+void CwDecoderWindowTest::listeningThroughTheSoundServer()
+{
+    QProcess info;
+    info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+    if (!info.waitForFinished(5000) || info.exitCode() != 0) {
+        if (qEnvironmentVariableIntValue("QUENLAR_E2E") == 1)
+            QFAIL("QUENLAR_E2E=1 but no sound server answers (pactl info failed)");
+        QSKIP("no sound server; scripts/test starts one");
+    }
+    Fixture f; // inputs not set: the real ones
+    const std::vector<std::string> texts = randomFrames(1, 9);
+    const QString path = writeRecording(m_dir.filePath("live.wav"), texts, 30);
+    Form1->ui->Listen1->trigger();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QVERIFY(Form10->listening());
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("qa"), path});
+    QVERIFY(player.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!Form10->frames.frames().empty(), 120000);
+    QCOMPARE(framesInTable(), QStringList{QString::fromStdString(texts.front())});
+    Form10->ToPanelClick();
+    QCOMPARE(Form1->ui->Label38->text(), "CW Decoder");
+    Form1->Button2Click();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QVERIFY(Form6->isVisible());
+    Form10->ui->StopListening->click();
+    QVERIFY(!Form10->listening());
+    player.waitForFinished(5000);
 }
 
 #include "tst_cwdecoderwindow.moc"
