@@ -38,18 +38,6 @@ std::string grouped(long long n)
     return n < 0 ? "-" + digits : digits;
 }
 
-// "12:30", "1:02:05"
-std::string clock(double seconds)
-{
-    const long long s = seconds > 0 ? (long long)seconds : 0;
-    char text[32];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-    return text;
-}
-
 // libsndfile's reason, to be quoted inside a sentence of our own.
 std::string libraryReason(SNDFILE *file)
 {
@@ -101,7 +89,7 @@ FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events
             return info;
     }
     if (sf_error(file) != SF_ERR_NO_ERROR)
-        throw AudioFileError("reading it stopped at " + clock(double(framesRead) / format.samplerate) + ": " +
+        throw AudioFileError("reading it stopped at " + clockText(double(framesRead) / format.samplerate) + ": " +
                              libraryReason(file));
     decoder.finish();
     info.seconds = double(framesRead) / format.samplerate;

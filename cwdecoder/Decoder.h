@@ -76,6 +76,9 @@ struct Events {
     std::function<void(const SpectrumLine &)> spectrum;
 };
 
+// A time in the input as people read it: "12:30", "1:02:05".
+std::string clockText(double seconds);
+
 class Decoder {
 public:
     // sampleRate from 8,000 to 96,000 Hz; samples are taken from the first

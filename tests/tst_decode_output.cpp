@@ -185,7 +185,7 @@ void DecodeOutputTest::timeText()
     QFETCH(QString, text);
     QFETCH(QString, clock);
     QCOMPARE(QString::fromStdString(cli::timeText(seconds)), text);
-    QCOMPARE(QString::fromStdString(cli::clockText(seconds)), clock);
+    QCOMPARE(QString::fromStdString(clockText(seconds)), clock);
 }
 
 void DecodeOutputTest::jsonStringsParseBack_data()

@@ -249,8 +249,8 @@ void TForm10::takeBatch()
     if (batch.total > 0)
         ui->Progress->setValue(int(std::lround(1000 * std::min(1.0, batch.done / batch.total))));
     ui->Progress->setFormat(QStringLiteral("%1: %2 of %3")
-                                .arg(m_recordingName, QString::fromStdString(cw::cli::clockText(batch.done)),
-                                     QString::fromStdString(cw::cli::clockText(batch.total))));
+                                .arg(m_recordingName, QString::fromStdString(cw::clockText(batch.done)),
+                                     QString::fromStdString(cw::clockText(batch.total))));
 }
 
 void TForm10::decodeFinished()

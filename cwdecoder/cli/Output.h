@@ -24,8 +24,6 @@ std::string telemetryRecord(const Frame &frame, const std::string &recording);
 // "0:01.6", "12:30.0", "1:02:03.4": minutes (hours past the first) and
 // seconds to a tenth.
 std::string timeText(double seconds);
-// "12:30", "1:02:03": whole seconds, for the progress line.
-std::string clockText(double seconds);
 // The name without its folder.
 std::string fileNameOf(const std::string &path);
 

@@ -63,9 +63,9 @@ public:
             return;
         m_last = now;
         // The name alone, so the line fits on the terminal and \r can take it back.
-        std::string line = cli::fileNameOf(file) + " " + cli::clockText(done);
+        std::string line = cli::fileNameOf(file) + " " + clockText(done);
         if (total > 0)
-            line += " / " + cli::clockText(total);
+            line += " / " + clockText(total);
         clear();
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
@@ -147,7 +147,8 @@ int main(int argc, char **argv)
         cli::FileResult result;
         result.path = path;
         // Every event has a receiver, wanted or not.
-        Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}};
+        Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {},
+                      [](const SpectrumLine &) {}};
         if (format == Format::Json) {
             events.text = [&result](const TextCharacter &c) { result.text.push_back(c); };
             events.frame = [&result](const Frame &f) { result.frames.push_back(f); };
