@@ -122,7 +122,7 @@ struct Decoder::Impl {
     long long markStart = 0;
     long long markEnd = -1; // a mark that ended, until the gap after it is long enough
     long long spaceStart = 0;
-    std::deque<double> marks, spaces;
+    std::deque<double> marks;
     std::deque<double> pairedSpaces; // the gap after each mark
     std::string elements;
     std::vector<std::pair<long long, long long>> earlyMarks; // fine steps
@@ -435,9 +435,6 @@ struct Decoder::Impl {
             if (markEnd >= 0) {
                 markEnd = -1; // a dip of noise inside a mark: the mark goes on
             } else {
-                spaces.push_back((at - spaceStart) / FineRate);
-                if (spaces.size() > 300)
-                    spaces.pop_front();
                 if (pairedSpaces.size() < marks.size())
                     pairedSpaces.push_back((at - spaceStart) / FineRate);
                 markStart = at;
@@ -689,6 +686,14 @@ struct Decoder::Impl {
         ++ticksOut;
     }
 
+    // The tone's power over the noise in 3 kHz, in dB, from the signal over
+    // noise per tick of `samplesPerTick` samples: a tick sums the tone
+    // coherently (A²n²/4) and the noise not (nσ²).
+    double snrIn3kHz(double samplesPerTick) const
+    {
+        return snr > 0 && samplesPerTick > 0 ? 10 * std::log10(8 * snr / (3 * samplesPerTick)) : -99;
+    }
+
     void frameFound(const FoundFrame &found)
     {
         Frame frame = found.frame;
@@ -701,7 +706,7 @@ struct Decoder::Impl {
             frame.toneHz = hz;
         }
         const double samplesPerTick = found.unitSeconds / TicksPerUnit * Rate;
-        frame.snrDb = snr > 0 && samplesPerTick > 0 ? 10 * std::log10(8 * snr / (3 * samplesPerTick)) : -99;
+        frame.snrDb = snrIn3kHz(samplesPerTick);
         // The frame measured the speed better than the detector can.
         if (!fixedUnit && found.unitSeconds > 0 && !frame.partial) {
             const double ratio = found.unitSeconds / unit;
@@ -721,7 +726,7 @@ struct Decoder::Impl {
             return;
         lastStatus = t;
         if (unit > 0 && snr > 0)
-            snrDb = 10 * std::log10(8 * snr / (3 * unit / TicksPerUnit * Rate));
+            snrDb = snrIn3kHz(unit / TicksPerUnit * Rate);
         if (!events.status)
             return;
         Status s;
