@@ -6,13 +6,14 @@
 //
 // Usage: make_cw_recording OUTPUT.wav
 
+#include "CwSynth.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -38,51 +39,8 @@ const char *const Frame[] = {
     "rs12",
 };
 
-const std::map<char, const char *> &morse()
-{
-    static const std::map<char, const char *> table{
-        {'a', ".-"},
-        {'b', "-..."},
-        {'c', "-.-."},
-        {'d', "-.."},
-        {'e', "."},
-        {'f', "..-."},
-        {'g', "--."},
-        {'h', "...."},
-        {'i', ".."},
-        {'j', ".---"},
-        {'k', "-.-"},
-        {'l', ".-.."},
-        {'m', "--"},
-        {'n', "-."},
-        {'o', "---"},
-        {'p', ".--."},
-        {'q', "--.-"},
-        {'r', ".-."},
-        {'s', "..."},
-        {'t', "-"},
-        {'u', "..-"},
-        {'v', "...-"},
-        {'w', ".--"},
-        {'x', "-..-"},
-        {'y', "-.--"},
-        {'z', "--.."},
-        {'0', "-----"},
-        {'1', ".----"},
-        {'2', "..---"},
-        {'3', "...--"},
-        {'4', "....-"},
-        {'5', "....."},
-        {'6', "-...."},
-        {'7', "--..."},
-        {'8', "---.."},
-        {'9', "----."},
-    };
-    return table;
-}
-
-// Keying as a list of (on, length in dot units).
-std::vector<std::pair<bool, int>> keying()
+// The six lines as one text; a line break keys as a word gap.
+std::string frameText()
 {
     std::string text;
     for (const char *line : Frame) {
@@ -90,32 +48,7 @@ std::vector<std::pair<bool, int>> keying()
             text += ' ';
         text += line;
     }
-    std::vector<std::pair<bool, int>> spans;
-    const auto gap = [&spans](int units) {
-        // Gaps never follow each other: a longer one replaces a shorter.
-        if (!spans.empty() && !spans.back().first) {
-            if (spans.back().second < units)
-                spans.back().second = units;
-        } else {
-            spans.emplace_back(false, units);
-        }
-    };
-    for (char c : text) {
-        if (c == ' ') {
-            gap(7);
-            continue;
-        }
-        const char *code = morse().at(c);
-        for (const char *e = code; *e; ++e) {
-            if (e != code)
-                gap(1);
-            spans.emplace_back(true, *e == '.' ? 1 : 3);
-        }
-        gap(3);
-    }
-    if (!spans.empty() && !spans.back().first)
-        spans.pop_back();
-    return spans;
+    return text;
 }
 
 // Small deterministic generator (xorshift), uniform in [-1, 1).
@@ -171,8 +104,8 @@ int main(int argc, char **argv)
     const int ramp = int(std::lround(RampSeconds * SampleRate));
     const int lead = int(std::lround(LeadSeconds * SampleRate));
     std::vector<double> envelope(lead, 0.0);
-    for (const auto &[on, units] : keying()) {
-        const int length = units * dot;
+    for (const auto &[on, units] : quenlar::cwsynth::keying(frameText())) {
+        const int length = int(units) * dot;
         for (int i = 0; i < length; ++i) {
             double level = 0;
             if (on) {

@@ -16,7 +16,32 @@ constexpr double RampSeconds = 0.004;
 const char *const Channels[16] = {"ii", "in", "ia", "im", "ni", "nn", "na", "nm",
                                   "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
 
-// (on, length in dot units), gaps never doubled.
+// Above this the noise would clip at full scale often enough to bend the
+// SNR (at -15 dB and 48 kHz it would be ten times full scale).
+constexpr double MaxNoiseRms = 0.1;
+
+// The levels actually used: the tone's peak and the noise's RMS.
+struct Levels {
+    double amplitude;
+    double sigma;
+};
+
+Levels levels(const Spec &spec)
+{
+    // Tone power A²/2 over noise power in 3 kHz; white noise of variance s²
+    // spreads over rate/2 Hz.
+    const double tonePower = spec.amplitude * spec.amplitude / 2;
+    const double noiseIn3k = tonePower / std::pow(10.0, spec.snrDb / 10);
+    const double sigma = std::sqrt(noiseIn3k * (spec.sampleRate / 2.0) / 3000.0);
+    if (!spec.noise || sigma <= MaxNoiseRms)
+        return {spec.amplitude, sigma};
+    // Both lowered together keep the SNR.
+    const double scale = MaxNoiseRms / sigma;
+    return {spec.amplitude * scale, MaxNoiseRms};
+}
+
+} // namespace
+
 std::vector<std::pair<bool, double>> keying(const std::string &text)
 {
     std::vector<std::pair<bool, double>> spans;
@@ -48,32 +73,6 @@ std::vector<std::pair<bool, double>> keying(const std::string &text)
         spans.pop_back();
     return spans;
 }
-
-// Above this the noise would clip at full scale often enough to bend the
-// SNR (at -15 dB and 48 kHz it would be ten times full scale).
-constexpr double MaxNoiseRms = 0.1;
-
-// The levels actually used: the tone's peak and the noise's RMS.
-struct Levels {
-    double amplitude;
-    double sigma;
-};
-
-Levels levels(const Spec &spec)
-{
-    // Tone power A²/2 over noise power in 3 kHz; white noise of variance s²
-    // spreads over rate/2 Hz.
-    const double tonePower = spec.amplitude * spec.amplitude / 2;
-    const double noiseIn3k = tonePower / std::pow(10.0, spec.snrDb / 10);
-    const double sigma = std::sqrt(noiseIn3k * (spec.sampleRate / 2.0) / 3000.0);
-    if (!spec.noise || sigma <= MaxNoiseRms)
-        return {spec.amplitude, sigma};
-    // Both lowered together keep the SNR.
-    const double scale = MaxNoiseRms / sigma;
-    return {spec.amplitude * scale, MaxNoiseRms};
-}
-
-} // namespace
 
 double Recording::seconds() const
 {

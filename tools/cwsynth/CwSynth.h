@@ -57,6 +57,10 @@ Recording noiseOnly(const Spec &spec, double seconds);
 // "rs12 iik82 ink00 ... mmd89 rs12".
 std::string randomFrame(std::mt19937_64 &random, int spacecraft = 12);
 
+// `text` as Morse keying: (tone on, length in dot units) in turn, blanks
+// and line ends as word gaps, no gap doubled, none at either end.
+std::vector<std::pair<bool, double>> keying(const std::string &text);
+
 // The Morse code of a lower-case letter or digit ('.' and '-'), or "".
 const char *morseOf(char c);
 
