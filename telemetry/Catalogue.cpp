@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace telemetry {
@@ -113,28 +114,76 @@ void decodeStatus(ConversionState &state, int channel, const QString &code)
         setState(state, r, r.ukwo);
 }
 
+StatusGroup statusGroup(int channel, QByteArrayView code)
+{
+    if (code.size() != 3)
+        return StatusGroup::Unknown;
+    const Row &r = row(channel);
+    // All upper case, or all lower case, as decodeStatus compares.
+    const auto lower = [](char c) { return char(c | 0x20); };
+    const bool upper = code[0] == r.letters[0] && code[1] == r.letters[1] && code[2] >= 'A' && code[2] <= 'Z';
+    const bool allLower = code[0] == lower(r.letters[0]) && code[1] == lower(r.letters[1]) && code[2] >= 'a'
+        && code[2] <= 'z';
+    if (!upper && !allLower)
+        return StatusGroup::Unknown;
+    const char status = char(code[2] & ~0x20);
+    if (std::strchr("SDRG", status))
+        return StatusGroup::SDRG;
+    if (std::strchr("UKWO", status))
+        return StatusGroup::UKWO;
+    return StatusGroup::Unknown;
+}
+
+double groupState(int channel, StatusGroup group)
+{
+    const Row &r = row(channel);
+    switch (group) {
+    case StatusGroup::SDRG:
+        return r.sdrg;
+    case StatusGroup::UKWO:
+        return r.ukwo;
+    case StatusGroup::Unknown:
+        break;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 QString invalidIntegerMessage(const QString &text)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
-std::optional<qint32> tryConvertReading(const QString &text)
+namespace {
+
+char16_t codeUnit(QChar c)
 {
+    return c.unicode();
+}
+char16_t codeUnit(char c)
+{
+    return uchar(c);
+}
+
+// The reading's rules over any text of single characters: a QString, or a
+// file's bytes as they lie (a byte is its Latin-1 character).
+template<typename Text> std::optional<qint32> parseReading(const Text &text)
+{
+    const auto at = [&text](qsizetype i) { return codeUnit(text[i]); };
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
+    while (i < n && at(i) == u' ')
         ++i;
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    if (i < n && (at(i) == u'+' || at(i) == u'-')) {
+        negative = at(i) == u'-';
         ++i;
     }
 
     bool hex = false;
-    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+    if (i < n && (at(i) == u'$' || at(i) == u'x' || at(i) == u'X')) {
         hex = true;
         i += 1;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    } else if (i + 1 < n && at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
         hex = true;
         i += 2;
     }
@@ -146,7 +195,7 @@ std::optional<qint32> tryConvertReading(const QString &text)
             return std::nullopt;
         quint32 pattern = 0;
         for (; i < n; ++i) {
-            const int d = hexDigit(text[i]);
+            const int d = hexDigit(QChar(at(i)));
             if (d < 0)
                 return std::nullopt;
             pattern = pattern << 4 | quint32(d);
@@ -157,9 +206,9 @@ std::optional<qint32> tryConvertReading(const QString &text)
 
     qint64 magnitude = 0;
     for (; i < n; ++i) {
-        if (!isDecimalDigit(text[i]))
+        if (!isDecimalDigit(QChar(at(i))))
             return std::nullopt;
-        magnitude = magnitude * 10 + (text[i].unicode() - '0');
+        magnitude = magnitude * 10 + (at(i) - '0');
         if (magnitude > qint64(std::numeric_limits<qint32>::max()) + 1)
             return std::nullopt;
     }
@@ -167,6 +216,18 @@ std::optional<qint32> tryConvertReading(const QString &text)
     if (result > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return qint32(result);
+}
+
+} // namespace
+
+std::optional<qint32> tryConvertReading(const QString &text)
+{
+    return parseReading(text);
+}
+
+std::optional<qint32> tryConvertReading(QByteArrayView latin1)
+{
+    return parseReading(latin1);
 }
 
 qint32 convertReading(const QString &text)

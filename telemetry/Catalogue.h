@@ -3,6 +3,7 @@
 // translation only through this header and Conversion.h; nothing here knows
 // about widgets.
 
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,13 @@ double stateOf(const ConversionState &state, int channel);
 // else leaves it alone.
 void decodeStatus(ConversionState &state, int channel, const QString &code);
 
+// Which of the channel's two groups of status letters a code names, by the
+// same exact match as decodeStatus, for a code as a file's bytes.
+enum class StatusGroup : quint8 { Unknown, SDRG, UKWO };
+StatusGroup statusGroup(int channel, QByteArrayView latin1Code);
+// The state a group sets for the channel; Unknown gives NaN.
+double groupState(int channel, StatusGroup group);
+
 // A reading that is no whole number in the accepted forms.
 class ConversionError : public std::runtime_error {
 public:
@@ -90,6 +98,8 @@ QString invalidIntegerMessage(const QString &text);
 // bits, or up to eight hexadecimal digits after "$", "x", "X", "0x", "0X"
 // taken as a 32-bit pattern with the sign applied after. Nothing may follow.
 std::optional<qint32> tryConvertReading(const QString &text);
+// The same for a text as a file's bytes, each byte a Latin-1 character.
+std::optional<qint32> tryConvertReading(QByteArrayView latin1);
 // The same; throws ConversionError with invalidIntegerMessage(text).
 qint32 convertReading(const QString &text);
 

@@ -48,6 +48,9 @@ public:
     // The end-of-file test made before each record.
     bool atEnd() const { return m_pos >= m_lastRecordEnd; }
     RecordLines nextRecord();
+    // Where the next record starts in the bytes, and how many bytes count.
+    qsizetype position() const { return m_pos; }
+    qsizetype size() const { return m_size; }
 
     // A line's text: single-byte (Latin-1, so any byte is safe), carriage
     // returns dropped.

@@ -86,6 +86,8 @@ void CatalogueTest::everyCodeSetsItsGroupValue()
     ConversionState state = primedState();
     decodeStatus(state, channel, code);
     QCOMPARE(stateOf(state, channel), expected);
+    // The same match on a file's bytes.
+    QCOMPARE(groupState(channel, statusGroup(channel, code.toLatin1())), expected);
     // No other channel moves.
     const ConversionState untouched = primedState();
     for (int other = 1; other <= ChannelCount; ++other)
@@ -129,6 +131,7 @@ void CatalogueTest::unknownCodesKeepTheState()
     decodeStatus(state, channel, known);
     decodeStatus(state, channel, unknown);
     QCOMPARE(stateOf(state, channel), kept);
+    QCOMPARE(statusGroup(channel, unknown.toLatin1()), StatusGroup::Unknown);
 }
 
 void CatalogueTest::stateTextsAtStart_data()
@@ -212,6 +215,7 @@ void CatalogueTest::readingsThatConvert()
     QFETCH(QString, text);
     QFETCH(int, number);
     QCOMPARE(tryConvertReading(text), std::optional<qint32>(number));
+    QCOMPARE(tryConvertReading(QByteArrayView(text.toLatin1())), std::optional<qint32>(number));
     QCOMPARE(convertReading(text), number);
 }
 
@@ -229,6 +233,7 @@ void CatalogueTest::readingsThatFail()
 {
     QFETCH(QString, text);
     QCOMPARE(tryConvertReading(text), std::nullopt);
+    QCOMPARE(tryConvertReading(QByteArrayView(text.toLatin1())), std::nullopt);
     try {
         convertReading(text);
         QFAIL("converted");

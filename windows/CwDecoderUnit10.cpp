@@ -5,6 +5,7 @@
 #include "CwDecodeJob.h"
 #include "DecoderModule.h"
 #include "Failure.h"
+#include "FrameSource.h"
 #include "HandlerWiring.h"
 #include "Output.h"
 #include "Platform.h"
@@ -133,6 +134,7 @@ void TForm10::decodeRecording(const QString &path)
     frames.clear();
     m_recordingPath = QFileInfo(path).absoluteFilePath();
     m_recordingName = QFileInfo(path).fileName();
+    FrameSource::instance().startFrames(m_recordingName);
     m_job = std::make_unique<CwDecodeJob>(*module, path);
     connect(m_job.get(), &CwDecodeJob::ready, this, [this] { guarded([this] { takeBatch(); }); },
             Qt::QueuedConnection);
@@ -173,13 +175,16 @@ void TForm10::listen()
     frames.clear();
     m_recordingPath.clear();
     m_recordingName = QStringLiteral("CW Decoder");
+    FrameSource::instance().startFrames(m_recordingName);
 
     // The input delivers on this thread, and the engine reports inside
     // process(): everything it hears is shown as it comes.
     cw::Events events;
     events.text = [this](const cw::TextCharacter &c) { showText(c); };
     events.frame = [this](const cw::Frame &f) {
-        showFrame(FoundFrame{f, QStringLiteral("CW Decoder"), QString(), platform().now(), true});
+        const FoundFrame found{f, QStringLiteral("CW Decoder"), QString(), platform().now(), true};
+        showFrame(found);
+        FrameSource::instance().addFrame(found);
     };
     events.status = [this](const cw::Status &status) { showStatus(status); };
     events.spectrum = [this](const cw::SpectrumLine &line) { showSpectrum(line); };
@@ -244,8 +249,11 @@ void TForm10::takeBatch()
         showSpectrum(line);
     for (const cw::TextCharacter &c : batch.text)
         showText(c);
-    for (const cw::Frame &frame : batch.frames)
-        showFrame(FoundFrame{frame, m_recordingName, m_recordingPath, {}, true});
+    for (const cw::Frame &frame : batch.frames) {
+        const FoundFrame found{frame, m_recordingName, m_recordingPath, {}, true};
+        showFrame(found);
+        FrameSource::instance().addFrame(found);
+    }
     if (batch.total > 0)
         ui->Progress->setValue(int(std::lround(1000 * std::min(1.0, batch.done / batch.total))));
     ui->Progress->setFormat(QStringLiteral("%1: %2 of %3")

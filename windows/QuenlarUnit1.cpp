@@ -4,6 +4,8 @@
 
 #include "DataSampUnit2.h"
 #include "Failure.h"
+#include "FrameSource.h"
+#include "FramesUnit11.h"
 #include "FreqPlnUnit4.h"
 #include "HandlerWiring.h"
 #include "LaunchDUnit3.h"
@@ -158,6 +160,7 @@ void TForm1::wireHandlers()
     onClick(ui->ConvertNow1, this, [this] { Button2Click(); });
     onClick(ui->ClearAllWindows1, this, [this] { ClearAllWindows1Click(); });
     onClick(ui->Legend1, this, [this] { Legend1Click(); });
+    onClick(ui->Frames1, this, [this] { Frames1Click(); });
     onClick(ui->Launch1, this, [this] { Launch1Click(); });
     onClick(ui->FrequencyPlans1, this, [this] { FrequencyPlans1Click(); });
     onClick(ui->PlayWaveFile1, this, [this] { PlayWaveFile1Click(); });
@@ -273,6 +276,11 @@ void TForm1::Legend1Click()
     quenlar::showWindow(Form8);
 }
 
+void TForm1::Frames1Click()
+{
+    quenlar::showWindow(TForm11::instance());
+}
+
 void TForm1::Open1Click()
 {
     Button3Click();
@@ -308,20 +316,34 @@ void TForm1::Button3Click()
     // had been written in turn, without writing a long file's fields 100,000
     // times.
     const telemetry::ReadResult read = telemetry::readForPanel(bytes, conversion.SatelliteNumber);
+    if (!takeRead(read, path))
+        return;
+    if (read.outcome == telemetry::ReadResult::Outcome::Read)
+        quenlar::FrameSource::instance().takeFile(bytes, QFileInfo(path).absoluteFilePath());
+    if (readFailed)
+        quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
+}
+
+bool TForm1::takeRead(const telemetry::ReadResult &read, const QString &path)
+{
     switch (read.outcome) {
     case telemetry::ReadResult::Outcome::NoRecord:
         break;
     case telemetry::ReadResult::Outcome::UnknownSpacecraft:
         writeComboText(ui->ComboBox17, read.panel.spacecraft);
         readError();
-        return;
+        return false;
     case telemetry::ReadResult::Outcome::Read:
         writeRecord(read, telemetry::fileNameWithoutFolder(path));
         lastReadFile = QFileInfo(path).absoluteFilePath();
         break;
     }
-    if (readFailed)
-        quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
+    return true;
+}
+
+bool TForm1::recordToPanel(const QByteArray &record, const QString &path)
+{
+    return takeRead(telemetry::readForPanel(record, conversion.SatelliteNumber), path);
 }
 
 void TForm1::writeRecord(const telemetry::ReadResult &read, const QString &sourceName)

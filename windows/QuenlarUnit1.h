@@ -67,6 +67,7 @@ public:
     void Open1Click();
     void Save1Click();
     void Legend1Click();
+    void Frames1Click(); // "Frames": every frame of the last file or decode
     // The Decode menu.
     void DecodeRecording1Click();
     void Listen1Click();
@@ -78,6 +79,10 @@ public:
     // name; the file date follows `sourcePath` (the clock when empty). Then
     // brings this window to the front.
     void frameToPanel(const quenlar::cw::Frame &frame, const QString &source, const QString &sourcePath);
+    // Writes one record of the telemetry file at `path` into the panel as
+    // "Read" writes it, refusing it as "Read" would (beep, Read Error
+    // window, false).
+    bool recordToPanel(const QByteArray &record, const QString &path);
 
     // The panel's change handlers, wired to the fields' signals in
     // wireHandlers(). Edit1Change ... Edit16Change and ComboBox1Change ...
@@ -126,6 +131,8 @@ private:
     void nameFields();
     void wireHandlers();
     void readError();
+    // What "Read" does with the outcome of reading `path`; false when refused.
+    bool takeRead(const telemetry::ReadResult &read, const QString &path);
     // What "Read" writes for a record that passed, naming its source.
     void writeRecord(const telemetry::ReadResult &read, const QString &sourceName);
     // Puts the frames of a decoder's text into the panel (the last complete

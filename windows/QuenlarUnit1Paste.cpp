@@ -9,6 +9,7 @@
 
 #include "DecoderText.h"
 #include "Failure.h"
+#include "FrameSource.h"
 #include "FileDialog.h"
 #include "Platform.h"
 #include "TelemetryFile.h"
@@ -81,6 +82,13 @@ bool TForm1::takeDecoderText(const QByteArray &text, const QString &source, cons
     for (int i = 0; i < int(frames.size()); ++i)
         if (i != last)
             others.push_back(frames[std::size_t(i)].frame);
+    // Every frame of the text, the one for the panel too, for the Frames window.
+    if (!frames.empty()) {
+        quenlar::FrameSource &pass = quenlar::FrameSource::instance();
+        pass.startFrames(source);
+        for (const quenlar::cw::TextFrame &found : frames)
+            pass.addFrame(quenlar::FoundFrame{found.frame, source, QString(), {}, false});
+    }
     if (!others.empty())
         sendToDecoderWindow(others, source);
 

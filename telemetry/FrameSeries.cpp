@@ -1,0 +1,615 @@
+#include "FrameSeries.h"
+
+#include "Conversion.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <QTime>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace telemetry {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number of `count` digits at `at`, or -1.
+int digitsAt(QByteArrayView text, qsizetype at, int count)
+{
+    if (at < 0 || at + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[at + i];
+        if (!isDigit(c))
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Milliseconds of "[.d…]" at `at`, moving `at` past it.
+int fractionMs(QByteArrayView text, qsizetype &at)
+{
+    if (at >= text.size() || text[at] != '.')
+        return 0;
+    ++at;
+    int ms = 0;
+    int scale = 100;
+    while (at < text.size() && isDigit(text[at])) {
+        ms += (text[at] - '0') * scale;
+        scale /= 10;
+        ++at;
+    }
+    return ms;
+}
+
+// Local time to UTC, the zone's rules asked once an hour of the year: a long
+// file of dated records would otherwise spend most of its reading on them.
+qint64 localToUtcMs(QDate date, int hour, int minute, int second, int ms)
+{
+    thread_local qint64 cachedHourStart = 0;
+    thread_local QDate cachedDate;
+    thread_local int cachedHour = -1;
+    if (date != cachedDate || hour != cachedHour) {
+        cachedHourStart = QDateTime(date, QTime(hour, 0), Qt::LocalTime).toMSecsSinceEpoch();
+        cachedDate = date;
+        cachedHour = hour;
+    }
+    return cachedHourStart + (qint64(minute) * 60 + second) * 1000 + ms;
+}
+
+std::optional<FrameTime> clockTime(QByteArrayView header)
+{
+    // "yyyy-MM-dd" then " " or "T" then "hh:mm", anywhere in the line.
+    for (qsizetype i = 0; i + 16 <= header.size(); ++i) {
+        if (header[i + 4] != '-' || header[i + 7] != '-' || (header[i + 10] != ' ' && header[i + 10] != 'T')
+            || header[i + 13] != ':')
+            continue;
+        const int year = digitsAt(header, i, 4);
+        const int month = digitsAt(header, i + 5, 2);
+        const int day = digitsAt(header, i + 8, 2);
+        const int hour = digitsAt(header, i + 11, 2);
+        const int minute = digitsAt(header, i + 14, 2);
+        if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || (i > 0 && isDigit(header[i - 1])))
+            continue;
+        qsizetype at = i + 16;
+        int second = 0;
+        int ms = 0;
+        if (at < header.size() && header[at] == ':') {
+            second = digitsAt(header, at + 1, 2);
+            if (second < 0)
+                continue;
+            at += 3;
+            ms = fractionMs(header, at);
+        }
+        const QDate date(year, month, day);
+        if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+            continue;
+        return FrameTime{FrameTime::Clock, localToUtcMs(date, hour, minute, second, ms)};
+    }
+    return std::nullopt;
+}
+
+std::optional<FrameTime> recordingTime(QByteArrayView header)
+{
+    // " at " then [h:]m:ss[.s] up to the end of the line (a carriage return aside).
+    while (!header.isEmpty() && header.back() == '\r')
+        header.chop(1);
+    const qsizetype at = QByteArrayView(header).lastIndexOf(QByteArrayView(" at "));
+    if (at < 0)
+        return std::nullopt;
+    QByteArrayView clock = header.sliced(at + 4);
+    qint64 seconds = 0;
+    int fields = 0;
+    qsizetype i = 0;
+    while (true) {
+        const qsizetype start = i;
+        qint64 field = 0;
+        while (i < clock.size() && isDigit(clock[i]) && i - start < 9)
+            field = field * 10 + (clock[i++] - '0');
+        if (i == start || (fields > 0 && (i - start != 2 || field > 59)))
+            return std::nullopt;
+        seconds = seconds * 60 + field;
+        ++fields;
+        if (i < clock.size() && clock[i] == ':' && fields < 3) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (fields < 2)
+        return std::nullopt;
+    const int ms = fractionMs(clock, i);
+    if (i != clock.size())
+        return std::nullopt;
+    return FrameTime{FrameTime::Recording, seconds * 1000 + ms};
+}
+
+QString recordingTimeText(qint64 ms)
+{
+    const qint64 tenths = (ms + 50) / 100;
+    const qint64 s = tenths / 10;
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3.%4")
+            .arg(s / 3600)
+            .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(s % 60, 2, 10, QLatin1Char('0'))
+            .arg(tenths % 10);
+    return QStringLiteral("%1:%2.%3").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')).arg(tenths % 10);
+}
+
+QString clockTimeText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// A code that names one group of the channel, for asking the catalogue.
+QString codeOfGroup(int channel, StatusGroup group)
+{
+    return channelLetters(channel) + (group == StatusGroup::SDRG ? QLatin1Char('S') : QLatin1Char('U'));
+}
+
+// The state texts the catalogue gives a channel whose code named `group`.
+QStringList groupTexts(int channel, StatusGroup group, const QLocale &locale)
+{
+    ConversionState state;
+    decodeStatus(state, channel, codeOfGroup(channel, group));
+    return stateTexts(state, channel, locale);
+}
+
+double levelOf(const FrameColumn &column, const QString &text)
+{
+    for (const auto &[value, name] : column.levels)
+        if (text == name || text.startsWith(name + QLatin1Char(',')))
+            return value;
+    return NaN;
+}
+
+// A state cell as a number: its level, or the number the catalogue shows
+// (the beacon powers are the catalogue's own reals).
+double stateNumber(const FrameColumn &column, StatusGroup group)
+{
+    if (group == StatusGroup::Unknown)
+        return NaN;
+    if (column.channel == 7 || column.channel == 8) {
+        if (column.part == 0)
+            return groupState(column.channel, group);
+    }
+    const QString text = groupTexts(column.channel, group, QLocale::c()).value(column.part);
+    if (!column.levels.empty())
+        return levelOf(column, text);
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? number : NaN;
+}
+
+// The catalogue's answers for every state column and group, asked once.
+struct StateNumbers {
+    std::vector<std::array<double, 3>> byColumn;
+};
+
+const StateNumbers &stateNumbers()
+{
+    static const StateNumbers numbers = [] {
+        StateNumbers n;
+        for (const FrameColumn &column : frameColumns()) {
+            std::array<double, 3> byGroup{NaN, NaN, NaN};
+            if (column.kind == FrameColumn::State)
+                for (StatusGroup g : {StatusGroup::SDRG, StatusGroup::UKWO})
+                    byGroup[size_t(g)] = stateNumber(column, g);
+            n.byColumn.push_back(byGroup);
+        }
+        return n;
+    }();
+    return numbers;
+}
+
+int columnIndex(const FrameColumn &column)
+{
+    return int(&column - frameColumns().data());
+}
+
+// CSV: a number with a dot and no grouping, whatever the user's locale.
+QString plainNumber(double value)
+{
+    return formatDisplay(value, QLocale::c()).remove(QLatin1Char(','));
+}
+
+void appendCsvField(QByteArray &out, const QString &field)
+{
+    const QByteArray bytes = field.toUtf8();
+    const bool quote = bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r');
+    if (!quote) {
+        out += bytes;
+        return;
+    }
+    out += '"';
+    for (char c : bytes) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+} // namespace
+
+FrameTime headerTime(QByteArrayView header)
+{
+    if (const auto clock = clockTime(header))
+        return *clock;
+    if (const auto recording = recordingTime(header))
+        return *recording;
+    return {};
+}
+
+QString FrameColumn::title() const
+{
+    return unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit);
+}
+
+const std::vector<FrameColumn> &frameColumns()
+{
+    static const std::vector<FrameColumn> columns = [] {
+        using L = std::vector<std::pair<double, QString>>;
+        const L onOff{{0, QStringLiteral("OFF")}, {1, QStringLiteral("ON")}};
+        const L yesNo{{0, QStringLiteral("NO")}, {1, QStringLiteral("YES")}};
+        const L minMax{{0, QStringLiteral("MIN")}, {1, QStringLiteral("MAX")}};
+        const auto state = [](int channel, const char *name, const char *unit, L levels = {}, int part = 0) {
+            FrameColumn c{FrameColumn::State, channel, part, QString::fromLatin1(name), QString::fromLatin1(unit)};
+            c.plottable = true;
+            c.steps = true;
+            c.levels = std::move(levels);
+            return c;
+        };
+        const auto value = [](int channel, const char *name, const char *unit) {
+            FrameColumn c{FrameColumn::Value, channel, 0, QString::fromLatin1(name), QString::fromLatin1(unit)};
+            c.plottable = true;
+            return c;
+        };
+        std::vector<FrameColumn> all{
+            {FrameColumn::Number, 0, 0, QStringLiteral("Frame"), {}},
+            {FrameColumn::Source, 0, 0, QStringLiteral("Source"), {}},
+            {FrameColumn::Time, 0, 0, QStringLiteral("Time"), {}},
+            {FrameColumn::Spacecraft, 0, 0, QStringLiteral("Spacecraft"), {}},
+            state(1, "Telemetry Sampling Period", "Minutes"),
+            value(1, "Power Supply", "Volts"),
+            state(2, "2m Rx Attenuator", "dB"),
+            value(2, "2m Tx Power", "Watts"),
+            state(3, "15m Rx Attenuator", "dB"),
+            value(3, "10m Tx Power", "Watts"),
+            state(4, "15m Rx Uplink", "", onOff),
+            value(4, "15m Rx AGC Voltage", "Volts"),
+            state(5, "2m Rx Uplink", "", onOff),
+            value(5, "2m Rx AGC Voltage", "Volts"),
+            state(6, "Special Command Station Channel", "", onOff),
+            value(6, "Special Command AGC Voltage", "Volts"),
+            state(7, "10m Beacon 1 Tx Power", "Watts"),
+            state(7, "10m Beacon 1 MIN/MAX", "", minMax, 1),
+            value(7, "Service Command Parameter 1", ""),
+            state(8, "10m Beacon 2 Tx Power", "Watts"),
+            state(8, "10m Beacon 2 MIN/MAX", "", minMax, 1),
+            value(8, "Service Command Parameter 2", ""),
+            state(9, "First Memory Board Status", "", onOff),
+            value(9, "Temperature of 10m Tx", "Deg C"),
+            state(10, "Second Memory Board Status", "", onOff),
+            value(10, "Temperature of 2m Tx", "Deg C"),
+            state(11, "Information Stored in Memory Board 1", "", yesNo),
+            value(11, "Temperature of 20 Volt Power Supply", "Deg C"),
+            state(12, "Information Stored in Memory Board 2", "", yesNo),
+            value(12, "Temperature of 9 Volt Power Supply", "Deg C"),
+            state(13, "Send Memory Board Information via Beacon", ""),
+            value(13, "9 Volt Power Supply Control", "Volts"),
+            state(14, "15m Robot RX Attenuator", "dB"),
+            value(14, "15m Robot RX AGC Voltage", "Volts"),
+            state(15, "2m Robot RX Attenuator", "dB"),
+            value(15, "2m Robot AGC Voltage", "Volts"),
+            state(16, "Special Command Channel Output power", "", minMax),
+        };
+        FrameColumn robotLog{FrameColumn::RobotLog, 16, 0, QStringLiteral("ROBOT LOG"), {}};
+        robotLog.plottable = true;
+        robotLog.steps = true;
+        robotLog.levels = {{0, robotLogText(0)}, {1, robotLogText(81)}};
+        all.push_back(robotLog);
+        FrameColumn mode{FrameColumn::Mode, 0, 0, QStringLiteral("Mode"), {}};
+        mode.plottable = true;
+        mode.steps = true;
+        mode.levels = {{0, QStringLiteral("MODE N/A")}, {1, QStringLiteral("MODE A")}, {2, QStringLiteral("MODE K")},
+            {3, QStringLiteral("MODE T")}};
+        all.push_back(mode);
+        all.push_back({FrameColumn::Problems, 0, 0, QStringLiteral("Problems"), {}});
+        return all;
+    }();
+    return columns;
+}
+
+FrameSeries FrameSeries::fromFile(const QByteArray &bytes, const QString &sourceName, const Progress &progress)
+{
+    FrameSeries series;
+    const quint16 source = series.sourceIndex(sourceName);
+    series.m_sources[source].bytes = bytes;
+    // Records are about 140 bytes; a little spare costs less than regrowing.
+    series.m_frames.reserve(size_t(bytes.size() / 128 + 1));
+
+    TelemetryFile file(series.m_sources[source].bytes);
+    const double total = double(std::max<qsizetype>(file.size(), 1));
+    for (int count = 1; !file.atEnd(); ++count) {
+        const qint64 offset = file.position();
+        const RecordLines lines = file.nextRecord();
+        series.take(lines, source, offset, headerTime(lines.line[0]));
+        if (progress && count % 4096 == 0 && !progress(double(file.position()) / total))
+            break;
+    }
+    series.m_frames.shrink_to_fit();
+    return series;
+}
+
+void FrameSeries::append(const TelemetryRecord &record, FrameTime time, const QString &sourceName)
+{
+    const quint16 source = sourceIndex(sourceName);
+    QByteArray &bytes = m_sources[source].bytes;
+    const qint64 offset = bytes.size();
+    bytes += formatRecord(record);
+    TelemetryFile file(bytes.sliced(offset));
+    take(file.nextRecord(), source, offset, time);
+}
+
+quint16 FrameSeries::sourceIndex(const QString &name)
+{
+    for (size_t i = 0; i < m_sources.size(); ++i)
+        if (m_sources[i].name == name)
+            return quint16(i);
+    if (m_sources.size() > std::numeric_limits<quint16>::max())
+        return quint16(m_sources.size() - 1); // a name beyond this many shares the last one's
+    m_sources.push_back({name, {}});
+    return quint16(m_sources.size() - 1);
+}
+
+void FrameSeries::take(const RecordLines &lines, quint16 source, qint64 offset, FrameTime time)
+{
+    Packed frame;
+    frame.offset = offset;
+    frame.source = source;
+    frame.timeKind = time.kind;
+    frame.timeMs = time.ms;
+    frame.spacecraft = qint8(spacecraftNumber(lines.spacecraft()));
+    QByteArray kept; // a line's bytes without carriage returns, when it has any
+    const auto clean = [&kept](QByteArrayView line) {
+        if (!line.contains('\r'))
+            return line;
+        kept = line.toByteArray();
+        kept.replace("\r", "");
+        return QByteArrayView(kept);
+    };
+    for (int n = 1; n <= ChannelCount; ++n) {
+        const StatusGroup group = statusGroup(n, clean(lines.line[size_t(2 * n)]));
+        frame.groups |= quint32(group) << (2 * (n - 1));
+        if (const auto reading = tryConvertReading(clean(lines.line[size_t(2 * n + 1)])))
+            frame.reading[size_t(n - 1)] = *reading;
+        else
+            frame.badReading |= quint16(1u << (n - 1));
+    }
+    m_frames.push_back(frame);
+}
+
+std::size_t FrameSeries::bytesUsed() const
+{
+    std::size_t used = m_frames.capacity() * sizeof(Packed) + m_sources.capacity() * sizeof(Source);
+    for (const Source &source : m_sources)
+        used += size_t(source.name.capacity()) * sizeof(QChar);
+    return used;
+}
+
+StatusGroup FrameSeries::group(const Packed &frame, int channel) const
+{
+    return StatusGroup((frame.groups >> (2 * (channel - 1))) & 3u);
+}
+
+QByteArray FrameSeries::recordBytes(int frame) const
+{
+    const Packed &f = m_frames[size_t(frame)];
+    const QByteArray &bytes = m_sources[f.source].bytes;
+    // The record's 35 lines, or what is left of the file.
+    qsizetype end = f.offset;
+    for (int line = 0; line < LinesPerRecord && end < bytes.size(); ++line) {
+        const qsizetype lf = bytes.indexOf('\n', end);
+        end = lf < 0 ? bytes.size() : lf + 1;
+    }
+    return bytes.sliced(f.offset, end - f.offset);
+}
+
+TelemetryRecord FrameSeries::record(int frame) const
+{
+    TelemetryFile file(recordBytes(frame));
+    return file.nextRecord().decode();
+}
+
+QString FrameSeries::sourceName(int frame) const
+{
+    return m_sources[m_frames[size_t(frame)].source].name;
+}
+
+FrameTime FrameSeries::time(int frame) const
+{
+    const Packed &f = m_frames[size_t(frame)];
+    return {f.timeKind, f.timeMs};
+}
+
+bool FrameSeries::hasProblems(int frame) const
+{
+    const Packed &f = m_frames[size_t(frame)];
+    if (f.badReading)
+        return true;
+    for (int n = 1; n <= ChannelCount; ++n)
+        if (group(f, n) == StatusGroup::Unknown)
+            return true;
+    return false;
+}
+
+QString FrameSeries::problems(int frame) const
+{
+    if (!hasProblems(frame))
+        return {};
+    const Packed &f = m_frames[size_t(frame)];
+    const TelemetryRecord texts = record(frame);
+    QStringList found;
+    for (int n = 1; n <= ChannelCount; ++n) {
+        const QString &code = texts.code[size_t(n - 1)];
+        const QString &reading = texts.reading[size_t(n - 1)];
+        const QString channel = QStringLiteral("Channel %1 (%2)").arg(n).arg(channelLetters(n));
+        const bool badReading = f.badReading & (1u << (n - 1));
+        if (code.isEmpty() && reading.isEmpty()) {
+            found << channel + QStringLiteral(": missing");
+            continue;
+        }
+        if (group(f, n) == StatusGroup::Unknown)
+            found << channel + QStringLiteral(": the code '%1' is not known").arg(code);
+        if (badReading)
+            found << channel + QStringLiteral(": ") + invalidIntegerMessage(reading);
+    }
+    return found.join(QStringLiteral("; "));
+}
+
+QString FrameSeries::mode(const Packed &f) const
+{
+    // The mode needs both uplinks' states and both transmitters' powers.
+    for (int n : {2, 3})
+        if (f.badReading & (1u << (n - 1)))
+            return {};
+    ConversionState state;
+    for (int n : {4, 5}) {
+        const StatusGroup g = group(f, n);
+        if (g == StatusGroup::Unknown)
+            return {};
+        decodeStatus(state, n, codeOfGroup(n, g));
+    }
+    for (int n : {2, 3})
+        storeValue(state, n, computeValue(n, f.reading[size_t(n - 1)]));
+    return modeText(state);
+}
+
+QString FrameSeries::text(int frame, const FrameColumn &column, const QLocale &locale) const
+{
+    const Packed &f = m_frames[size_t(frame)];
+    const bool badReading = column.channel && (f.badReading & (1u << (column.channel - 1)));
+    switch (column.kind) {
+    case FrameColumn::Number:
+        return locale.toString(frame + 1);
+    case FrameColumn::Source:
+        return m_sources[f.source].name;
+    case FrameColumn::Time:
+        if (f.timeKind == FrameTime::Clock)
+            return clockTimeText(f.timeMs);
+        if (f.timeKind == FrameTime::Recording)
+            return recordingTimeText(f.timeMs);
+        return {};
+    case FrameColumn::Spacecraft:
+        if (f.spacecraft)
+            return QStringLiteral("RS %1").arg(f.spacecraft);
+        return record(frame).spacecraft;
+    case FrameColumn::State: {
+        const StatusGroup g = group(f, column.channel);
+        return g == StatusGroup::Unknown ? QString() : groupTexts(column.channel, g, locale).value(column.part);
+    }
+    case FrameColumn::Value:
+        return badReading
+            ? QString()
+            : formatDisplay(computeValue(column.channel, f.reading[size_t(column.channel - 1)]), locale);
+    case FrameColumn::RobotLog:
+        return badReading ? QString() : robotLogText(f.reading[size_t(column.channel - 1)]);
+    case FrameColumn::Mode:
+        return mode(f);
+    case FrameColumn::Problems:
+        return problems(frame);
+    }
+    return {};
+}
+
+double FrameSeries::number(int frame, const FrameColumn &column) const
+{
+    const Packed &f = m_frames[size_t(frame)];
+    const bool badReading = column.channel && (f.badReading & (1u << (column.channel - 1)));
+    switch (column.kind) {
+    case FrameColumn::Number:
+        return frame + 1;
+    case FrameColumn::State:
+        return stateNumbers().byColumn[size_t(columnIndex(column))][size_t(group(f, column.channel))];
+    case FrameColumn::Value:
+        return badReading ? NaN : computeValue(column.channel, f.reading[size_t(column.channel - 1)]);
+    case FrameColumn::RobotLog:
+        return badReading ? NaN : levelOf(column, robotLogText(f.reading[size_t(column.channel - 1)]));
+    case FrameColumn::Mode:
+        return levelOf(column, mode(f));
+    default:
+        return NaN;
+    }
+}
+
+QByteArray FrameSeries::csv() const
+{
+    // The time splits in two, so that each column holds one kind of value.
+    QByteArray out;
+    const auto endRow = [&out] { out += "\r\n"; };
+    bool first = true;
+    const auto field = [&out, &first](const QString &text) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendCsvField(out, text);
+    };
+    for (const FrameColumn &column : frameColumns()) {
+        if (column.kind == FrameColumn::Time) {
+            field(QStringLiteral("Date and Time"));
+            field(QStringLiteral("Time in Recording (s)"));
+        } else {
+            field(column.title());
+        }
+    }
+    endRow();
+
+    const QLocale c = QLocale::c();
+    for (int frame = 0; frame < size(); ++frame) {
+        first = true;
+        const Packed &f = m_frames[size_t(frame)];
+        for (const FrameColumn &column : frameColumns()) {
+            switch (column.kind) {
+            case FrameColumn::Number:
+                field(QString::number(frame + 1));
+                break;
+            case FrameColumn::Time:
+                field(f.timeKind == FrameTime::Clock ? clockTimeText(f.timeMs) : QString());
+                field(f.timeKind == FrameTime::Recording ? QString::number(double(f.timeMs) / 1000, 'f', 1) : QString());
+                break;
+            case FrameColumn::Value: {
+                const double v = number(frame, column);
+                field(std::isnan(v) ? QString() : plainNumber(v));
+                break;
+            }
+            case FrameColumn::State:
+                if ((column.channel == 7 || column.channel == 8) && column.part == 0) {
+                    const double v = number(frame, column);
+                    field(std::isnan(v) ? QString() : plainNumber(v));
+                    break;
+                }
+                field(text(frame, column, c));
+                break;
+            default:
+                field(text(frame, column, c));
+                break;
+            }
+        }
+        endRow();
+    }
+    return out;
+}
+
+} // namespace telemetry

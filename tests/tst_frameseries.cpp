@@ -1,0 +1,304 @@
+// Every frame of a file, translated: the Frames window's rows and CSV,
+// window-free.
+#include "ConversionRecorder.h"
+#include "FrameSeries.h"
+#include "SampleFrame.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+using namespace telemetry;
+using quenlar::test::joined;
+using quenlar::test::sampleLines;
+
+namespace {
+
+const FrameColumn &column(const QString &title)
+{
+    for (const FrameColumn &c : frameColumns())
+        if (c.title() == title)
+            return c;
+    qFatal("no column %s", qPrintable(title));
+}
+
+// Where the Answers window shows each quantity after a conversion.
+const QList<std::pair<QString, int>> AnswersLabels{{"Telemetry Sampling Period (Minutes)", 4},
+    {"Power Supply (Volts)", 7}, {"2m Rx Attenuator (dB)", 10}, {"2m Tx Power (Watts)", 13},
+    {"15m Rx Attenuator (dB)", 16}, {"10m Tx Power (Watts)", 19}, {"15m Rx Uplink", 22},
+    {"15m Rx AGC Voltage (Volts)", 25}, {"2m Rx Uplink", 27}, {"2m Rx AGC Voltage (Volts)", 30},
+    {"Special Command Station Channel", 33}, {"Special Command AGC Voltage (Volts)", 35},
+    {"10m Beacon 1 Tx Power (Watts)", 38}, {"10m Beacon 1 MIN/MAX", 43}, {"Service Command Parameter 1", 40},
+    {"10m Beacon 2 Tx Power (Watts)", 54}, {"10m Beacon 2 MIN/MAX", 58}, {"Service Command Parameter 2", 56},
+    {"First Memory Board Status", 61}, {"Temperature of 10m Tx (Deg C)", 62}, {"Second Memory Board Status", 66},
+    {"Temperature of 2m Tx (Deg C)", 67}, {"Information Stored in Memory Board 1", 72},
+    {"Temperature of 20 Volt Power Supply (Deg C)", 73}, {"Information Stored in Memory Board 2", 78},
+    {"Temperature of 9 Volt Power Supply (Deg C)", 79}, {"Send Memory Board Information via Beacon", 83},
+    {"9 Volt Power Supply Control (Volts)", 85}, {"15m Robot RX Attenuator (dB)", 89},
+    {"15m Robot RX AGC Voltage (Volts)", 91}, {"2m Robot RX Attenuator (dB)", 95},
+    {"2m Robot AGC Voltage (Volts)", 97}, {"Special Command Channel Output power", 101}, {"ROBOT LOG", 103}};
+
+// Three frames that between them reach both groups of every channel, every
+// mode but one, negative and hexadecimal readings and the robot log's two texts.
+const QList<QStringList> Codes{quenlar::test::SampleCodes,
+    {"IIS", "INS", "IAS", "IMS", "NIS", "NNS", "NAS", "NMS", "AIS", "ANS", "AAS", "AMS", "MIS", "MNS", "MAS", "MMS"},
+    {"iiu", "inu", "iau", "imu", "niu", "nnu", "nau", "nmu", "aiu", "anu", "aau", "amu", "miu", "mnu", "mau", "mmu"}};
+const QList<QStringList> Readings{quenlar::test::SampleReadings,
+    {"-7", "$1F", "99", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "80"},
+    {"33", "30", "25", "0x10", "77", "05", "06", "07", "08", "09", "10", "11", "12", "13", "14", "81"}};
+
+QByteArray threeFrames()
+{
+    QByteArray file;
+    for (int i = 0; i < Codes.size(); ++i)
+        file += joined(sampleLines(i == 1 ? "rs13" : "rs12", Codes[i], Readings[i]), "\r\n");
+    return file;
+}
+
+// A small pass as a user keeps it: dated frames, one of them with a reading
+// that is no number and a code the catalogue does not know, and a frame a
+// decoder timed in its recording.
+QByteArray smallPass()
+{
+    QList<QByteArray> first = sampleLines();
+    first[0] = "Quenlar frame saved 2026-03-02 21:14:05";
+    QList<QByteArray> second = sampleLines("rs12", Codes[1], Readings[1]);
+    second[0] = "Quenlar frame saved 2026-03-02 21:14:20";
+    second[3] = "8.2";    // channel 1's reading
+    second[10] = "nix";   // channel 5's code
+    second[33] = "1,000"; // channel 16's reading: a comma to quote
+    QList<QByteArray> third = sampleLines("rs13", Codes[2], Readings[2]);
+    third[0] = "pass \"7\".wav at 1:02.5";
+    return joined(first, "\r\n") + joined(second, "\n") + joined(third, "\r\n");
+}
+
+} // namespace
+
+class TestFrameSeries : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // Dates in headers are local time; the fixture's texts are the same in any zone.
+        qputenv("TZ", "Europe/Berlin");
+    }
+
+    void cellsAreWhatTheConversionShows()
+    {
+        const FrameSeries series = FrameSeries::fromFile(threeFrames(), "pass.txt");
+        QCOMPARE(series.size(), 3);
+        for (int frame = 0; frame < 3; ++frame) {
+            ConversionState state;
+            quenlar::test::ConversionRecorder run;
+            run.codes = Codes[frame];
+            run.readings = Readings[frame];
+            runConversion(state, QStringLiteral("pass.txt"), run);
+            for (const auto &[title, label] : AnswersLabels)
+                QVERIFY2(series.text(frame, column(title)) == run.answers.value(label),
+                    qPrintable(QStringLiteral("frame %1, %2: %3 against %4")
+                                   .arg(frame + 1)
+                                   .arg(title, series.text(frame, column(title)), run.answers.value(label))));
+            QCOMPARE(series.text(frame, column("Mode")), run.labels.value(ModeDashboardLabel));
+            QVERIFY(!series.hasProblems(frame));
+        }
+        QCOMPARE(series.text(0, column("Spacecraft")), QStringLiteral("RS 12"));
+        QCOMPARE(series.text(1, column("Spacecraft")), QStringLiteral("RS 13"));
+        QCOMPARE(series.text(2, column("Source")), QStringLiteral("pass.txt"));
+    }
+
+    void numbersFollowTheTexts()
+    {
+        const FrameSeries series = FrameSeries::fromFile(threeFrames(), "pass.txt");
+        QCOMPARE(series.number(0, column("Power Supply (Volts)")), 82 / 4.0);
+        QCOMPARE(series.number(1, column("Power Supply (Volts)")), -7 / 4.0);
+        QCOMPARE(series.number(1, column("2m Tx Power (Watts)")), 31 / 10.0);
+        QCOMPARE(series.number(0, column("Telemetry Sampling Period (Minutes)")), 10.0);
+        QCOMPARE(series.number(1, column("Telemetry Sampling Period (Minutes)")), 90.0);
+        QCOMPARE(series.number(1, column("10m Beacon 1 Tx Power (Watts)")), 1.2);
+        QCOMPARE(series.number(2, column("10m Beacon 1 MIN/MAX")), 0.0);
+        QCOMPARE(series.number(1, column("15m Robot RX Attenuator (dB)")), -10.0);
+        QCOMPARE(series.number(2, column("15m Robot RX Attenuator (dB)")), 0.0);
+        // States with named levels plot at their level.
+        const FrameColumn &uplink = column("15m Rx Uplink");
+        QCOMPARE(series.number(2, uplink), 1.0);
+        QCOMPARE(uplink.levels.at(1).second, series.text(2, uplink));
+        const FrameColumn &mode = column("Mode");
+        QVERIFY(series.text(2, mode).startsWith(mode.levels.at(size_t(series.number(2, mode))).second));
+        QCOMPARE(series.number(2, column("ROBOT LOG")), 1.0);
+    }
+
+    void whatCannotBeTranslatedIsMarkedNotDropped()
+    {
+        const FrameSeries series = FrameSeries::fromFile(smallPass(), "pass.txt");
+        QCOMPARE(series.size(), 3);
+        QVERIFY(!series.hasProblems(0));
+        QVERIFY(series.hasProblems(1));
+        QCOMPARE(series.text(1, column("Problems")),
+            QStringLiteral("Channel 1 (II): '8.2' is not a valid integer value; "
+                           "Channel 5 (NI): the code 'nix' is not known; "
+                           "Channel 16 (MM): '1,000' is not a valid integer value"));
+        QCOMPARE(series.text(1, column("Power Supply (Volts)")), QString());
+        QVERIFY(std::isnan(series.number(1, column("Power Supply (Volts)"))));
+        QCOMPARE(series.text(1, column("2m Rx Uplink")), QString());
+        QCOMPARE(series.text(1, column("Mode")), QString());
+        // The rest of the frame is translated as usual.
+        QCOMPARE(series.text(1, column("Telemetry Sampling Period (Minutes)")), QStringLiteral("90"));
+        QCOMPARE(series.text(1, column("2m Tx Power (Watts)")), QStringLiteral("3.10"));
+        // The record comes back as it stands in the file.
+        QCOMPARE(series.record(1).reading[0], QStringLiteral("8.2"));
+        QCOMPARE(series.record(1).code[4], QStringLiteral("nix"));
+        QCOMPARE(series.recordBytes(2), joined(sampleLines("rs13", Codes[2], Readings[2]).mid(1), "\r\n")
+                                            .prepend("pass \"7\".wav at 1:02.5\r\n"));
+    }
+
+    void recordsAreTheOnesReadFinds_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("frames");
+        const QByteArray one = joined(sampleLines());
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("one") << one << 1;
+        QTest::newRow("no closing line") << joined(sampleLines().mid(0, 34)) << 1;
+        QTest::newRow("blank lines after") << one + "\n \r\n\n" << 1;
+        QTest::newRow("Ctrl-Z ends it") << one + "\x1a" + one << 1;
+        QTest::newRow("blank lines alone") << QByteArray("\n\n\n") << 1;
+        QTest::newRow("two and a cut third") << one + one + "x\nrs12\niik\n" << 3;
+    }
+    void recordsAreTheOnesReadFinds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, frames);
+        QCOMPARE(FrameSeries::fromFile(file, "f.txt").size(), frames);
+    }
+
+    void headerTimes_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("saved") << QByteArray("Quenlar frame saved 2026-03-02 21:14:05") << int(FrameTime::Clock)
+                               << "2026-03-02 21:14:05";
+        QTest::newRow("ISO with T and fraction") << QByteArray("2026-12-16T07:05:09.250 heard") << int(FrameTime::Clock)
+                                                 << "2026-12-16 07:05:09";
+        QTest::newRow("minutes only") << QByteArray("pass of 2026-12-16 07:05\r") << int(FrameTime::Clock)
+                                      << "2026-12-16 07:05:00";
+        QTest::newRow("no such day") << QByteArray("2026-02-30 10:00:00") << int(FrameTime::None) << "";
+        QTest::newRow("no such hour") << QByteArray("2026-02-03 24:00:00") << int(FrameTime::None) << "";
+        QTest::newRow("in a recording") << QByteArray("pass.wav at 1:02.5") << int(FrameTime::Recording) << "1:02.5";
+        QTest::newRow("hours in a recording") << QByteArray("x at 2:03:04.5\r") << int(FrameTime::Recording)
+                                              << "2:03:04.5";
+        QTest::newRow("not a time") << QByteArray("look at 1:2") << int(FrameTime::None) << "";
+        QTest::newRow("text after") << QByteArray("x at 1:02.5 more") << int(FrameTime::None) << "";
+        QTest::newRow("nothing") << QByteArray("RS 12 frame of 2 March 2023") << int(FrameTime::None) << "";
+    }
+    void headerTimes()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        QList<QByteArray> lines = sampleLines();
+        lines[0] = header;
+        const FrameSeries series = FrameSeries::fromFile(joined(lines), "f.txt");
+        QCOMPARE(int(series.time(0).kind), kind);
+        QCOMPARE(series.text(0, column("Time")), shown);
+    }
+
+    void csvIsTheFixtureInAnyLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    }
+    void csvIsTheFixtureInAnyLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        const QByteArray written = FrameSeries::fromFile(smallPass(), "pass.txt").csv();
+        QLocale::setDefault(QLocale::c());
+        QFile fixture(QStringLiteral(QUENLAR_SOURCE_DIR "/tests/data/small_pass.csv"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QCOMPARE(written, fixture.readAll());
+    }
+
+    void csvReadsBackWithAStandardParser()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        const FrameSeries series = FrameSeries::fromFile(smallPass(), "pass.txt");
+        QTemporaryDir dir;
+        QFile file(dir.filePath("pass.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(series.csv());
+        file.close();
+
+        // Python's csv module, strict about RFC 4180 quoting, prints each row's
+        // column count, then the power supply, 10m temperature and problems.
+        QProcess parser;
+        parser.start(python, {"-c", R"(import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), strict=True))
+head = rows[0]
+for row in rows[1:]:
+    print(len(row) == len(head), row[head.index('Power Supply (Volts)')],
+          row[head.index('Temperature of 10m Tx (Deg C)')], row[head.index('Source')], sep='|')
+)", file.fileName()});
+        QVERIFY(parser.waitForFinished());
+        QCOMPARE(parser.exitCode(), 0);
+        const QStringList rows = QString::fromUtf8(parser.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), series.size());
+        for (int frame = 0; frame < series.size(); ++frame) {
+            const QStringList fields = rows[frame].split('|');
+            QCOMPARE(fields[0], QStringLiteral("True"));
+            const double supply = series.number(frame, column("Power Supply (Volts)"));
+            QCOMPARE(fields[1], std::isnan(supply) ? QString() : QString::number(supply, 'f', 2));
+            QCOMPARE(fields[2].toDouble(), series.number(frame, column("Temperature of 10m Tx (Deg C)")));
+            QCOMPARE(fields[3], QStringLiteral("pass.txt"));
+        }
+    }
+
+    void appendedFramesKeepTheirTexts()
+    {
+        FrameSeries series;
+        TelemetryRecord record;
+        record.spacecraft = "rs13";
+        for (int n = 0; n < 16; ++n) {
+            record.code[size_t(n)] = Codes[0][n];
+            record.reading[size_t(n)] = Readings[0][n];
+        }
+        record.code[3].clear(); // a group the decoder did not hear
+        record.reading[3].clear();
+        series.append(record, {FrameTime::Recording, 62500}, "pass.wav");
+        series.append(record, {FrameTime::Clock, 0}, "CW Decoder");
+        QCOMPARE(series.size(), 2);
+        QCOMPARE(series.text(0, column("Time")), QStringLiteral("1:02.5"));
+        QCOMPARE(series.sourceName(1), QStringLiteral("CW Decoder"));
+        QCOMPARE(series.text(0, column("Spacecraft")), QStringLiteral("RS 13"));
+        QCOMPARE(series.text(0, column("Problems")), QStringLiteral("Channel 4 (IM): missing"));
+        QCOMPARE(series.text(1, column("Power Supply (Volts)")), QStringLiteral("20.50"));
+        QCOMPARE(series.record(1).code[0], QStringLiteral("iik"));
+    }
+
+    void aLongBuildStopsWhenAsked()
+    {
+        QByteArray file;
+        for (int i = 0; i < 20000; ++i)
+            file += joined(sampleLines());
+        int calls = 0;
+        const FrameSeries stopped = FrameSeries::fromFile(file, "f.txt", [&calls](double done) {
+            [&] { QVERIFY(done > 0 && done <= 1); }();
+            return ++calls < 2;
+        });
+        QCOMPARE(calls, 2);
+        QVERIFY(stopped.size() > 0 && stopped.size() < 20000);
+        const FrameSeries whole = FrameSeries::fromFile(file, "f.txt");
+        QCOMPARE(whole.size(), 20000);
+        // Packed: far under a kilobyte a frame beyond the file.
+        QVERIFY(whole.bytesUsed() < 128u * 20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFrameSeries)
+#include "tst_frameseries.moc"

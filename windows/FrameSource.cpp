@@ -1,0 +1,68 @@
+#include "FrameSource.h"
+
+#include "FrameSeries.h"
+#include "TelemetryFile.h"
+
+#include <cmath>
+
+namespace quenlar {
+
+FrameSource &FrameSource::instance()
+{
+    static FrameSource source;
+    return source;
+}
+
+void FrameSource::takeFile(const QByteArray &bytes, const QString &path)
+{
+    m_isFile = true;
+    m_bytes = bytes;
+    m_path = path;
+    m_name = telemetry::fileNameWithoutFolder(path);
+    m_frames.clear();
+    emit replaced();
+}
+
+void FrameSource::startFrames(const QString &what)
+{
+    m_isFile = false;
+    m_bytes.clear();
+    m_path.clear();
+    m_name = what;
+    m_frames.clear();
+    emit replaced();
+}
+
+void FrameSource::addFrame(const FoundFrame &found)
+{
+    m_frames.push_back(found);
+    emit frameAdded();
+}
+
+telemetry::TelemetryRecord FrameSource::recordOf(const FoundFrame &found)
+{
+    telemetry::TelemetryRecord record;
+    const cw::Frame &frame = found.frame;
+    record.spacecraft = frame.spacecraft ? QStringLiteral("rs%1").arg(frame.spacecraft) : QString();
+    record.closing = record.spacecraft;
+    for (int n = 0; n < telemetry::ChannelCount; ++n) {
+        const cw::FrameGroup &group = frame.groups[size_t(n)];
+        if (!group.present)
+            continue; // a group not heard: no code, no reading
+        const QString text = QString::fromStdString(group.text());
+        record.code[size_t(n)] = text.left(3);
+        record.reading[size_t(n)] = text.mid(3);
+    }
+    return record;
+}
+
+telemetry::FrameTime FrameSource::timeOf(const FoundFrame &found)
+{
+    if (found.heardAt.isValid())
+        return {telemetry::FrameTime::Clock, found.heardAt.toMSecsSinceEpoch()};
+    if (found.timed)
+        return {telemetry::FrameTime::Recording, qint64(std::llround(found.frame.startTime * 1000))};
+    return {};
+}
+
+} // namespace quenlar

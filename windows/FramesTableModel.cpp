@@ -1,0 +1,78 @@
+#include "FramesTableModel.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace quenlar {
+
+namespace {
+bool isNumeric(const telemetry::FrameColumn &column)
+{
+    return column.kind == telemetry::FrameColumn::Number || column.kind == telemetry::FrameColumn::Value
+        || (column.kind == telemetry::FrameColumn::State && column.levels.empty());
+}
+} // namespace
+
+int FramesTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_series.size();
+}
+
+int FramesTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(telemetry::frameColumns().size());
+}
+
+QVariant FramesTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const telemetry::FrameColumn &column = telemetry::frameColumns()[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_series.text(index.row(), column);
+    case Qt::ToolTipRole:
+        if (column.kind == telemetry::FrameColumn::Problems || column.kind == telemetry::FrameColumn::Source)
+            return m_series.text(index.row(), column);
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            Qt::AlignVCenter | (isNumeric(column) ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::BackgroundRole:
+        // A frame that could not be wholly translated stands out, and its
+        // Problems cell says why.
+        if (m_series.hasProblems(index.row()))
+            return QBrush(QColor(0xfd, 0xe8, 0xe4));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant FramesTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    const telemetry::FrameColumn &column = telemetry::frameColumns()[size_t(section)];
+    return column.unit.isEmpty() ? column.name : QStringLiteral("%1\n(%2)").arg(column.name, column.unit);
+}
+
+void FramesTableModel::setSeries(telemetry::FrameSeries series)
+{
+    beginResetModel();
+    m_series = std::move(series);
+    endResetModel();
+}
+
+void FramesTableModel::append(
+    const telemetry::TelemetryRecord &record, telemetry::FrameTime time, const QString &source)
+{
+    const int row = m_series.size();
+    beginInsertRows({}, row, row);
+    m_series.append(record, time, source);
+    endInsertRows();
+}
+
+} // namespace quenlar

@@ -1,0 +1,32 @@
+#pragma once
+// The Frames window's table: one row a frame, one column a quantity, over a
+// FrameSeries. Texts are made for the rows on screen only, so a season of
+// frames scrolls as smoothly as a pass.
+
+#include "FrameSeries.h"
+
+#include <QAbstractTableModel>
+
+namespace quenlar {
+
+class FramesTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const telemetry::FrameSeries &series() const { return m_series; }
+    // Everything anew.
+    void setSeries(telemetry::FrameSeries series);
+    // One more frame at the end.
+    void append(const telemetry::TelemetryRecord &record, telemetry::FrameTime time, const QString &source);
+
+private:
+    telemetry::FrameSeries m_series;
+};
+
+} // namespace quenlar

@@ -1,0 +1,60 @@
+#pragma once
+// TForm11, "Frames": every frame of the last telemetry file read, recording
+// decoded, live session or decoder text, as a table of the translated
+// quantities and as plots over time; a frame goes back into the panel, all
+// of them out to CSV. Made on first use, not at start-up.
+
+#include "FramesTableModel.h"
+#include "PlotModule.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TForm11;
+}
+
+class TForm11 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm11(QWidget *parent = nullptr);
+    ~TForm11() override;
+
+    // The window, made the first time it is asked for.
+    static TForm11 *instance();
+
+    // Public so that tests reach the controls.
+    Ui::TForm11 *ui;
+    quenlar::FramesTableModel frames;
+    // The plot, when its module could be loaded.
+    quenlar::FramePlot *plot() const { return m_plot.get(); }
+    // While a file's frames are being read.
+    bool loading() const { return bool(m_load); }
+
+    void ToPanelClick(); // "To Panel", and a double-click on a frame
+    void ExportCsvClick();
+    void ExportPlotClick();
+    void ResetZoomClick();
+    void CancelLoadClick();
+    void CloseButtonClick();
+
+    // Draws the quantities ticked in the list.
+    void replot();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Load;
+    void followSource();
+    void takeAdded();
+    void loadFinished(Load *load);
+    void showCount(const QString &note = {});
+    quenlar::PlotAxis plotAxis() const;
+
+    std::unique_ptr<quenlar::FramePlot> m_plot;
+    std::unique_ptr<Load> m_load;
+    bool m_stale = true; // the source changed while the window was hidden
+};
+
+extern TForm11 *Form11;
