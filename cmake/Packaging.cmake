@@ -17,8 +17,8 @@ set(QUENLAR_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/quenlar)
 install(TARGETS quenlar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The command-line decoder of CW recordings.
 install(TARGETS quenlar-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The sound, print and decoder modules, in the program's private library folder.
-install(TARGETS quenlar_sound quenlar_print quenlar_decoder LIBRARY DESTINATION ${QUENLAR_MODULE_DIR})
+# The sound, print, decoder and plot modules, in the program's private library folder.
+install(TARGETS quenlar_sound quenlar_print quenlar_decoder quenlar_plot LIBRARY DESTINATION ${QUENLAR_MODULE_DIR})
 install(FILES
     ${PROJECT_SOURCE_DIR}/assets/GreenLedRound.bmp
     ${PROJECT_SOURCE_DIR}/assets/RedLedRound.bmp

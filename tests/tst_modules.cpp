@@ -1,6 +1,7 @@
-// The sound, print and decoder modules: found beside the program, and a clear reason
+// The sound, print, decoder and plot modules: found beside the program, and a clear reason
 // when they are not there, instead of a crash at the first play or print.
 #include "DecoderModule.h"
+#include "PlotModule.h"
 #include "PrintModule.h"
 #include "SoundModule.h"
 #include "WaveAudio.h"
@@ -25,6 +26,8 @@ int reportModules()
     std::printf("print: %s\n", printModule(&why) ? "loaded" : qPrintable(why));
     why.clear();
     std::printf("decoder: %s\n", decoderModule(&why) ? "loaded" : qPrintable(why));
+    why.clear();
+    std::printf("plot: %s\n", plotModule(&why) ? "loaded" : qPrintable(why));
     WaveAudio audio;
     std::printf("play: %s\n", qPrintable(audio.open(QStringLiteral("RS12_230302cw.Wav"))));
     return 0;
@@ -44,6 +47,7 @@ void ModulesTest::foundBesideTheProgram()
     QVERIFY2(soundModule(&why), qPrintable(why));
     QVERIFY2(printModule(&why), qPrintable(why));
     QVERIFY2(decoderModule(&why), qPrintable(why));
+    QVERIFY2(plotModule(&why), qPrintable(why));
     // A file the decoder cannot read comes back as a reason, not an exception.
     const CwFileResult unread = decoderModule(nullptr)->decodeFile("/nonexistent.wav", {}, {}, {});
     QVERIFY(!unread.error.empty());
@@ -70,6 +74,8 @@ void ModulesTest::missingModulesAreNamedNotFatal()
     QVERIFY2(out.contains(QStringLiteral("print: The program's module \"quenlar-print\" could not be loaded (")),
         qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("decoder: The program's module \"quenlar-decoder\" could not be loaded (")),
+        qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("plot: The program's module \"quenlar-plot\" could not be loaded (")),
         qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral(
                  "play: Cannot open the recording \"RS12_230302cw.Wav\". The program's module \"quenlar-sound\"")),

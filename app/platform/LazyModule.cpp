@@ -1,6 +1,7 @@
 #include "LazyModule.h"
 
 #include "DecoderModule.h"
+#include "PlotModule.h"
 #include "PrintModule.h"
 #include "SoundModule.h"
 
@@ -47,6 +48,11 @@ PrintModule *printModule(QString *whyNot)
 DecoderModule *decoderModule(QString *whyNot)
 {
     return loadModuleOnce<DecoderModule>("quenlar-decoder", QUENLAR_DECODER_MODULE_ENTRY, whyNot);
+}
+
+PlotModule *plotModule(QString *whyNot)
+{
+    return loadModuleOnce<PlotModule>("quenlar-plot", QUENLAR_PLOT_MODULE_ENTRY, whyNot);
 }
 
 } // namespace quenlar

@@ -1,0 +1,136 @@
+#include "Thinning.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace quenlar::plot {
+namespace {
+
+// The points in [from, to] and one either side, so that the lines run on to
+// the plot's edges.
+std::pair<std::size_t, std::size_t> visibleRange(const double *x, std::size_t count, double from, double to)
+{
+    std::size_t begin = std::lower_bound(x, x + count, from) - x;
+    std::size_t end = std::upper_bound(x, x + count, to) - x;
+    if (begin > 0)
+        --begin;
+    if (end < count)
+        ++end;
+    return {begin, end};
+}
+
+// Appends the first, lowest, highest and last of the points at(0..count) in
+// each column, in their order. The points hold no NaN.
+template<typename At>
+void decimate(At at, std::size_t count, double from, double to, int columns, QList<QPointF> &out)
+{
+    const double perUnit = columns / (to - from);
+    const auto columnOf = [&](double x) {
+        const double column = std::floor((x - from) * perUnit);
+        return int(std::clamp(column, -1.0, double(columns)));
+    };
+    int current = INT_MIN;
+    std::size_t first = 0, lowest = 0, highest = 0, last = 0;
+    const auto flush = [&] {
+        if (current == INT_MIN)
+            return;
+        std::size_t kept[4] = {first, lowest, highest, last};
+        std::sort(kept, kept + 4);
+        const std::size_t *end = std::unique(kept, kept + 4);
+        for (const std::size_t *index = kept; index != end; ++index)
+            out.append(at(*index));
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const QPointF point = at(i);
+        const int column = columnOf(point.x());
+        if (column != current) {
+            flush();
+            current = column;
+            first = lowest = highest = last = i;
+            continue;
+        }
+        last = i;
+        if (point.y() < at(lowest).y())
+            lowest = i;
+        if (point.y() > at(highest).y())
+            highest = i;
+    }
+    flush();
+}
+
+// The runs of points without a NaN in [begin, end), as index pairs.
+std::vector<std::pair<std::size_t, std::size_t>> runsOf(const double *y, std::size_t begin, std::size_t end)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t i = begin;
+    while (i < end) {
+        while (i < end && std::isnan(y[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < end && !std::isnan(y[i]))
+            ++i;
+        if (i > start)
+            runs.emplace_back(start, i);
+    }
+    return runs;
+}
+
+} // namespace
+
+std::vector<QList<QPointF>> thinLine(
+    const double *x, const double *y, std::size_t count, double from, double to, int columns)
+{
+    columns = std::max(columns, 1);
+    const auto [begin, end] = visibleRange(x, count, from, to);
+    const bool dense = end - begin > 2 * std::size_t(columns) && to > from;
+    std::vector<QList<QPointF>> out;
+    for (const auto &[start, stop] : runsOf(y, begin, end)) {
+        QList<QPointF> points;
+        if (dense) {
+            decimate([&](std::size_t i) { return QPointF(x[start + i], y[start + i]); }, stop - start, from, to,
+                columns, points);
+        } else {
+            points.reserve(qsizetype(stop - start));
+            for (std::size_t i = start; i < stop; ++i)
+                points.append(QPointF(x[i], y[i]));
+        }
+        out.push_back(std::move(points));
+    }
+    return out;
+}
+
+std::vector<QList<QPointF>> thinSteps(
+    const double *x, const double *y, std::size_t count, double from, double to, int columns)
+{
+    columns = std::max(columns, 1);
+    const auto [begin, end] = visibleRange(x, count, from, to);
+    std::vector<QList<QPointF>> out;
+    std::size_t total = 0;
+    for (const auto &[start, stop] : runsOf(y, begin, end)) {
+        QList<QPointF> steps{QPointF(x[start], y[start])};
+        for (std::size_t i = start + 1; i < stop; ++i) {
+            if (y[i] != y[i - 1]) {
+                steps.append(QPointF(x[i], y[i - 1]));
+                steps.append(QPointF(x[i], y[i]));
+            }
+        }
+        // The last value holds up to the run's last point.
+        if (steps.last().x() != x[stop - 1])
+            steps.append(QPointF(x[stop - 1], y[stop - 1]));
+        total += std::size_t(steps.size());
+        out.push_back(std::move(steps));
+    }
+    // A state that changes more often than the columns can show.
+    if (total > 2 * std::size_t(columns) && to > from) {
+        for (QList<QPointF> &steps : out) {
+            QList<QPointF> thinned;
+            decimate([&](std::size_t i) { return steps.at(qsizetype(i)); }, std::size_t(steps.size()), from, to,
+                columns, thinned);
+            steps = std::move(thinned);
+        }
+    }
+    return out;
+}
+
+} // namespace quenlar::plot
