@@ -32,6 +32,9 @@ const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), Q
     QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2),
     QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22), QColor(0x17, 0xbe, 0xcf)};
 constexpr qreal kLineWidth = 1.5;
+// A curve with more points than half the columns is drawn with hairlines:
+// wider lines are stroked as outlines, three times as slow to draw.
+constexpr qreal kDenseLineWidth = 1;
 // How near (in pixels) the pointer must come to a value to read it out.
 constexpr double kHoverReach = 8;
 // Beyond this many unbroken runs in view (a curve with a gap every few
@@ -300,31 +303,35 @@ void PlotView::refresh()
     const int columns = std::max(viewport()->width(), 100);
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<std::pair<double, double>> ranges(m_axes.size(), {inf, -inf});
-    for (Curve &curve : m_curves) {
-        const PlotCurve &data = curve.data;
-        const auto thin = data.steps ? thinSteps : thinLine;
-        std::vector<QList<QPointF>> runs = thin(data.x.data(), data.y.data(), pointCount(data), m_from, m_to, columns);
-        auto &range = ranges[std::size_t(curve.axis)];
+    struct Thinned {
+        std::vector<QList<QPointF>> runs;
         QList<QPointF> dots;
-        std::size_t used = 0;
-        for (QList<QPointF> &run : runs) {
+    };
+    std::vector<Thinned> thinned(m_curves.size());
+    for (std::size_t c = 0; c < m_curves.size(); ++c) {
+        const PlotCurve &data = m_curves[c].data;
+        const auto thin = data.steps ? thinSteps : thinLine;
+        auto &range = ranges[std::size_t(m_curves[c].axis)];
+        for (QList<QPointF> &run : thin(data.x.data(), data.y.data(), pointCount(data), m_from, m_to, columns)) {
             for (const QPointF &point : run) {
                 range.first = std::min(range.first, point.y());
                 range.second = std::max(range.second, point.y());
             }
-            if (run.size() == 1 || used >= kMostRuns) {
-                dots.append(run);
-                continue;
-            }
-            if (used == curve.runs.size())
-                curve.runs.push_back(addSeries(curve, false));
-            curve.runs[used++]->replace(run);
+            if (run.size() == 1 || thinned[c].runs.size() >= kMostRuns)
+                thinned[c].dots.append(run);
+            else
+                thinned[c].runs.push_back(std::move(run));
         }
-        for (std::size_t i = used; i < curve.runs.size(); ++i) {
-            if (curve.runs[i]->count() > 0)
-                curve.runs[i]->clear();
+    }
+    // Each series works out its drawing again whenever its points or its
+    // axes change: emptied first, so that it does so once, for its new points.
+    for (Curve &curve : m_curves) {
+        for (QLineSeries *series : curve.runs) {
+            if (series->count() > 0)
+                series->clear();
         }
-        curve.dots->replace(dots);
+        if (curve.dots->count() > 0)
+            curve.dots->clear();
     }
     // The value axes follow what is in view; a state's levels stay.
     for (std::size_t a = 0; a < m_axes.size(); ++a) {
@@ -332,6 +339,22 @@ void PlotView::refresh()
             setRoundRange(m_axes[a].axis, ranges[a].first, ranges[a].second, viewport()->height());
     }
     updateHorizontalAxis(viewport()->width());
+    for (std::size_t c = 0; c < m_curves.size(); ++c) {
+        Curve &curve = m_curves[c];
+        qsizetype points = 0;
+        for (const QList<QPointF> &run : thinned[c].runs)
+            points += run.size();
+        const QPen pen(curve.color, points > columns / 2 ? kDenseLineWidth : kLineWidth);
+        for (std::size_t r = 0; r < thinned[c].runs.size(); ++r) {
+            if (r == curve.runs.size())
+                curve.runs.push_back(addSeries(curve, false));
+            if (curve.runs[r]->pen() != pen)
+                curve.runs[r]->setPen(pen);
+            curve.runs[r]->replace(thinned[c].runs[r]);
+        }
+        if (!thinned[c].dots.isEmpty())
+            curve.dots->replace(thinned[c].dots);
+    }
 
     if (m_pointerInside)
         hoverAt(m_pointer);

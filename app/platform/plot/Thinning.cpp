@@ -1,8 +1,8 @@
 #include "Thinning.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace quenlar::plot {
 namespace {
@@ -26,37 +26,34 @@ template<typename At>
 void decimate(At at, std::size_t count, double from, double to, int columns, QList<QPointF> &out)
 {
     const double perUnit = columns / (to - from);
-    const auto columnOf = [&](double x) {
-        const double column = std::floor((x - from) * perUnit);
-        return int(std::clamp(column, -1.0, double(columns)));
-    };
-    int current = INT_MIN;
-    std::size_t first = 0, lowest = 0, highest = 0, last = 0;
-    const auto flush = [&] {
-        if (current == INT_MIN)
-            return;
-        std::size_t kept[4] = {first, lowest, highest, last};
+    std::size_t i = 0;
+    while (i < count) {
+        // The column of point i and where the next begins (the points before
+        // `from` and after `to` make a column each).
+        const double column = std::clamp(std::floor((at(i).x() - from) * perUnit), -1.0, double(columns));
+        const double next = column >= columns ? std::numeric_limits<double>::infinity()
+                                              : from + (column + 1) / perUnit;
+        std::size_t lowest = i, highest = i, j = i + 1;
+        double low = at(i).y(), high = low;
+        for (; j < count; ++j) {
+            const QPointF point = at(j);
+            if (point.x() >= next)
+                break;
+            if (point.y() < low) {
+                low = point.y();
+                lowest = j;
+            } else if (point.y() > high) {
+                high = point.y();
+                highest = j;
+            }
+        }
+        std::size_t kept[4] = {i, lowest, highest, j - 1};
         std::sort(kept, kept + 4);
         const std::size_t *end = std::unique(kept, kept + 4);
         for (const std::size_t *index = kept; index != end; ++index)
             out.append(at(*index));
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        const QPointF point = at(i);
-        const int column = columnOf(point.x());
-        if (column != current) {
-            flush();
-            current = column;
-            first = lowest = highest = last = i;
-            continue;
-        }
-        last = i;
-        if (point.y() < at(lowest).y())
-            lowest = i;
-        if (point.y() > at(highest).y())
-            highest = i;
+        i = j;
     }
-    flush();
 }
 
 // The runs of points without a NaN in [begin, end), as index pairs.
