@@ -4,6 +4,8 @@
 #include "CwDecoderUnit10.h"
 #include "DashBoardUnit7.h"
 #include "DataSampUnit2.h"
+#include "FrameSource.h"
+#include "FramesUnit11.h"
 #include "FreqPln2Unit5.h"
 #include "FreqPlnUnit4.h"
 #include "LaunchDUnit3.h"
@@ -35,7 +37,8 @@ template<typename Form> static void destroy(Form *&form)
 WindowSet::~WindowSet()
 {
     // The Data Sample window closes its player's device as it goes. The CW
-    // Decoder window exists only once it was first used.
+    // Decoder and Frames windows exist only once they were first used.
+    destroy(Form11);
     destroy(Form10);
     destroy(Form9);
     destroy(Form8);
@@ -46,6 +49,8 @@ WindowSet::~WindowSet()
     destroy(Form3);
     destroy(Form2);
     destroy(Form1);
+    // The frames of this set's files and decodes go with it.
+    FrameSource::instance().startFrames({});
 }
 
 void WindowSet::showMain()
