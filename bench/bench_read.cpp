@@ -1,10 +1,16 @@
 // "Read" of a 100,000-record file (3.5 million lines) through the real
 // handler, beside the fastest baseline a user has: reading the same file and
-// counting its lines.
+// counting its lines; and the Frames window opening on that file (every
+// record translated, the table filled, the first plot drawn) against Read.
 #include "BenchSupport.h"
+#include "FramesUnit11.h"
 #include "Platform.h"
 #include "QuenlarUnit1.h"
 #include "WindowSet.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QFile>
@@ -31,8 +37,10 @@ QString makeFile(const QTemporaryDir &dir)
         "iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk", "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
     QByteArray bytes;
     bytes.reserve(Records * 140);
+    // Dated as "Save" dates a record, ten seconds apart.
+    const QDateTime first(QDate(2026, 3, 2), QTime(21, 0));
     for (int r = 0; r < Records; ++r) {
-        bytes += "frame " + QByteArray::number(r) + "\r\n";
+        bytes += first.addSecs(10 * r).toString("'Quenlar frame saved 'yyyy-MM-dd hh:mm:ss").toLatin1() + "\r\n";
         bytes += r % 2 ? "rs13\r\n" : "rs12\r\n";
         for (int n = 0; n < 16; ++n) {
             bytes += codes[n];
@@ -78,6 +86,50 @@ void BM_CountLines(benchmark::State &state)
     state.counters["lines"] = double(lines);
 }
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Opens the Frames window on the file "Read" took and waits until every
+// record is in the table and the window, plot included, has been drawn.
+void openFrames()
+{
+    Form1->Frames1Click();
+    while (Form11->loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Form11->repaint();
+}
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
+
+void BM_FramesWindow(benchmark::State &state)
+{
+    quenlar::WindowSet windows;
+    scripted->answer = filePath;
+    Form1->Button3Click();
+    // The first opening also loads the plotting library: reported apart.
+    QElapsedTimer first;
+    first.start();
+    const std::size_t before = heapInUse();
+    openFrames();
+    const double firstMs = double(first.nsecsElapsed()) / 1e6;
+    const std::size_t after = heapInUse();
+    const int frames = Form11->frames.rowCount();
+    delete Form11;
+
+    for (auto _ : state) {
+        openFrames();
+        state.PauseTiming();
+        delete Form11;
+        state.ResumeTiming();
+    }
+    if (scripted->failures || frames != Records)
+        state.SkipWithError("the frames were not all shown");
+    state.counters["frames"] = frames;
+    state.counters["first_open_ms"] = firstMs;
+    state.counters["bytes_per_frame"] = double(after - before) / frames;
+}
+BENCHMARK(BM_FramesWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char **argv)

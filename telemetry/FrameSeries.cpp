@@ -382,8 +382,10 @@ void FrameSeries::take(const RecordLines &lines, quint16 source, qint64 offset, 
     frame.timeKind = time.kind;
     frame.timeMs = time.ms;
     frame.spacecraft = qint8(spacecraftNumber(lines.spacecraft()));
-    QByteArray kept; // a line's bytes without carriage returns, when it has any
+    QByteArray kept; // a line's bytes without carriage returns, when it has any inside
     const auto clean = [&kept](QByteArrayView line) {
+        while (!line.isEmpty() && line.back() == '\r')
+            line.chop(1); // the usual CR LF: no copy
         if (!line.contains('\r'))
             return line;
         kept = line.toByteArray();
