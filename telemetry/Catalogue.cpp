@@ -122,8 +122,8 @@ StatusGroup statusGroup(int channel, QByteArrayView code)
     // All upper case, or all lower case, as decodeStatus compares.
     const auto lower = [](char c) { return char(c | 0x20); };
     const bool upper = code[0] == r.letters[0] && code[1] == r.letters[1] && code[2] >= 'A' && code[2] <= 'Z';
-    const bool allLower = code[0] == lower(r.letters[0]) && code[1] == lower(r.letters[1]) && code[2] >= 'a'
-        && code[2] <= 'z';
+    const bool allLower =
+        code[0] == lower(r.letters[0]) && code[1] == lower(r.letters[1]) && code[2] >= 'a' && code[2] <= 'z';
     if (!upper && !allLower)
         return StatusGroup::Unknown;
     const char status = char(code[2] & ~0x20);
@@ -146,6 +146,12 @@ double groupState(int channel, StatusGroup group)
         break;
     }
     return std::numeric_limits<double>::quiet_NaN();
+}
+
+void setGroupState(ConversionState &state, int channel, StatusGroup group)
+{
+    if (group != StatusGroup::Unknown)
+        setState(state, row(channel), groupState(channel, group));
 }
 
 QString invalidIntegerMessage(const QString &text)

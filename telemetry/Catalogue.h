@@ -76,6 +76,9 @@ enum class StatusGroup : quint8 { Unknown, SDRG, UKWO };
 StatusGroup statusGroup(int channel, QByteArrayView latin1Code);
 // The state a group sets for the channel; Unknown gives NaN.
 double groupState(int channel, StatusGroup group);
+// Sets the channel's state as decodeStatus does for a code of the group;
+// Unknown leaves it alone.
+void setGroupState(ConversionState &state, int channel, StatusGroup group);
 
 // A reading that is no whole number in the accepted forms.
 class ConversionError : public std::runtime_error {

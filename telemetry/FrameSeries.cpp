@@ -8,7 +8,9 @@
 #include <QTime>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace telemetry {
 
@@ -52,19 +54,50 @@ int fractionMs(QByteArrayView text, qsizetype &at)
     return ms;
 }
 
-// Local time to UTC, the zone's rules asked once an hour of the year: a long
-// file of dated records would otherwise spend most of its reading on them.
+// Local time to UTC and back, with the zone's rules asked once an hour of
+// the year: a long file of dated records would otherwise spend most of its
+// time on them. An hour whose offset changes inside it is asked exactly.
 qint64 localToUtcMs(QDate date, int hour, int minute, int second, int ms)
 {
-    thread_local qint64 cachedHourStart = 0;
     thread_local QDate cachedDate;
     thread_local int cachedHour = -1;
+    thread_local qint64 cachedStart = 0; // UTC of the hour's start, or -1: ask each time
     if (date != cachedDate || hour != cachedHour) {
-        cachedHourStart = QDateTime(date, QTime(hour, 0), Qt::LocalTime).toMSecsSinceEpoch();
+        const QDateTime start(date, QTime(hour, 0), Qt::LocalTime);
+        const QDateTime end = hour < 23 ? QDateTime(date, QTime(hour + 1, 0), Qt::LocalTime)
+                                        : QDateTime(date.addDays(1), QTime(0, 0), Qt::LocalTime);
+        cachedStart = start.offsetFromUtc() == end.offsetFromUtc() ? start.toMSecsSinceEpoch() : -1;
         cachedDate = date;
         cachedHour = hour;
     }
-    return cachedHourStart + (qint64(minute) * 60 + second) * 1000 + ms;
+    if (cachedStart == -1)
+        return QDateTime(date, QTime(hour, minute, second, ms), Qt::LocalTime).toMSecsSinceEpoch();
+    return cachedStart + (qint64(minute) * 60 + second) * 1000 + ms;
+}
+
+QString clockTimeText(qint64 ms)
+{
+    constexpr qint64 Hour = 3600 * 1000;
+    constexpr qint64 Day = 24 * Hour;
+    thread_local qint64 cachedHour = std::numeric_limits<qint64>::min();
+    thread_local std::optional<qint64> cachedOffset; // none: the offset changes inside the hour
+    const qint64 hour = (ms >= 0 ? ms : ms - Hour + 1) / Hour * Hour;
+    if (hour != cachedHour) {
+        const int start = QDateTime::fromMSecsSinceEpoch(hour).offsetFromUtc();
+        const int end = QDateTime::fromMSecsSinceEpoch(hour + Hour - 1).offsetFromUtc();
+        cachedOffset = start == end ? std::optional<qint64>(qint64(start) * 1000) : std::nullopt;
+        cachedHour = hour;
+    }
+    if (!cachedOffset)
+        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const qint64 local = ms + *cachedOffset;
+    const qint64 days = (local >= 0 ? local : local - Day + 1) / Day;
+    const qint64 inDay = (local - days * Day) / 1000;
+    const QDate date = QDate::fromJulianDay(days + 2440588); // 1970-01-01
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+        int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60));
+    return QString::fromLatin1(text);
 }
 
 std::optional<FrameTime> clockTime(QByteArrayView header)
@@ -147,22 +180,11 @@ QString recordingTimeText(qint64 ms)
     return QStringLiteral("%1:%2.%3").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')).arg(tenths % 10);
 }
 
-QString clockTimeText(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-// A code that names one group of the channel, for asking the catalogue.
-QString codeOfGroup(int channel, StatusGroup group)
-{
-    return channelLetters(channel) + (group == StatusGroup::SDRG ? QLatin1Char('S') : QLatin1Char('U'));
-}
-
 // The state texts the catalogue gives a channel whose code named `group`.
 QStringList groupTexts(int channel, StatusGroup group, const QLocale &locale)
 {
     ConversionState state;
-    decodeStatus(state, channel, codeOfGroup(channel, group));
+    setGroupState(state, channel, group);
     return stateTexts(state, channel, locale);
 }
 
@@ -257,6 +279,19 @@ QString FrameColumn::title() const
     return unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit);
 }
 
+namespace {
+FrameColumn makeColumn(FrameColumn::Kind kind, int channel, int part, const QString &name, const QString &unit = {})
+{
+    FrameColumn c;
+    c.kind = kind;
+    c.channel = channel;
+    c.part = part;
+    c.name = name;
+    c.unit = unit;
+    return c;
+}
+} // namespace
+
 const std::vector<FrameColumn> &frameColumns()
 {
     static const std::vector<FrameColumn> columns = [] {
@@ -265,22 +300,24 @@ const std::vector<FrameColumn> &frameColumns()
         const L yesNo{{0, QStringLiteral("NO")}, {1, QStringLiteral("YES")}};
         const L minMax{{0, QStringLiteral("MIN")}, {1, QStringLiteral("MAX")}};
         const auto state = [](int channel, const char *name, const char *unit, L levels = {}, int part = 0) {
-            FrameColumn c{FrameColumn::State, channel, part, QString::fromLatin1(name), QString::fromLatin1(unit)};
+            FrameColumn c =
+                makeColumn(FrameColumn::State, channel, part, QString::fromLatin1(name), QString::fromLatin1(unit));
             c.plottable = true;
             c.steps = true;
             c.levels = std::move(levels);
             return c;
         };
         const auto value = [](int channel, const char *name, const char *unit) {
-            FrameColumn c{FrameColumn::Value, channel, 0, QString::fromLatin1(name), QString::fromLatin1(unit)};
+            FrameColumn c =
+                makeColumn(FrameColumn::Value, channel, 0, QString::fromLatin1(name), QString::fromLatin1(unit));
             c.plottable = true;
             return c;
         };
         std::vector<FrameColumn> all{
-            {FrameColumn::Number, 0, 0, QStringLiteral("Frame"), {}},
-            {FrameColumn::Source, 0, 0, QStringLiteral("Source"), {}},
-            {FrameColumn::Time, 0, 0, QStringLiteral("Time"), {}},
-            {FrameColumn::Spacecraft, 0, 0, QStringLiteral("Spacecraft"), {}},
+            makeColumn(FrameColumn::Number, 0, 0, QStringLiteral("Frame")),
+            makeColumn(FrameColumn::Source, 0, 0, QStringLiteral("Source")),
+            makeColumn(FrameColumn::Time, 0, 0, QStringLiteral("Time")),
+            makeColumn(FrameColumn::Spacecraft, 0, 0, QStringLiteral("Spacecraft")),
             state(1, "Telemetry Sampling Period", "Minutes"),
             value(1, "Power Supply", "Volts"),
             state(2, "2m Rx Attenuator", "dB"),
@@ -315,18 +352,18 @@ const std::vector<FrameColumn> &frameColumns()
             value(15, "2m Robot AGC Voltage", "Volts"),
             state(16, "Special Command Channel Output power", "", minMax),
         };
-        FrameColumn robotLog{FrameColumn::RobotLog, 16, 0, QStringLiteral("ROBOT LOG"), {}};
+        FrameColumn robotLog = makeColumn(FrameColumn::RobotLog, 16, 0, QStringLiteral("ROBOT LOG"));
         robotLog.plottable = true;
         robotLog.steps = true;
         robotLog.levels = {{0, robotLogText(0)}, {1, robotLogText(81)}};
         all.push_back(robotLog);
-        FrameColumn mode{FrameColumn::Mode, 0, 0, QStringLiteral("Mode"), {}};
+        FrameColumn mode = makeColumn(FrameColumn::Mode, 0, 0, QStringLiteral("Mode"));
         mode.plottable = true;
         mode.steps = true;
         mode.levels = {{0, QStringLiteral("MODE N/A")}, {1, QStringLiteral("MODE A")}, {2, QStringLiteral("MODE K")},
             {3, QStringLiteral("MODE T")}};
         all.push_back(mode);
-        all.push_back({FrameColumn::Problems, 0, 0, QStringLiteral("Problems"), {}});
+        all.push_back(makeColumn(FrameColumn::Problems, 0, 0, QStringLiteral("Problems")));
         return all;
     }();
     return columns;
@@ -492,7 +529,7 @@ QString FrameSeries::mode(const Packed &f) const
         const StatusGroup g = group(f, n);
         if (g == StatusGroup::Unknown)
             return {};
-        decodeStatus(state, n, codeOfGroup(n, g));
+        setGroupState(state, n, g);
     }
     for (int n : {2, 3})
         storeValue(state, n, computeValue(n, f.reading[size_t(n - 1)]));
@@ -523,9 +560,8 @@ QString FrameSeries::text(int frame, const FrameColumn &column, const QLocale &l
         return g == StatusGroup::Unknown ? QString() : groupTexts(column.channel, g, locale).value(column.part);
     }
     case FrameColumn::Value:
-        return badReading
-            ? QString()
-            : formatDisplay(computeValue(column.channel, f.reading[size_t(column.channel - 1)]), locale);
+        return badReading ? QString()
+                          : formatDisplay(computeValue(column.channel, f.reading[size_t(column.channel - 1)]), locale);
     case FrameColumn::RobotLog:
         return badReading ? QString() : robotLogText(f.reading[size_t(column.channel - 1)]);
     case FrameColumn::Mode:
@@ -558,58 +594,102 @@ double FrameSeries::number(int frame, const FrameColumn &column) const
 
 QByteArray FrameSeries::csv() const
 {
-    // The time splits in two, so that each column holds one kind of value.
+    const std::vector<FrameColumn> &columns = frameColumns();
+    const QLocale c = QLocale::c();
     QByteArray out;
-    const auto endRow = [&out] { out += "\r\n"; };
+    out.reserve(qsizetype(m_frames.size()) * 320 + 2048);
     bool first = true;
-    const auto field = [&out, &first](const QString &text) {
+    const auto put = [&out, &first](QByteArrayView field) {
         if (!first)
             out += ',';
         first = false;
-        appendCsvField(out, text);
+        out += field;
     };
-    for (const FrameColumn &column : frameColumns()) {
+    const auto escaped = [](const QString &text) {
+        QByteArray field;
+        appendCsvField(field, text);
+        return field;
+    };
+
+    // The time splits in two, so that each column holds one kind of value.
+    for (const FrameColumn &column : columns) {
         if (column.kind == FrameColumn::Time) {
-            field(QStringLiteral("Date and Time"));
-            field(QStringLiteral("Time in Recording (s)"));
+            put("Date and Time");
+            put("Time in Recording (s)");
         } else {
-            field(column.title());
+            put(escaped(column.title()));
         }
     }
-    endRow();
+    out += "\r\n";
 
-    const QLocale c = QLocale::c();
+    // A state's text depends on its code's group alone, a value's on its
+    // reading alone: each is made once, not once a frame, for a season of
+    // frames takes seconds otherwise. Numbers in the C locale, without
+    // grouping; a beacon power is a number too.
+    std::vector<std::array<QByteArray, 3>> stateCells(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const FrameColumn &column = columns[i];
+        if (column.kind != FrameColumn::State)
+            continue;
+        for (StatusGroup g : {StatusGroup::SDRG, StatusGroup::UKWO}) {
+            const bool power = (column.channel == 7 || column.channel == 8) && column.part == 0;
+            stateCells[i][size_t(g)] = escaped(power ? plainNumber(groupState(column.channel, g))
+                                                     : groupTexts(column.channel, g, c).value(column.part));
+        }
+    }
+    constexpr qint32 Cached = 1024; // readings from -1024 to 1023, far more than a beacon sends
+    std::vector<std::vector<QByteArray>> readingCells(columns.size());
+    const auto readingCell = [&](size_t i, qint32 reading) -> QByteArray {
+        const FrameColumn &column = columns[i];
+        const auto make = [&] {
+            return column.kind == FrameColumn::Value ? escaped(plainNumber(computeValue(column.channel, reading)))
+                                                     : escaped(robotLogText(reading));
+        };
+        if (reading < -Cached || reading >= Cached)
+            return make();
+        std::vector<QByteArray> &cells = readingCells[i];
+        if (cells.empty())
+            cells.resize(2 * Cached);
+        QByteArray &cell = cells[size_t(reading + Cached)];
+        if (cell.isNull())
+            cell = make();
+        return cell;
+    };
+    std::vector<QByteArray> sourceCells;
+    for (const Source &source : m_sources)
+        sourceCells.push_back(escaped(source.name));
+
     for (int frame = 0; frame < size(); ++frame) {
         first = true;
         const Packed &f = m_frames[size_t(frame)];
-        for (const FrameColumn &column : frameColumns()) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const FrameColumn &column = columns[i];
+            const bool badReading = column.channel && (f.badReading & (1u << (column.channel - 1)));
             switch (column.kind) {
             case FrameColumn::Number:
-                field(QString::number(frame + 1));
+                put(QByteArray::number(frame + 1));
+                break;
+            case FrameColumn::Source:
+                put(sourceCells[f.source]);
                 break;
             case FrameColumn::Time:
-                field(f.timeKind == FrameTime::Clock ? clockTimeText(f.timeMs) : QString());
-                field(f.timeKind == FrameTime::Recording ? QString::number(double(f.timeMs) / 1000, 'f', 1) : QString());
+                put(f.timeKind == FrameTime::Clock ? clockTimeText(f.timeMs).toLatin1() : QByteArray());
+                put(f.timeKind == FrameTime::Recording ? QByteArray::number(double(f.timeMs) / 1000, 'f', 1)
+                                                       : QByteArray());
                 break;
-            case FrameColumn::Value: {
-                const double v = number(frame, column);
-                field(std::isnan(v) ? QString() : plainNumber(v));
-                break;
-            }
             case FrameColumn::State:
-                if ((column.channel == 7 || column.channel == 8) && column.part == 0) {
-                    const double v = number(frame, column);
-                    field(std::isnan(v) ? QString() : plainNumber(v));
-                    break;
-                }
-                field(text(frame, column, c));
+                put(stateCells[i][size_t(group(f, column.channel))]);
+                break;
+            case FrameColumn::Value:
+            case FrameColumn::RobotLog:
+                put(badReading ? QByteArray() : readingCell(i, f.reading[size_t(column.channel - 1)]));
                 break;
             default:
-                field(text(frame, column, c));
+                put(escaped(text(frame, column, c)));
                 break;
             }
         }
-        endRow();
+        out += "\r\n";
     }
     return out;
 }

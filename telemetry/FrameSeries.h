@@ -105,13 +105,13 @@ public:
 private:
     struct Packed {
         qint64 timeMs = 0;
-        qint64 offset = 0;           // where the record starts in its source's bytes
-        quint32 groups = 0;          // two bits a channel: its code's StatusGroup
+        qint64 offset = 0;  // where the record starts in its source's bytes
+        quint32 groups = 0; // two bits a channel: its code's StatusGroup
         std::array<qint32, ChannelCount> reading{};
-        quint16 badReading = 0;      // a bit a channel: its reading is no whole number
-        quint16 source = 0;          // index into m_sources
+        quint16 badReading = 0; // a bit a channel: its reading is no whole number
+        quint16 source = 0;     // index into m_sources
         FrameTime::Kind timeKind = FrameTime::None;
-        qint8 spacecraft = 0;        // 12, 13, or 0 for a line that names none
+        qint8 spacecraft = 0; // 12, 13, or 0 for a line that names none
     };
     struct Source {
         QString name;

@@ -88,6 +88,9 @@ void CatalogueTest::everyCodeSetsItsGroupValue()
     QCOMPARE(stateOf(state, channel), expected);
     // The same match on a file's bytes.
     QCOMPARE(groupState(channel, statusGroup(channel, code.toLatin1())), expected);
+    ConversionState byGroup = primedState();
+    setGroupState(byGroup, channel, statusGroup(channel, code.toLatin1()));
+    QCOMPARE(stateOf(byGroup, channel), expected);
     // No other channel moves.
     const ConversionState untouched = primedState();
     for (int other = 1; other <= ChannelCount; ++other)

@@ -38,8 +38,8 @@ const QList<std::pair<QString, int>> AnswersLabels{{"Telemetry Sampling Period (
     {"Temperature of 20 Volt Power Supply (Deg C)", 73}, {"Information Stored in Memory Board 2", 78},
     {"Temperature of 9 Volt Power Supply (Deg C)", 79}, {"Send Memory Board Information via Beacon", 83},
     {"9 Volt Power Supply Control (Volts)", 85}, {"15m Robot RX Attenuator (dB)", 89},
-    {"15m Robot RX AGC Voltage (Volts)", 91}, {"2m Robot RX Attenuator (dB)", 95},
-    {"2m Robot AGC Voltage (Volts)", 97}, {"Special Command Channel Output power", 101}, {"ROBOT LOG", 103}};
+    {"15m Robot RX AGC Voltage (Volts)", 91}, {"2m Robot RX Attenuator (dB)", 95}, {"2m Robot AGC Voltage (Volts)", 97},
+    {"Special Command Channel Output power", 101}, {"ROBOT LOG", 103}};
 
 // Three frames that between them reach both groups of every channel, every
 // mode but one, negative and hexadecimal readings and the robot log's two texts.
@@ -150,8 +150,8 @@ private slots:
         // The record comes back as it stands in the file.
         QCOMPARE(series.record(1).reading[0], QStringLiteral("8.2"));
         QCOMPARE(series.record(1).code[4], QStringLiteral("nix"));
-        QCOMPARE(series.recordBytes(2), joined(sampleLines("rs13", Codes[2], Readings[2]).mid(1), "\r\n")
-                                            .prepend("pass \"7\".wav at 1:02.5\r\n"));
+        QCOMPARE(series.recordBytes(2),
+            joined(sampleLines("rs13", Codes[2], Readings[2]).mid(1), "\r\n").prepend("pass \"7\".wav at 1:02.5\r\n"));
     }
 
     void recordsAreTheOnesReadFinds_data()
@@ -181,15 +181,22 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("saved") << QByteArray("Quenlar frame saved 2026-03-02 21:14:05") << int(FrameTime::Clock)
                                << "2026-03-02 21:14:05";
-        QTest::newRow("ISO with T and fraction") << QByteArray("2026-12-16T07:05:09.250 heard") << int(FrameTime::Clock)
-                                                 << "2026-12-16 07:05:09";
+        QTest::newRow("ISO with T and fraction")
+            << QByteArray("2026-12-16T07:05:09.250 heard") << int(FrameTime::Clock) << "2026-12-16 07:05:09";
         QTest::newRow("minutes only") << QByteArray("pass of 2026-12-16 07:05\r") << int(FrameTime::Clock)
                                       << "2026-12-16 07:05:00";
+        // Either side of the clocks going forward and back in Berlin, and inside.
+        QTest::newRow("before summer time")
+            << QByteArray("2026-03-29 01:59:59") << int(FrameTime::Clock) << "2026-03-29 01:59:59";
+        QTest::newRow("summer time") << QByteArray("2026-03-29 03:00:00") << int(FrameTime::Clock)
+                                     << "2026-03-29 03:00:00";
+        QTest::newRow("hour of the change back")
+            << QByteArray("2026-10-25 02:30:00") << int(FrameTime::Clock) << "2026-10-25 02:30:00";
         QTest::newRow("no such day") << QByteArray("2026-02-30 10:00:00") << int(FrameTime::None) << "";
         QTest::newRow("no such hour") << QByteArray("2026-02-03 24:00:00") << int(FrameTime::None) << "";
         QTest::newRow("in a recording") << QByteArray("pass.wav at 1:02.5") << int(FrameTime::Recording) << "1:02.5";
-        QTest::newRow("hours in a recording") << QByteArray("x at 2:03:04.5\r") << int(FrameTime::Recording)
-                                              << "2:03:04.5";
+        QTest::newRow("hours in a recording")
+            << QByteArray("x at 2:03:04.5\r") << int(FrameTime::Recording) << "2:03:04.5";
         QTest::newRow("not a time") << QByteArray("look at 1:2") << int(FrameTime::None) << "";
         QTest::newRow("text after") << QByteArray("x at 1:02.5 more") << int(FrameTime::None) << "";
         QTest::newRow("nothing") << QByteArray("RS 12 frame of 2 March 2023") << int(FrameTime::None) << "";
@@ -238,13 +245,15 @@ private slots:
         // Python's csv module, strict about RFC 4180 quoting, prints each row's
         // column count, then the power supply, 10m temperature and problems.
         QProcess parser;
-        parser.start(python, {"-c", R"(import csv, sys
+        parser.start(python,
+            {"-c", R"(import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), strict=True))
 head = rows[0]
 for row in rows[1:]:
     print(len(row) == len(head), row[head.index('Power Supply (Volts)')],
           row[head.index('Temperature of 10m Tx (Deg C)')], row[head.index('Source')], sep='|')
-)", file.fileName()});
+)",
+                file.fileName()});
         QVERIFY(parser.waitForFinished());
         QCOMPARE(parser.exitCode(), 0);
         const QStringList rows = QString::fromUtf8(parser.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -208,7 +208,8 @@ private slots:
         for (int n = 0; n < 16; ++n) {
             heard.groups[size_t(n)].present = n != 4;
             for (int c = 0; c < 5; ++c)
-                heard.groups[size_t(n)].characters[size_t(c)].value = (SampleCodes[n] + SampleReadings[n]).at(c).toLatin1();
+                heard.groups[size_t(n)].characters[size_t(c)].value =
+                    (SampleCodes[n] + SampleReadings[n]).at(c).toLatin1();
         }
         FrameSource::instance().addFrame(FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true});
         QCOMPARE(Form11->frames.rowCount(), 1);

@@ -14,7 +14,7 @@
 namespace telemetry {
 struct TelemetryRecord;
 struct FrameTime;
-}
+} // namespace telemetry
 
 namespace quenlar {
 

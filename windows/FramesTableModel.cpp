@@ -36,8 +36,7 @@ QVariant FramesTableModel::data(const QModelIndex &index, int role) const
             return m_series.text(index.row(), column);
         return {};
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
-            Qt::AlignVCenter | (isNumeric(column) ? Qt::AlignRight : Qt::AlignLeft));
+        return QVariant::fromValue(Qt::AlignVCenter | (isNumeric(column) ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::BackgroundRole:
         // A frame that could not be wholly translated stands out, and its
         // Problems cell says why.

@@ -168,8 +168,9 @@ void TForm11::followSource()
             load->error = QString::fromLocal8Bit(e.what());
         }
     }));
-    connect(load->thread.get(), &QThread::finished, this,
-        [this, load] { guarded([this, load] { loadFinished(load); }); }, Qt::QueuedConnection);
+    connect(
+        load->thread.get(), &QThread::finished, this, [this, load] { guarded([this, load] { loadFinished(load); }); },
+        Qt::QueuedConnection);
     auto *ticker = new QTimer(load->thread.get());
     connect(ticker, &QTimer::timeout, this, [this, load] {
         if (m_load.get() == load)
@@ -255,8 +256,8 @@ void TForm11::replot()
         return;
     const telemetry::FrameSeries &series = frames.series();
     const PlotAxis axis = plotAxis();
-    const telemetry::FrameTime::Kind kind = axis == PlotAxis::ClockTime ? telemetry::FrameTime::Clock
-                                                                         : telemetry::FrameTime::Recording;
+    const telemetry::FrameTime::Kind kind =
+        axis == PlotAxis::ClockTime ? telemetry::FrameTime::Clock : telemetry::FrameTime::Recording;
 
     // The frames in the order of the axis: by number, or by time when a
     // file's records are not in time order.
