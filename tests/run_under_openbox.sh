@@ -4,6 +4,17 @@
 # Usage: run_under_openbox.sh PROGRAM [ARGUMENTS...]
 exec xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" sh -c '
   log=$(mktemp)
+  # The X server may still be starting on a busy machine: wait until it
+  # answers, or openbox gives up on the display at once.
+  tries=0
+  until xprop -root >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 1200 ]; then
+      echo "the X server did not answer on $DISPLAY" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
   openbox --sm-disable >"$log" 2>&1 &
   wm=$!
   # Openbox manages the screen once it has announced itself on the root
