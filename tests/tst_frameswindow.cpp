@@ -3,6 +3,7 @@
 // CSV and images out through the save dialog.
 #include "Controls.h"
 #include "Fixture.h"
+#include "Panel.h"
 #include "SampleFrame.h"
 
 #include "AnswersUnit6.h"
@@ -46,22 +47,6 @@ QByteArray fileOf(int frames)
     for (int n = 1; n <= frames; ++n)
         bytes += joined(frameLines(n), "\r\n");
     return bytes;
-}
-
-QStringList readingsNow()
-{
-    QStringList out;
-    for (int n = 1; n <= 16; ++n)
-        out << Form1->numberField(n)->text();
-    return out;
-}
-
-QStringList codesNow()
-{
-    QStringList out;
-    for (int n = 1; n <= 16; ++n)
-        out << Form1->codeField(n)->currentText();
-    return out;
 }
 
 QString cell(int row, const QString &header)

@@ -2,6 +2,7 @@
 // frame of a decoder's text in the panel, as "Read" would have left it.
 #include "Controls.h"
 #include "Fixture.h"
+#include "Panel.h"
 #include "SampleFrame.h"
 
 #include "AnswersUnit6.h"
@@ -49,22 +50,6 @@ const QString DataSampleShown = QStringLiteral("rs12 \n"
 QString caption()
 {
     return child<QLabel>(Form1, "Label38")->text();
-}
-
-QStringList codesNow()
-{
-    QStringList out;
-    for (int n = 1; n <= 16; ++n)
-        out << Form1->codeField(n)->currentText();
-    return out;
-}
-
-QStringList readingsNow()
-{
-    QStringList out;
-    for (int n = 1; n <= 16; ++n)
-        out << Form1->numberField(n)->text();
-    return out;
 }
 
 QString selectorNow()
