@@ -61,19 +61,6 @@ void setState(ConversionState &state, const Row &r, double groupValue)
         state.*r.realState = groupValue;
 }
 
-// True when the code is the channel's letters and one of the group's status
-// letters, all upper case or all lower case, and nothing else.
-bool isCodeOfGroup(const QString &code, const QString &letters, QLatin1StringView statusLetters)
-{
-    for (QChar status : statusLetters) {
-        if (code == letters + status)
-            return true;
-        if (code == letters.toLower() + status.toLower())
-            return true;
-    }
-    return false;
-}
-
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -106,12 +93,8 @@ double stateOf(const ConversionState &state, int channel)
 
 void decodeStatus(ConversionState &state, int channel, const QString &code)
 {
-    const Row &r = row(channel);
-    const QString letters = QString::fromLatin1(r.letters);
-    if (isCodeOfGroup(code, letters, QLatin1StringView("SDRG")))
-        setState(state, r, r.sdrg);
-    if (isCodeOfGroup(code, letters, QLatin1StringView("UKWO")))
-        setState(state, r, r.ukwo);
+    // A letter beyond Latin-1 becomes "?", which no code holds.
+    setGroupState(state, channel, statusGroup(channel, code.toLatin1()));
 }
 
 StatusGroup statusGroup(int channel, QByteArrayView code)
@@ -119,7 +102,8 @@ StatusGroup statusGroup(int channel, QByteArrayView code)
     if (code.size() != 3)
         return StatusGroup::Unknown;
     const Row &r = row(channel);
-    // All upper case, or all lower case, as decodeStatus compares.
+    // The channel's letters and a status letter, all upper case or all
+    // lower case, and nothing else.
     const auto lower = [](char c) { return char(c | 0x20); };
     const bool upper = code[0] == r.letters[0] && code[1] == r.letters[1] && code[2] >= 'A' && code[2] <= 'Z';
     const bool allLower =

@@ -70,8 +70,8 @@ double stateOf(const ConversionState &state, int channel);
 // else leaves it alone.
 void decodeStatus(ConversionState &state, int channel, const QString &code);
 
-// Which of the channel's two groups of status letters a code names, by the
-// same exact match as decodeStatus, for a code as a file's bytes.
+// Which of the channel's two groups of status letters a code names (the
+// match decodeStatus makes), for a code as a file's bytes.
 enum class StatusGroup : quint8 { Unknown, SDRG, UKWO };
 StatusGroup statusGroup(int channel, QByteArrayView latin1Code);
 // The state a group sets for the channel; Unknown gives NaN.

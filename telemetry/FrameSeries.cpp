@@ -188,6 +188,12 @@ QStringList groupTexts(int channel, StatusGroup group, const QLocale &locale)
     return stateTexts(state, channel, locale);
 }
 
+// The beacon powers of channels 7 and 8: a state that is a real number.
+bool isBeaconPower(const FrameColumn &column)
+{
+    return column.kind == FrameColumn::State && (column.channel == 7 || column.channel == 8) && column.part == 0;
+}
+
 double levelOf(const FrameColumn &column, const QString &text)
 {
     for (const auto &[value, name] : column.levels)
@@ -202,10 +208,8 @@ double stateNumber(const FrameColumn &column, StatusGroup group)
 {
     if (group == StatusGroup::Unknown)
         return NaN;
-    if (column.channel == 7 || column.channel == 8) {
-        if (column.part == 0)
-            return groupState(column.channel, group);
-    }
+    if (isBeaconPower(column))
+        return groupState(column.channel, group);
     const QString text = groupTexts(column.channel, group, QLocale::c()).value(column.part);
     if (!column.levels.empty())
         return levelOf(column, text);
@@ -419,20 +423,11 @@ void FrameSeries::take(const RecordLines &lines, quint16 source, qint64 offset, 
     frame.timeKind = time.kind;
     frame.timeMs = time.ms;
     frame.spacecraft = qint8(spacecraftNumber(lines.spacecraft()));
-    QByteArray kept; // a line's bytes without carriage returns, when it has any inside
-    const auto clean = [&kept](QByteArrayView line) {
-        while (!line.isEmpty() && line.back() == '\r')
-            line.chop(1); // the usual CR LF: no copy
-        if (!line.contains('\r'))
-            return line;
-        kept = line.toByteArray();
-        kept.replace("\r", "");
-        return QByteArrayView(kept);
-    };
+    QByteArray kept; // a line without carriage returns, when it has one inside
     for (int n = 1; n <= ChannelCount; ++n) {
-        const StatusGroup group = statusGroup(n, clean(lines.line[size_t(2 * n)]));
+        const StatusGroup group = statusGroup(n, TelemetryFile::bytes(lines.line[size_t(2 * n)], kept));
         frame.groups |= quint32(group) << (2 * (n - 1));
-        if (const auto reading = tryConvertReading(clean(lines.line[size_t(2 * n + 1)])))
+        if (const auto reading = tryConvertReading(TelemetryFile::bytes(lines.line[size_t(2 * n + 1)], kept)))
             frame.reading[size_t(n - 1)] = *reading;
         else
             frame.badReading |= quint16(1u << (n - 1));
@@ -632,9 +627,9 @@ QByteArray FrameSeries::csv() const
         if (column.kind != FrameColumn::State)
             continue;
         for (StatusGroup g : {StatusGroup::SDRG, StatusGroup::UKWO}) {
-            const bool power = (column.channel == 7 || column.channel == 8) && column.part == 0;
-            stateCells[i][size_t(g)] = escaped(power ? plainNumber(groupState(column.channel, g))
-                                                     : groupTexts(column.channel, g, c).value(column.part));
+            stateCells[i][size_t(g)] =
+                escaped(isBeaconPower(column) ? plainNumber(groupState(column.channel, g))
+                                              : groupTexts(column.channel, g, c).value(column.part));
         }
     }
     constexpr qint32 Cached = 1024; // readings from -1024 to 1023, far more than a beacon sends

@@ -53,14 +53,22 @@ RecordLines TelemetryFile::nextRecord()
 
 QString TelemetryFile::text(QByteArrayView line)
 {
-    if (!line.contains('\r'))
-        return QString::fromLatin1(line);
     QByteArray kept;
+    return QString::fromLatin1(bytes(line, kept));
+}
+
+QByteArrayView TelemetryFile::bytes(QByteArrayView line, QByteArray &kept)
+{
+    while (!line.isEmpty() && line.back() == '\r')
+        line.chop(1);
+    if (!line.contains('\r'))
+        return line;
+    kept.clear();
     kept.reserve(line.size());
     for (char c : line)
         if (c != '\r')
             kept.append(c);
-    return QString::fromLatin1(kept);
+    return kept;
 }
 
 bool TelemetryFile::lineIs(QByteArrayView line, QByteArrayView text)

@@ -55,6 +55,9 @@ public:
     // A line's text: single-byte (Latin-1, so any byte is safe), carriage
     // returns dropped.
     static QString text(QByteArrayView line);
+    // The same as bytes: the line itself when it ends in carriage returns
+    // alone (CR LF), else a copy in `kept` without them.
+    static QByteArrayView bytes(QByteArrayView line, QByteArray &kept);
     // Whether a line reads exactly as the given text (carriage returns dropped).
     static bool lineIs(QByteArrayView line, QByteArrayView text);
 
