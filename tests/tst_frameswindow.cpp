@@ -196,7 +196,7 @@ private slots:
                 heard.groups[size_t(n)].characters[size_t(c)].value =
                     (SampleCodes[n] + SampleReadings[n]).at(c).toLatin1();
         }
-        FrameSource::instance().addFrame(FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true});
+        FrameSource::instance().addFrames({FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true}});
         QCOMPARE(Form11->frames.rowCount(), 1);
         QCOMPARE(cell(0, "Time"), QStringLiteral("1:15.3"));
         QCOMPARE(cell(0, "Spacecraft"), QStringLiteral("RS 13"));

@@ -184,7 +184,7 @@ void TForm10::listen()
     events.frame = [this](const cw::Frame &f) {
         const FoundFrame found{f, QStringLiteral("CW Decoder"), QString(), platform().now(), true};
         showFrame(found);
-        FrameSource::instance().addFrame(found);
+        FrameSource::instance().addFrames({found});
     };
     events.status = [this](const cw::Status &status) { showStatus(status); };
     events.spectrum = [this](const cw::SpectrumLine &line) { showSpectrum(line); };
@@ -249,11 +249,12 @@ void TForm10::takeBatch()
         showSpectrum(line);
     for (const cw::TextCharacter &c : batch.text)
         showText(c);
+    std::vector<FoundFrame> found;
     for (const cw::Frame &frame : batch.frames) {
-        const FoundFrame found{frame, m_recordingName, m_recordingPath, {}, true};
-        showFrame(found);
-        FrameSource::instance().addFrame(found);
+        found.push_back(FoundFrame{frame, m_recordingName, m_recordingPath, {}, true});
+        showFrame(found.back());
     }
+    FrameSource::instance().addFrames(found);
     if (batch.total > 0)
         ui->Progress->setValue(int(std::lround(1000 * std::min(1.0, batch.done / batch.total))));
     ui->Progress->setFormat(QStringLiteral("%1: %2 of %3")

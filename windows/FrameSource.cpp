@@ -23,20 +23,22 @@ void FrameSource::takeFile(const QByteArray &bytes, const QString &path)
     emit replaced();
 }
 
-void FrameSource::startFrames(const QString &what)
+void FrameSource::startFrames(const QString &what, std::vector<FoundFrame> frames)
 {
     m_isFile = false;
     m_bytes.clear();
     m_path.clear();
     m_name = what;
-    m_frames.clear();
+    m_frames = std::move(frames);
     emit replaced();
 }
 
-void FrameSource::addFrame(const FoundFrame &found)
+void FrameSource::addFrames(const std::vector<FoundFrame> &found)
 {
-    m_frames.push_back(found);
-    emit frameAdded();
+    if (found.empty())
+        return;
+    m_frames.insert(m_frames.end(), found.begin(), found.end());
+    emit framesAdded();
 }
 
 telemetry::TelemetryRecord FrameSource::recordOf(const FoundFrame &found)

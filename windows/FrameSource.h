@@ -25,10 +25,11 @@ public:
 
     // A file "Read" took: its bytes (shared, not copied), as read.
     void takeFile(const QByteArray &bytes, const QString &path);
-    // A decode, a live session or a decoder's text begins: no frames yet.
-    void startFrames(const QString &what);
-    // One more frame of it.
-    void addFrame(const FoundFrame &found);
+    // A decode, a live session or a decoder's text begins, with the frames
+    // it already has (none for a decode).
+    void startFrames(const QString &what, std::vector<FoundFrame> frames = {});
+    // More frames of it, told as one change.
+    void addFrames(const std::vector<FoundFrame> &found);
 
     bool isFile() const { return m_isFile; }
     const QByteArray &fileBytes() const { return m_bytes; }
@@ -44,8 +45,8 @@ public:
 signals:
     // Everything changed: a new file or a new start.
     void replaced();
-    // frames() has one more at its end.
-    void frameAdded();
+    // frames() has more at its end.
+    void framesAdded();
 
 private:
     bool m_isFile = false;

@@ -9,8 +9,8 @@
 
 #include "DecoderText.h"
 #include "Failure.h"
-#include "FrameSource.h"
 #include "FileDialog.h"
+#include "FrameSource.h"
 #include "Platform.h"
 #include "TelemetryFile.h"
 
@@ -84,10 +84,10 @@ bool TForm1::takeDecoderText(const QByteArray &text, const QString &source, cons
             others.push_back(frames[std::size_t(i)].frame);
     // Every frame of the text, the one for the panel too, for the Frames window.
     if (!frames.empty()) {
-        quenlar::FrameSource &pass = quenlar::FrameSource::instance();
-        pass.startFrames(source);
+        std::vector<quenlar::FoundFrame> all;
         for (const quenlar::cw::TextFrame &found : frames)
-            pass.addFrame(quenlar::FoundFrame{found.frame, source, QString(), {}, false});
+            all.push_back(quenlar::FoundFrame{found.frame, source, QString(), {}, false});
+        quenlar::FrameSource::instance().startFrames(source, std::move(all));
     }
     if (!others.empty())
         sendToDecoderWindow(others, source);
