@@ -34,6 +34,7 @@ constexpr int RowsFitted = 64;
 // A file's frames read off the GUI thread. The thread writes `series` and
 // `error` only; the window reads them once the thread has finished.
 struct TForm11::Load {
+    quint64 serial = 0; // which reading this is: a replaced one's end is not shown
     std::atomic<bool> cancelled{false};
     std::atomic<int> permille{0};
     telemetry::FrameSeries series;
@@ -106,7 +107,7 @@ TForm11::TForm11(QWidget *parent)
         if (isVisible())
             guarded([this] { followSource(); });
     });
-    connect(&source, &FrameSource::frameAdded, this, [this] { guarded([this] { takeAdded(); }); });
+    connect(&source, &FrameSource::framesAdded, this, [this] { guarded([this] { takeAdded(); }); });
 }
 
 TForm11::~TForm11()
@@ -158,6 +159,7 @@ void TForm11::followSource()
 
     m_load = std::make_unique<Load>();
     Load *load = m_load.get();
+    load->serial = ++m_loads;
     load->thread.reset(QThread::create([load, bytes = source.fileBytes(), name = source.name()] {
         try {
             load->series = telemetry::FrameSeries::fromFile(bytes, name, [load](double done) {
@@ -169,20 +171,17 @@ void TForm11::followSource()
         }
     }));
     connect(
-        load->thread.get(), &QThread::finished, this, [this, load] { guarded([this, load] { loadFinished(load); }); },
-        Qt::QueuedConnection);
+        load->thread.get(), &QThread::finished, this,
+        [this, serial = load->serial] { guarded([this, serial] { loadFinished(serial); }); }, Qt::QueuedConnection);
     auto *ticker = new QTimer(load->thread.get());
-    connect(ticker, &QTimer::timeout, this, [this, load] {
-        if (m_load.get() == load)
-            ui->LoadProgress->setValue(load->permille);
-    });
+    connect(ticker, &QTimer::timeout, this, [this, load] { ui->LoadProgress->setValue(load->permille); });
     ticker->start(100);
     load->thread->start();
 }
 
-void TForm11::loadFinished(Load *load)
+void TForm11::loadFinished(quint64 serial)
 {
-    if (m_load.get() != load)
+    if (!m_load || m_load->serial != serial)
         return; // an earlier reading, replaced since
     std::unique_ptr<Load> done = std::move(m_load);
     done->thread->wait();
@@ -203,7 +202,7 @@ void TForm11::takeAdded()
     const FrameSource &source = FrameSource::instance();
     if (m_stale || source.isFile())
         return;
-    // Frames come one at a time, while a recording decodes or live.
+    // Frames come a few at a time, while a recording decodes or live.
     for (int i = frames.series().size(); i < int(source.frames().size()); ++i) {
         const FoundFrame &found = source.frames()[size_t(i)];
         frames.append(FrameSource::recordOf(found), FrameSource::timeOf(found), found.source);

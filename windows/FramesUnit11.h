@@ -48,12 +48,13 @@ private:
     struct Load;
     void followSource();
     void takeAdded();
-    void loadFinished(Load *load);
+    void loadFinished(quint64 serial);
     void showCount(const QString &note = {});
     quenlar::PlotAxis plotAxis() const;
 
     std::unique_ptr<quenlar::FramePlot> m_plot;
     std::unique_ptr<Load> m_load;
+    quint64 m_loads = 0; // readings started
     bool m_stale = true; // the source changed while the window was hidden
 };
 

@@ -319,7 +319,7 @@ void TForm1::Button3Click()
     if (!takeRead(read, path))
         return;
     if (read.outcome == telemetry::ReadResult::Outcome::Read)
-        quenlar::FrameSource::instance().takeFile(bytes, QFileInfo(path).absoluteFilePath());
+        quenlar::FrameSource::instance().takeFile(bytes, lastReadFile);
     if (readFailed)
         quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
 }
