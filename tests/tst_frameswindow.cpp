@@ -9,6 +9,7 @@
 #include "AnswersUnit6.h"
 #include "FrameSource.h"
 #include "FramesUnit11.h"
+#include "Output.h"
 #include "QuenlarUnit1.h"
 #include "ui_FramesUnit11.h"
 
@@ -201,6 +202,11 @@ private slots:
         QCOMPARE(cell(0, "Time"), QStringLiteral("1:15.3"));
         QCOMPARE(cell(0, "Spacecraft"), QStringLiteral("RS 13"));
         QCOMPARE(cell(0, "Problems"), QStringLiteral("Channel 5 (NI): missing"));
+        // A time just short of a half tenth shows as the decoder shows it.
+        heard.startTime = 1.04951;
+        FrameSource::instance().addFrames({FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true}});
+        QCOMPARE(cell(1, "Time"), QString::fromStdString(cw::cli::timeText(heard.startTime)));
+        QCOMPARE(cell(1, "Time"), QStringLiteral("0:01.0"));
     }
 
     void aChosenQuantityIsPlotted()

@@ -62,8 +62,10 @@ telemetry::FrameTime FrameSource::timeOf(const FoundFrame &found)
 {
     if (found.heardAt.isValid())
         return {telemetry::FrameTime::Clock, found.heardAt.toMSecsSinceEpoch()};
+    // The tenth of a second the decoder shows and writes after " at ", so
+    // that both windows, and the frame's text read back, give one time.
     if (found.timed)
-        return {telemetry::FrameTime::Recording, qint64(std::llround(found.frame.startTime * 1000))};
+        return {telemetry::FrameTime::Recording, qint64(std::llround(found.frame.startTime * 10)) * 100};
     return {};
 }
 
