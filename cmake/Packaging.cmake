@@ -22,7 +22,7 @@ install(TARGETS quenlar_sound quenlar_print quenlar_decoder quenlar_plot LIBRARY
 install(FILES
     ${PROJECT_SOURCE_DIR}/assets/GreenLedRound.bmp
     ${PROJECT_SOURCE_DIR}/assets/RedLedRound.bmp
-    ${PROJECT_BINARY_DIR}/run/RS12_230302cw.Wav
+    ${QUENLAR_RUN_DIR}/RS12_230302cw.Wav
   DESTINATION ${QUENLAR_DATA_SUBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/assets/quenlar.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
