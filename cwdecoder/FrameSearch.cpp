@@ -25,6 +25,9 @@ constexpr double Floor = -60;      // paths this far below silence are dropped
 constexpr double MidFramePenalty = 15;
 constexpr long long MidFrameTicks = 12 * TicksPerUnit;
 constexpr double MinScore = 40;
+// How much a path that lost must gain before it is weighed again.
+constexpr double RegainScore = 20;
+constexpr double RegainShare = 0.1;
 // A path ending some groups later may still beat a frame that ends now.
 constexpr int DecisionDelay = 180 * TicksPerUnit;
 constexpr int GroupTicks = 90 * TicksPerUnit; // the longest group, slow
@@ -153,7 +156,13 @@ struct FrameSearch::Impl {
     long long candidateDecideAt = -1;
     long long candidateStart = -1;
     int candidateSkipped = 0;
-    std::vector<std::pair<long long, int>> passedOver; // start and first group of frames that lost
+    // Frames that lost, by start and first group, with the score they had.
+    struct PassedOver {
+        long long start;
+        int skipped;
+        double score;
+    };
+    std::vector<PassedOver> passedOver;
     long long lastFrameEnd = -1;
 
     explicit Impl(std::function<void(const FoundFrame &)> f)
@@ -394,9 +403,18 @@ struct FrameSearch::Impl {
         const auto same = [&](long long otherStart, int otherSkipped) {
             return std::abs(start - otherStart) <= 2 * TicksPerUnit && skipped == otherSkipped;
         };
-        for (const auto &[otherStart, otherSkipped] : passedOver)
-            if (same(otherStart, otherSkipped))
+        // A frame that lost is not weighed again at every boundary; but the
+        // same start may still end better once more of the frame is heard
+        // (a path that squeezed the closing call into keying that went on
+        // scores far less than the whole frame does at its true end).
+        for (auto it = passedOver.begin(); it != passedOver.end(); ++it) {
+            if (!same(it->start, it->skipped))
+                continue;
+            if (f < it->score + std::max(RegainScore, RegainShare * std::abs(it->score)))
                 return;
+            passedOver.erase(it);
+            break;
+        }
         if (candidateAt >= 0 && !same(candidateStart, candidateSkipped)) {
             if (start >= candidateAt - 2 * TicksPerUnit) {
                 decide(candidateAt, finalState, false);
@@ -405,12 +423,15 @@ struct FrameSearch::Impl {
                 FoundFrame waiting, coming;
                 const double q0 = evaluate(candidateAt, finalState, false, waiting) ? quality(waiting) : -1;
                 const double q1 = evaluate(b, finalState, false, coming) ? quality(coming) : -1;
-                const bool better = q1 > q0 + 0.02 || (q1 >= 0 && std::abs(q1 - q0) <= 0.02);
+                // A waiting path that is no frame holds nothing back: the
+                // coming one waits in its place, and its own later, better
+                // ends replace it as the same frame's.
+                const bool better = q0 < 0 || q1 > q0 + 0.02 || (q1 >= 0 && std::abs(q1 - q0) <= 0.02);
                 if (!better) {
-                    passedOver.emplace_back(start, skipped);
+                    passedOver.push_back({start, skipped, f});
                     return;
                 }
-                passedOver.emplace_back(candidateStart, candidateSkipped);
+                passedOver.push_back({candidateStart, candidateSkipped, candidateScore});
             }
         }
         candidateScore = f;

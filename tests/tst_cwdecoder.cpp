@@ -316,6 +316,9 @@ private slots:
         sf_close(file);
         const Heard heard = decode(samples, info.samplerate, info.channels);
         QCOMPARE(heard.frames.size(), std::size_t(1));
+        // Its last element was heard: the frame is whole, though the
+        // pause after it runs past the end of the recording.
+        QVERIFY(!heard.frames.front().partial);
         QCOMPARE(heard.frames.front().text(),
                  std::string("rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
                              "mik45 mnk46 mak00 mmd89 rs12"));

@@ -129,6 +129,7 @@ private slots:
     void toPanelWritesWhatReadWrites_data();
     void toPanelWritesWhatReadWrites();
     void savedFramesReadBack();
+    void theDataSampleRecordingGoesToThePanel();
     void cancelKeepsFramesAndWindowAnswers();
     void listeningLive();
     void listeningWithoutAnInput();
@@ -228,6 +229,27 @@ void CwDecoderWindowTest::toPanelWritesWhatReadWrites()
     QCOMPARE(decoded, read);
     QCOMPARE(decoded.source, "pass 1.wav");
     QCOMPARE(lastRead, m_recording); // the file date is the recording's
+}
+
+// The program's own recording ends 0.6 s after its closing call, less than
+// the pause after a frame: the frame is whole all the same.
+void CwDecoderWindowTest::theDataSampleRecordingGoesToThePanel()
+{
+    Fixture f(Fixture::LedPictures | Fixture::Recording);
+    decodeThroughMenu(f, f.path(QStringLiteral("RS12_230302cw.Wav")));
+    const QString sample = QStringLiteral("rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 "
+                                          "amk32 mik45 mnk46 mak00 mmd89 rs12");
+    QCOMPARE(framesInTable(), QStringList{sample});
+    QVERIFY(!Form10->frames.frames().front().frame.partial);
+    Form10->ui->FramesTable->selectRow(0);
+    Form10->ui->ToPanel->click();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    const Panel panel = panelNow();
+    QCOMPARE(panel.codes.first(), "iik");
+    QCOMPARE(panel.readings.first(), "82");
+    QCOMPARE(panel.codes.last(), "mmd");
+    QCOMPARE(panel.readings.last(), "89");
+    QCOMPARE(panel.source, "RS12_230302cw.Wav");
 }
 
 void CwDecoderWindowTest::savedFramesReadBack()

@@ -139,6 +139,9 @@ void DecodeCliTest::initTestCase()
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.wav")));
+
+    // The program's own recording: it ends 0.6 s after the closing call.
+    QVERIFY(QFile::copy(QStringLiteral(QUENLAR_DATA_SAMPLE_RECORDING), path(QStringLiteral("RS12_230302cw.Wav"))));
 }
 
 // {name} is the file of that name in the temporary folder; {sample} and
@@ -159,6 +162,7 @@ void DecodeCliTest::linesFormat_data()
     QTest::addColumn<QString>("lines");
     QTest::newRow("8 kHz mono, two frames and a call") << "pass.wav" << "{sample}\n{other}\n";
     QTest::newRow("48 kHz stereo") << "stereo48.wav" << "{sample}\n";
+    QTest::newRow("the Data Sample recording, whole") << "RS12_230302cw.Wav" << "{sample}\n";
 }
 
 void DecodeCliTest::linesFormat()
