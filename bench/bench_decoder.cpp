@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -247,6 +248,47 @@ void runCell(Cell &cell, const Options &options)
     }
 }
 
+// Frames that start one second into a recording, against the frame after
+// them: clean recordings of two frames each, at one SNR, with their own
+// noise; the first frame has only a second of noise before it to find the
+// tone and the speed in.
+struct FirstFrames {
+    double snr = 0;
+    std::size_t recordings = 0;
+    std::size_t first = 0; // first frames read whole and exactly
+    std::size_t later = 0; // second frames read whole and exactly
+};
+
+void runFirstFrames(FirstFrames &row, const Options &options)
+{
+    std::mt19937_64 content(mix(options.seed, 0xf1257));
+    std::uniform_real_distribution<double> toneOf(300, 2500), wpmOf(15, 35);
+    // As many frames as a cell of the table.
+    const int recordings = std::max(1, options.framesPerCell / 2);
+    for (int r = 0; r < recordings; ++r) {
+        synth::Spec spec;
+        spec.sampleRate = SampleRate;
+        spec.toneHz = toneOf(content);
+        spec.wpm = wpmOf(content);
+        spec.snrDb = row.snr;
+        spec.leadSeconds = 1;
+        spec.seed = mix(mix(options.seed, 0xf1257), mix(std::uint64_t(std::lround(row.snr * 10) + 1000), std::uint64_t(r)));
+        const std::vector<std::string> texts{
+            synth::randomFrame(content, content() % 2 ? 13 : 12), synth::randomFrame(content, content() % 2 ? 13 : 12)};
+        const synth::Recording recording = synth::synthesize(spec, texts);
+        Run run(spec.sampleRate, 1);
+        run.feed(recording.samples);
+        run.finish();
+        const auto wholeAndRight = [&](std::size_t i) {
+            const synth::Placement &p = recording.placements[i];
+            return quenlar::cwscore::score({{p.text, p.start, p.end, spec.wpm}}, run.frames).wholeCorrect;
+        };
+        ++row.recordings;
+        row.first += wholeAndRight(0);
+        row.later += wholeAndRight(1);
+    }
+}
+
 // A long stream of frames, generated a few frames at a time so the whole
 // never sits in memory: same tone and speed throughout, as in one pass.
 class FrameStream {
@@ -461,22 +503,31 @@ int main(int argc, char **argv)
     const Options options = parse(argc, argv);
     const auto started = std::chrono::steady_clock::now();
 
-    // The table, cell by cell on the worker threads.
+    // The table cell by cell, and the first frames SNR by SNR, on the
+    // worker threads.
     std::vector<Cell> cells;
     for (double snr : options.snrs)
         for (int c = 0; c < ConditionCount; ++c)
             cells.push_back({snr, c, {}, 0, 0, 0});
+    std::vector<FirstFrames> firstFrames;
+    for (double snr : options.snrs)
+        firstFrames.push_back({snr, 0, 0, 0});
     {
+        std::vector<std::function<void()>> jobs;
+        for (Cell &cell : cells)
+            jobs.push_back([&cell, &options] { runCell(cell, options); });
+        for (FirstFrames &row : firstFrames)
+            jobs.push_back([&row, &options] { runFirstFrames(row, options); });
         std::atomic<std::size_t> next{0};
         std::mutex progress;
         std::size_t done = 0;
         std::vector<std::thread> workers;
         for (int t = 0; t < options.threads; ++t) {
             workers.emplace_back([&] {
-                for (std::size_t i; (i = next++) < cells.size();) {
-                    runCell(cells[i], options);
+                for (std::size_t i; (i = next++) < jobs.size();) {
+                    jobs[i]();
                     std::lock_guard<std::mutex> lock(progress);
-                    std::fprintf(stderr, "\rcells %zu/%zu", ++done, cells.size());
+                    std::fprintf(stderr, "\rcells %zu/%zu", ++done, jobs.size());
                 }
             });
         }
@@ -534,6 +585,17 @@ int main(int argc, char **argv)
     cerTarget("Jitter ±10 % and fading 10 dB, 0 dB", 0, 5, 0.02);
     cerTarget("Jitter ±10 % and fading 10 dB, −6 dB", -6, 5, 0.05);
     cerTarget("Drift 3 Hz/s, −9 dB", -9, 3, 0.01);
+    FirstFrames allFirst;
+    for (const FirstFrames &row : firstFrames) {
+        allFirst.recordings += row.recordings;
+        allFirst.first += row.first;
+        allFirst.later += row.later;
+    }
+    // "As often": within a frame in twenty of the frame after it.
+    targets.push_back({"Frames starting one second into a recording, over all SNRs", "found as often as any other frame",
+        std::to_string(allFirst.first) + "/" + std::to_string(allFirst.recordings) + " whole and exact, the frame after them "
+            + std::to_string(allFirst.later) + "/" + std::to_string(allFirst.recordings),
+        allFirst.first * 20 + allFirst.recordings >= allFirst.later * 20});
     targets.push_back({"Frames reported on noise alone (8 kHz)", "none in an hour",
         format("%.1f per hour", noise.perHour()) + format(" (%.0f s of noise)", noise.seconds),
         noise.frames + noise.partial == 0});
@@ -586,6 +648,14 @@ int main(int argc, char **argv)
     table("Character error rate:", [](const Cell &c) { return format("%.4f", c.score.characterErrorRate()); });
     table("Whole frames read exactly:",
         [](const Cell &c) { return std::to_string(c.score.wholeCorrect) + "/" + std::to_string(c.score.keyedFrames); });
+
+    std::printf("Frames starting one second into a recording (clean; recordings of two frames, the first "
+                "after 1 s of noise), whole frames read exactly:\n\n"
+                "| SNR | First frame | The frame after it |\n|---|---:|---:|\n");
+    for (const FirstFrames &row : firstFrames)
+        std::printf("| %s | %zu/%zu | %zu/%zu |\n", snrLabel(row.snr).c_str(), row.first, row.recordings, row.later,
+            row.recordings);
+    std::printf("\n");
 
     std::printf("Over all SNRs, frames by condition:\n\n"
                 "| Condition | Keyed | Whole, exact | Partial | Missed | Reported where none was keyed | "
@@ -642,7 +712,12 @@ int main(int argc, char **argv)
               << ", \"onOtherKeying\": " << c.onOtherKeying << ", \"audioSeconds\": " << c.audioSeconds
               << ", \"cpuSeconds\": " << c.cpuSeconds << "}" << (i + 1 < cells.size() ? "," : "") << "\n";
         }
-        j << "  ],\n  \"speed\": [";
+        j << "  ],\n  \"firstFrames\": [";
+        for (std::size_t i = 0; i < firstFrames.size(); ++i)
+            j << (i ? ", " : "") << "{\"snrDb\": " << firstFrames[i].snr << ", \"recordings\": "
+              << firstFrames[i].recordings << ", \"firstWholeCorrect\": " << firstFrames[i].first
+              << ", \"laterWholeCorrect\": " << firstFrames[i].later << "}";
+        j << "],\n  \"speed\": [";
         for (const Speed *s : {&speed8k, &speed48k})
             j << (s == &speed8k ? "" : ", ") << "{\"sampleRate\": " << s->rate
               << ", \"audioSeconds\": " << s->audioSeconds << ", \"cpuSeconds\": " << s->cpuSeconds

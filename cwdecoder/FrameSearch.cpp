@@ -647,9 +647,13 @@ struct FrameSearch::Impl {
 
         // A frame only where its known letters fit: noise or other keying
         // squeezed into the layout leaves most of them unfit.
-        // A partial frame starts or ends inside a group, whose letters then
-        // fit less.
-        const int needed = frame.partial ? 3 : 4;
+        // A frame cut off by the end of the input ends inside a group,
+        // whose letters then fit less. One that the input starts inside may
+        // have entered the layout at any group, which gives other keying at
+        // the start of a recording many more ways to fit: it must fit as
+        // well as a whole frame.
+        const bool enteredMidFrame = first.unit > 0;
+        const int needed = frame.partial && !enteredMidFrame ? 3 : 4;
         if (result.fixedCount == 0 || result.fixedFit * 5 < result.fixedCount * needed)
             return false;
         return !(frame.partial && present < 3);
