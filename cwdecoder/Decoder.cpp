@@ -315,7 +315,8 @@ struct Decoder::Impl {
         const double y2 = std::log(spectrumSum[std::size_t(best + 1)] + 1e-20);
         const double denominator = y0 - 2 * y1 + y2;
         const double offset = denominator < 0 ? std::clamp(0.5 * (y0 - y2) / denominator, -0.5, 0.5) : 0.0;
-        return {(best + offset) * binHz(), spectrumSum[std::size_t(best)] / noise};
+        // A peak at the edge of the range may interpolate past it.
+        return {std::clamp((best + offset) * binHz(), LowestTone, HighestTone), spectrumSum[std::size_t(best)] / noise};
     }
 
     // Median of the bins within 300 Hz of `bin`, the tone's own excluded.
@@ -356,8 +357,8 @@ struct Decoder::Impl {
                 const auto [localHz, localRatio] = peak(toneHz - 40, toneHz + 40);
                 if (!chosen && globalRatio > LockRatio && globalRatio > 2 * localRatio)
                     toneHz = globalHz; // another, stronger signal has taken over
-                else if (localRatio > 1.2)
-                    toneHz = localHz;
+                else if (localRatio > LockRatio)
+                    toneHz = localHz; // with nothing heard, the tone is held, not led off by the noise
             }
         }
         const int bin = std::clamp(int(std::lround(toneHz / binHz())), lowBin, highBin);

@@ -22,6 +22,7 @@ constexpr double Dead = -1e30;
 constexpr float DeadF = -1e30f;
 constexpr int RebaseTicks = 1024; // keeps the float history near zero
 constexpr double Floor = -60;      // paths this far below silence are dropped
+constexpr float FloorF = float(Floor);
 constexpr double MidFramePenalty = 15;
 constexpr long long MidFrameTicks = 12 * TicksPerUnit;
 constexpr double MinScore = 40;
@@ -128,16 +129,19 @@ struct FrameSearch::Impl {
     int finalState = -1;
     int choiceCount = 0;
 
-    // Per state: the best way into it at each of the last HistoryLength
-    // boundaries (minus the evidence sum there, for marks).
-    // Twice over, so that any window of it is contiguous.
+    // At each of the last HistoryLength boundaries, a row over the states:
+    // the best way into each (minus the evidence sum there, for marks).
+    // States are grouped by class, so that the search weighs one class's
+    // lengths along contiguous rows.
     std::vector<float> history;
     std::vector<float> now;
     double base = 0; // the evidence sum the marks' history is measured from
-    std::vector<long long> lastAlive;
+    std::array<std::size_t, ClassCount + 1> classBegin{};
+    std::vector<float> best; // per state, while a boundary is worked out
+    std::vector<std::int32_t> bestAt;
     // The states' hot fields, one array each.
-    std::vector<int> predOf, choiceOf;
-    std::vector<char> isMark;
+    std::vector<int> predOf; // a state without one reads the Dead past the last state
+    std::vector<int> choiceStates;
     // Rings over boundaries: the length chosen for each state's segment
     // ending there, the path chosen into meeting states, the evidence sum,
     // and the time.
@@ -170,13 +174,14 @@ struct FrameSearch::Impl {
     {
         build();
         const std::size_t n = states.size();
-        history.assign(n * 2 * HistoryLength, DeadF);
-        now.assign(n, DeadF);
-        lastAlive.assign(n, -1000000);
-        for (const State &st : states) {
-            predOf.push_back(st.pred);
-            choiceOf.push_back(st.choice);
-            isMark.push_back(st.mark);
+        history.assign(std::size_t(HistoryLength) * n, DeadF);
+        now.assign(n + 1, DeadF);
+        best.assign(n, DeadF);
+        bestAt.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            predOf.push_back(states[i].pred >= 0 ? states[i].pred : int(n));
+            if (states[i].choice >= 0)
+                choiceStates.push_back(int(i));
         }
         // Rows are written before they are read; left untouched, the pages
         // of a short input are never mapped.
@@ -270,6 +275,41 @@ struct FrameSearch::Impl {
             if (!s.preds.empty() || s.entryUnit >= 0)
                 s.choice = choiceCount++;
         }
+        groupByClass();
+    }
+
+    // Renumbers the states so that each class's are side by side.
+    void groupByClass()
+    {
+        const std::size_t n = states.size();
+        std::vector<int> order(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return states[std::size_t(a)].cls < states[std::size_t(b)].cls; });
+        std::vector<int> renumbered(n);
+        for (std::size_t k = 0; k < n; ++k)
+            renumbered[std::size_t(order[k])] = int(k);
+        std::vector<State> sorted;
+        sorted.reserve(n);
+        for (int i : order)
+            sorted.push_back(std::move(states[std::size_t(i)]));
+        for (State &st : sorted) {
+            if (st.pred >= 0)
+                st.pred = renumbered[std::size_t(st.pred)];
+            for (int &p : st.preds)
+                p = renumbered[std::size_t(p)];
+        }
+        for (Position &p : positions)
+            p.gapState = renumbered[std::size_t(p.gapState)];
+        finalState = renumbered[std::size_t(finalState)];
+        states = std::move(sorted);
+        std::size_t at = 0;
+        for (int c = 0; c < ClassCount; ++c) {
+            classBegin[std::size_t(c)] = at;
+            while (at < n && states[at].cls == c)
+                ++at;
+        }
+        classBegin[ClassCount] = n;
     }
 
     // Works out the best way into every state at the current boundary.
@@ -281,39 +321,38 @@ struct FrameSearch::Impl {
         // Only input that starts inside a frame may enter it at a later group.
         const double midEntry = midFrame && boundary < MidFrameTicks ? -MidFramePenalty : Dead;
         const std::size_t n = states.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const int p = predOf[i];
-            double in = p >= 0 ? double(now[std::size_t(p)]) : Dead;
-            const int choice = choiceOf[i];
-            if (choice >= 0) {
-                // Where paths meet or a frame may start: remember which came in.
-                const State &s = states[i];
-                std::uint8_t pick = 0;
-                for (std::size_t k = 0; k < s.preds.size(); ++k) {
-                    if (now[std::size_t(s.preds[k])] > in) {
-                        in = double(now[std::size_t(s.preds[k])]);
-                        pick = std::uint8_t(k);
-                    }
+        float *row = &history[std::size_t(slot) * n];
+        // Most states have one way in; dots and dashes, the first two
+        // classes, are kept less the evidence sum. Plain loops, so that they
+        // run in vectors.
+        float *in = best.data();
+        for (std::size_t i = 0; i < n; ++i)
+            in[i] = now[std::size_t(predOf[i])];
+        const double offset = sum - base;
+        const std::size_t marks = classBegin[Dash + 1];
+        for (std::size_t i = 0; i < marks; ++i)
+            row[i] = in[i] < FloorF ? DeadF : float(double(in[i]) - offset);
+        for (std::size_t i = marks; i < n; ++i)
+            row[i] = in[i] < FloorF ? DeadF : in[i];
+        // Where paths meet or a frame may start: the best way in, and which
+        // it was.
+        for (const int i : choiceStates) {
+            const State &s = states[std::size_t(i)];
+            double value = s.pred >= 0 ? double(now[std::size_t(s.pred)]) : Dead;
+            std::uint8_t pick = 0;
+            for (std::size_t k = 0; k < s.preds.size(); ++k) {
+                if (now[std::size_t(s.preds[k])] > value) {
+                    value = double(now[std::size_t(s.preds[k])]);
+                    pick = std::uint8_t(k);
                 }
-                const double entry = s.entryUnit == 0 ? 0.0 : s.entryUnit > 0 ? midEntry : Dead;
-                if (entry > in) {
-                    in = entry;
-                    pick = FromEntry;
-                }
-                choices[ring * std::size_t(choiceCount) + std::size_t(choice)] = pick;
             }
-            if (in < floor) {
-                // A state long dead has a history of Dead already.
-                if (b - lastAlive[i] <= HistoryLength) {
-                    history[i * 2 * HistoryLength + std::size_t(slot)] = DeadF;
-                    history[i * 2 * HistoryLength + std::size_t(slot + HistoryLength)] = DeadF;
-                }
-                continue;
+            const double entry = s.entryUnit == 0 ? 0.0 : s.entryUnit > 0 ? midEntry : Dead;
+            if (entry > value) {
+                value = entry;
+                pick = FromEntry;
             }
-            lastAlive[i] = b;
-            const float value = float(isMark[i] ? in - (sum - base) : in);
-            history[i * 2 * HistoryLength + std::size_t(slot)] = value;
-            history[i * 2 * HistoryLength + std::size_t(slot + HistoryLength)] = value;
+            choices[ring * std::size_t(choiceCount) + std::size_t(s.choice)] = pick;
+            row[i] = value < floor ? DeadF : float(s.mark ? value - offset : value);
         }
     }
 
@@ -331,41 +370,43 @@ struct FrameSearch::Impl {
         times[ring] = time + seconds;
         tickSeconds[ring] = seconds;
 
+        const std::size_t n = states.size();
         if (b % RebaseTicks == 0) {
             const float delta = float(sum - base);
             base = sum;
-            for (std::size_t i = 0; i < states.size(); ++i)
-                if (isMark[i])
-                    for (std::size_t k = 0; k < 2 * HistoryLength; ++k)
-                        history[i * 2 * HistoryLength + k] += delta;
+            // Dots and dashes, the marks, are the first two classes.
+            for (std::size_t slot = 0; slot < std::size_t(HistoryLength); ++slot)
+                for (std::size_t i = classBegin[Dot]; i < classBegin[Dash + 1]; ++i)
+                    history[slot * n + i] += delta;
         }
         const float local = float(sum - base);
         const auto &table = priors();
-        std::uint8_t *lengthRow = &lengths[ring * states.size()];
-        for (std::size_t i = 0; i < states.size(); ++i) {
-            const Prior &p = table[states[i].cls];
-            if (b - lastAlive[i] > p.high) {
-                now[i] = DeadF;
-                lengthRow[i] = 0;
-                continue;
+        std::uint8_t *lengthRow = &lengths[ring * n];
+        for (int c = 0; c < ClassCount; ++c) {
+            const std::size_t from = classBegin[std::size_t(c)], count = classBegin[std::size_t(c) + 1] - from;
+            const Prior &p = table[std::size_t(c)];
+            float *top = &best[from];
+            std::int32_t *at = &bestAt[from];
+            std::fill(top, top + count, DeadF);
+            // The boundaries b - high ... b - low, oldest first; the first
+            // best is the longest length. Branch-free, so it runs in vectors.
+            for (int j = 0; j <= p.high - p.low; ++j) {
+                const float *h = &history[std::size_t((b - p.high + j) & (HistoryLength - 1)) * n + from];
+                const float r = p.reversed[std::size_t(j)];
+                for (std::size_t k = 0; k < count; ++k) {
+                    const float v = h[k] + r;
+                    const bool better = v > top[k];
+                    top[k] = better ? v : top[k];
+                    at[k] = better ? j : at[k];
+                }
             }
-            // The boundaries b - high ... b - low, oldest first.
-            const float *h = &history[i * 2 * HistoryLength + std::size_t((b - p.high) & (HistoryLength - 1))];
-            const float *r = p.reversed.data();
-            const int count = p.high - p.low + 1;
-            float top = DeadF;
-            for (int j = 0; j < count; ++j)
-                top = std::max(top, h[j] + r[j]);
-            if (top < DeadF / 2) {
-                now[i] = DeadF;
-                lengthRow[i] = 0;
-                continue;
-            }
-            int at = 0;
-            while (h[at] + r[at] != top)
-                ++at;
-            now[i] = isMark[i] ? top + local : top;
-            lengthRow[i] = std::uint8_t(p.high - at);
+            const float add = c == Dot || c == Dash ? local : 0.0f;
+            for (std::size_t k = 0; k < count; ++k)
+                now[from + k] = top[k] < DeadF / 2 ? DeadF : top[k] + add;
+            for (std::size_t k = 0; k < count; ++k)
+                at[k] = top[k] < DeadF / 2 ? 0 : p.high - at[k];
+            for (std::size_t k = 0; k < count; ++k)
+                lengthRow[from + k] = std::uint8_t(at[k]);
         }
         enter(b);
 

@@ -9,6 +9,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <random>
 
 using namespace quenlar;
@@ -303,6 +305,76 @@ private slots:
             // About fifteen lines a second of audio.
             QVERIFY(std::abs(double(lines) / (mixed.samples.size() / 8000.0) - 15.6) < 1);
         }
+    }
+
+    // A weak frame one second into a recording: the tone and the speed are
+    // found only later, yet the frame is found whole as the one after it
+    // is, and read as well (at -9 dB a digit may go wrong now and then).
+    void weakFrameAtTheStart_data()
+    {
+        QTest::addColumn<int>("seed");
+        for (int seed : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+
+    void weakFrameAtTheStart()
+    {
+        QFETCH(int, seed);
+        cwsynth::Spec spec;
+        spec.snrDb = -9;
+        spec.leadSeconds = 1;
+        spec.wpm = 18 + seed % 10;
+        spec.toneHz = 500 + 100 * (seed % 13);
+        spec.seed = std::uint64_t(seed);
+        const cwsynth::Recording recording = cwsynth::synthesize(spec, {frameOf(seed), frameOf(seed + 1)});
+        const std::vector<cw::Frame> frames = whole(decode(recording, spec).frames);
+        QCOMPARE(frames.size(), std::size_t(2));
+        for (std::size_t i = 0; i < 2; ++i) {
+            const cwsynth::Placement &keyed = recording.placements[i];
+            QVERIFY2(std::abs(frames[i].startTime - keyed.start) < 0.3, qPrintable(QString::number(frames[i].startTime)));
+            const std::string text = frames[i].text();
+            QCOMPARE(text.size(), keyed.text.size());
+            const auto wrong = std::inner_product(text.begin(), text.end(), keyed.text.begin(), 0, std::plus<>(),
+                                                  std::not_equal_to<>());
+            QVERIFY2(wrong <= 2, text.c_str());
+        }
+    }
+
+    // When the signal ends, the decoder holds the tone it had rather than
+    // follow the noise, and never leaves its own range.
+    void toneHeldOverSilence_data()
+    {
+        QTest::addColumn<double>("tone");
+        QTest::newRow("700 Hz") << 700.0;
+        QTest::newRow("lowest, 300 Hz") << 300.0;
+        QTest::newRow("highest, 2,500 Hz") << 2500.0;
+    }
+
+    void toneHeldOverSilence()
+    {
+        QFETCH(double, tone);
+        cwsynth::Spec spec;
+        spec.toneHz = tone;
+        spec.snrDb = 0;
+        spec.tailSeconds = 40;
+        spec.seed = 5;
+        const cwsynth::Recording recording = cwsynth::synthesize(spec, {frameOf(3)});
+        std::vector<cw::Status> statuses;
+        cw::Events events;
+        events.status = [&](const cw::Status &s) { statuses.push_back(s); };
+        cw::Decoder decoder(spec.sampleRate, 1, events);
+        decoder.process(recording.samples.data(), recording.samples.size());
+        decoder.finish();
+        const double end = recording.placements.front().end;
+        int after = 0;
+        for (const cw::Status &s : statuses) {
+            QVERIFY2(s.toneHz >= 300 && s.toneHz <= 2500, qPrintable(QString::number(s.toneHz)));
+            if (s.time > end + 5) {
+                ++after;
+                QVERIFY2(std::abs(s.toneHz - tone) < 10, qPrintable(QStringLiteral("%1 Hz at %2 s").arg(s.toneHz).arg(s.time)));
+            }
+        }
+        QVERIFY(after > 50);
     }
 
     // The program's own recording of the Data Sample frame.
