@@ -18,6 +18,7 @@ constexpr int HistoryLength = 64; // longer than any element, in ticks
 constexpr int RingBits = 13;      // ticks kept for tracing a frame back: longer than the slowest frame
 constexpr int Ring = 1 << RingBits;
 constexpr int RingMask = Ring - 1;
+constexpr std::size_t LengthBlockRows = 256;
 constexpr double Dead = -1e30;
 constexpr float DeadF = -1e30f;
 constexpr int RebaseTicks = 1024; // keeps the float history near zero
@@ -88,6 +89,62 @@ const std::array<Prior, ClassCount> &priors()
     return table;
 }
 
+// The best length for each of `count` states of one class: over the
+// history rows of the boundaries the lengths reach back to, oldest first,
+// the score of each length; the first best is the longest. Branch-free, so
+// that it runs in vectors, and built twice: for processors with AVX2 and for
+// any x86-64 (or other) one.
+struct Weighing {
+    const float *history; // row 0 of the ring of rows
+    std::size_t stride;   // floats from one row to the next
+    long long oldest;     // the boundary of the first row to weigh
+    int lengths;          // rows to weigh
+    const float *logp;    // the prior of each, oldest first
+    std::size_t from, count;
+    float *top;
+    std::int32_t *at;
+};
+
+inline __attribute__((always_inline)) void weighBody(const Weighing &w)
+{
+    float *top = w.top;
+    std::int32_t *at = w.at;
+    std::fill(top, top + w.count, DeadF);
+    for (int j = 0; j < w.lengths; ++j) {
+        const float *h = w.history + std::size_t((w.oldest + j) & (HistoryLength - 1)) * w.stride + w.from;
+        const float r = w.logp[j];
+        for (std::size_t k = 0; k < w.count; ++k) {
+            const float v = h[k] + r;
+            const bool better = v > top[k];
+            top[k] = better ? v : top[k];
+            at[k] = better ? j : at[k];
+        }
+    }
+}
+
+void weighPlain(const Weighing &w)
+{
+    weighBody(w);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void weighAvx2(const Weighing &w)
+{
+    weighBody(w);
+}
+#endif
+
+using WeighFunction = void (*)(const Weighing &);
+
+WeighFunction weighFunction()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2"))
+        return weighAvx2;
+#endif
+    return weighPlain;
+}
+
 struct State {
     Class cls;
     bool mark;
@@ -137,6 +194,7 @@ struct FrameSearch::Impl {
     std::vector<float> now;
     double base = 0; // the evidence sum the marks' history is measured from
     std::array<std::size_t, ClassCount + 1> classBegin{};
+    WeighFunction weigh = weighFunction();
     std::vector<float> best; // per state, while a boundary is worked out
     std::vector<std::int32_t> bestAt;
     // The states' hot fields, one array each.
@@ -145,8 +203,10 @@ struct FrameSearch::Impl {
     // Rings over boundaries: the length chosen for each state's segment
     // ending there, the path chosen into meeting states, the evidence sum,
     // and the time.
-    std::unique_ptr<std::uint8_t[]> lengths;
-    std::vector<std::uint8_t> choices;
+    // The lengths come in blocks of rows, made as the input reaches them,
+    // so that a short input never pays for the whole ring.
+    std::array<std::unique_ptr<std::uint8_t[]>, Ring / LengthBlockRows> lengthBlocks;
+    std::unique_ptr<std::uint8_t[]> choices;
     std::vector<double> sums;
     std::vector<double> times;
     std::vector<double> tickSeconds;
@@ -183,10 +243,8 @@ struct FrameSearch::Impl {
             if (states[i].choice >= 0)
                 choiceStates.push_back(int(i));
         }
-        // Rows are written before they are read; left untouched, the pages
-        // of a short input are never mapped.
-        lengths.reset(new std::uint8_t[std::size_t(Ring) * n]);
-        choices.assign(std::size_t(Ring) * std::max(1, choiceCount), 0);
+        // Rows are written before they are read.
+        choices.reset(new std::uint8_t[std::size_t(Ring) * std::size_t(std::max(1, choiceCount))]);
         sums.assign(Ring, 0);
         times.assign(Ring, 0);
         tickSeconds.assign(Ring, 0);
@@ -325,15 +383,18 @@ struct FrameSearch::Impl {
         // Most states have one way in; dots and dashes, the first two
         // classes, are kept less the evidence sum. Plain loops, so that they
         // run in vectors.
-        float *in = best.data();
-        for (std::size_t i = 0; i < n; ++i)
-            in[i] = now[std::size_t(predOf[i])];
+        const float *in = now.data();
+        const int *pred = predOf.data();
         const double offset = sum - base;
         const std::size_t marks = classBegin[Dash + 1];
-        for (std::size_t i = 0; i < marks; ++i)
-            row[i] = in[i] < FloorF ? DeadF : float(double(in[i]) - offset);
-        for (std::size_t i = marks; i < n; ++i)
-            row[i] = in[i] < FloorF ? DeadF : in[i];
+        for (std::size_t i = 0; i < marks; ++i) {
+            const float value = in[pred[i]];
+            row[i] = value < FloorF ? DeadF : float(double(value) - offset);
+        }
+        for (std::size_t i = marks; i < n; ++i) {
+            const float value = in[pred[i]];
+            row[i] = value < FloorF ? DeadF : value;
+        }
         // Where paths meet or a frame may start: the best way in, and which
         // it was.
         for (const int i : choiceStates) {
@@ -381,30 +442,23 @@ struct FrameSearch::Impl {
         }
         const float local = float(sum - base);
         const auto &table = priors();
-        std::uint8_t *lengthRow = &lengths[ring * n];
+        std::unique_ptr<std::uint8_t[]> &block = lengthBlocks[ring / LengthBlockRows];
+        if (!block)
+            block.reset(new std::uint8_t[std::size_t(LengthBlockRows) * n]);
+        std::uint8_t *lengthRow = &block[(ring % LengthBlockRows) * n];
         for (int c = 0; c < ClassCount; ++c) {
             const std::size_t from = classBegin[std::size_t(c)], count = classBegin[std::size_t(c) + 1] - from;
             const Prior &p = table[std::size_t(c)];
             float *top = &best[from];
             std::int32_t *at = &bestAt[from];
-            std::fill(top, top + count, DeadF);
-            // The boundaries b - high ... b - low, oldest first; the first
-            // best is the longest length. Branch-free, so it runs in vectors.
-            for (int j = 0; j <= p.high - p.low; ++j) {
-                const float *h = &history[std::size_t((b - p.high + j) & (HistoryLength - 1)) * n + from];
-                const float r = p.reversed[std::size_t(j)];
-                for (std::size_t k = 0; k < count; ++k) {
-                    const float v = h[k] + r;
-                    const bool better = v > top[k];
-                    top[k] = better ? v : top[k];
-                    at[k] = better ? j : at[k];
-                }
-            }
+            // The boundaries b - high ... b - low.
+            weigh({history.data(), n, b - p.high, p.high - p.low + 1, p.reversed.data(), from, count, top, at});
             const float add = c == Dot || c == Dash ? local : 0.0f;
             for (std::size_t k = 0; k < count; ++k)
                 now[from + k] = top[k] < DeadF / 2 ? DeadF : top[k] + add;
+            const std::int32_t high = p.high; // a local, or the store to at[] may change it
             for (std::size_t k = 0; k < count; ++k)
-                at[k] = top[k] < DeadF / 2 ? 0 : p.high - at[k];
+                at[k] = top[k] < DeadF / 2 ? 0 : high - at[k];
             for (std::size_t k = 0; k < count; ++k)
                 lengthRow[from + k] = std::uint8_t(at[k]);
         }
@@ -491,7 +545,8 @@ struct FrameSearch::Impl {
             if (b < oldest || b < 0)
                 return false;
             const std::size_t ring = std::size_t(b & RingMask);
-            const int length = lengths[ring * states.size() + s];
+            const std::uint8_t *block = lengthBlocks[ring / LengthBlockRows].get();
+            const int length = block ? block[(ring % LengthBlockRows) * states.size() + std::size_t(s)] : 0;
             if (length == 0)
                 return false;
             const long long a = b - length;
