@@ -16,6 +16,7 @@
 #include <cmath>
 #include <complex>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -205,13 +206,23 @@ struct Decoder::Impl {
     void process(const float *samples, std::size_t frames)
     {
         mono.resize(frames);
+        const std::size_t step = std::size_t(channels);
         for (std::size_t i = 0; i < frames; ++i) {
-            float v = samples[i * channels];
-            if (!std::isfinite(v))
-                v = 0;
-            mono[i] = std::clamp(v, -1.0f, 1.0f);
-            levelSum += double(mono[i]) * mono[i];
+            const float v = samples[i * step];
+            // Not a number or infinite is silence; the comparison is false
+            // for both, and runs in vectors where isfinite would not.
+            mono[i] = std::abs(v) <= std::numeric_limits<float>::max() ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
         }
+        // Four sums side by side, so that each addition need not wait for
+        // the one before it.
+        double level[4] = {0, 0, 0, 0};
+        std::size_t i = 0;
+        for (; i + 4 <= frames; i += 4)
+            for (std::size_t k = 0; k < 4; ++k)
+                level[k] += double(mono[i + k]) * mono[i + k];
+        for (; i < frames; ++i)
+            level[0] += double(mono[i]) * mono[i];
+        levelSum += (level[0] + level[1]) + (level[2] + level[3]);
         levelCount += frames;
         inputFrames += frames;
         if (!resampler) {
