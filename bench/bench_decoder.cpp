@@ -126,12 +126,12 @@ public:
     {
     }
     // Processor time spent inside the decoder, seconds.
-    double feed(const std::vector<float> &samples)
+    double feed(const std::vector<float> &samples, std::size_t block = Block)
     {
         const std::size_t frames = samples.size() / std::size_t(channels_);
         const double before = threadCpuSeconds();
-        for (std::size_t at = 0; at < frames; at += Block)
-            decoder_.process(samples.data() + at * std::size_t(channels_), std::min(Block, frames - at));
+        for (std::size_t at = 0; at < frames; at += block)
+            decoder_.process(samples.data() + at * std::size_t(channels_), std::min(block, frames - at));
         const double spent = threadCpuSeconds() - before;
         cpu += spent;
         return spent;
@@ -146,6 +146,8 @@ public:
     quenlar::cw::Decoder &decoder() { return decoder_; }
 
     std::vector<Decoded> frames;
+    // Seconds of input from each whole frame's end to its report.
+    std::vector<double> latencies;
     double cpu = 0;
 
 private:
@@ -154,6 +156,8 @@ private:
         quenlar::cw::Events e;
         e.frame = [this](const quenlar::cw::Frame &f) {
             frames.push_back({f.partial ? partialText(f) : f.text(), f.startTime, f.endTime, f.wpm, f.partial});
+            if (!f.partial)
+                latencies.push_back(decoder_.time() - f.endTime);
         };
         return e;
     }
@@ -340,6 +344,28 @@ Speed measureSpeed(int rate, const Options &options)
         run.feed(stream.next(keyed));
     run.finish();
     return {rate, stream.seconds(), run.cpu};
+}
+
+// A pass heard live: frames at 0 dB fed in blocks of 1,024 samples (128 ms
+// at 8 kHz, what a sound card hands over), the input taken so far when each
+// whole frame is reported, against the end of its last element.
+struct Latency {
+    std::vector<double> seconds; // sorted
+    double median() const { return seconds.empty() ? 0 : seconds[seconds.size() / 2]; }
+    double most() const { return seconds.empty() ? 0 : seconds.back(); }
+};
+
+Latency measureLatency(const Options &options)
+{
+    FrameStream stream(SampleRate, 0, mix(options.seed, 0x1a7e));
+    Run run(SampleRate, 1);
+    std::vector<Keyed> keyed;
+    while (stream.seconds() < options.speedSeconds)
+        run.feed(stream.next(keyed), 1024);
+    run.finish();
+    Latency latency{run.latencies};
+    std::sort(latency.seconds.begin(), latency.seconds.end());
+    return latency;
 }
 
 struct NoiseResult {
@@ -556,6 +582,8 @@ int main(int argc, char **argv)
     // Memory alone, so nothing else moves the process's resident size.
     std::fprintf(stderr, "memory ...\n");
     const MemoryResult memory = measureMemory(options);
+    std::fprintf(stderr, "latency ...\n");
+    const Latency latency = measureLatency(options);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     Score total;
@@ -609,6 +637,10 @@ int main(int argc, char **argv)
     for (const Speed *s : {&speed8k, &speed48k})
         targets.push_back({format("Speed on one core, %.0f kHz", s->rate / 1000.0), "≥ 1000× real time",
             format("%.0f×", s->realTime()), s->realTime() >= 1000});
+    targets.push_back({"Live latency: the last element of a frame to the frame reported", "≤ 2 s",
+        format("median %.1f s", latency.median()) + format(", at most %.1f s", latency.most())
+            + format(" (%.0f frames)", double(latency.seconds.size())),
+        !latency.seconds.empty() && latency.most() <= 2});
     const bool flat = !memory.perMinute.empty() && memory.growth() <= 1.0;
     targets.push_back({"Memory over " + format("%.0f minutes", memory.seconds / 60) + " of frames", "flat",
         memory.perMinute.empty() ? std::string("no sample")
@@ -722,6 +754,9 @@ int main(int argc, char **argv)
             j << (s == &speed8k ? "" : ", ") << "{\"sampleRate\": " << s->rate
               << ", \"audioSeconds\": " << s->audioSeconds << ", \"cpuSeconds\": " << s->cpuSeconds
               << ", \"realTime\": " << s->realTime() << "}";
+        j << "],\n  \"frameLatencySeconds\": [";
+        for (std::size_t i = 0; i < latency.seconds.size(); ++i)
+            j << (i ? ", " : "") << latency.seconds[i];
         j << "],\n  \"noise\": {\"seconds\": " << noise.seconds << ", \"frames\": " << noise.frames
           << ", \"partial\": " << noise.partial << ", \"perHour\": " << noise.perHour() << "},\n";
         j << "  \"memory\": {\"seconds\": " << memory.seconds << ", \"residentMiBBefore\": " << memory.before

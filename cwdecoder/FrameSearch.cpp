@@ -495,6 +495,11 @@ struct FrameSearch::Impl {
             return;
         const long long start = path.front().begin;
         const int skipped = states[path.front().state].unit;
+        // A path that starts inside a frame reported already is no frame of
+        // its own; were it to wait as a candidate, its score, which holds
+        // that frame's marks, would keep the next frame from taking its place.
+        if (lastFrameEnd >= 0 && start < lastFrameEnd - 2 * TicksPerUnit)
+            return;
         const auto same = [&](long long otherStart, int otherSkipped) {
             return std::abs(start - otherStart) <= 2 * TicksPerUnit && skipped == otherSkipped;
         };
