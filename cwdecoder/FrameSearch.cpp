@@ -32,6 +32,9 @@ constexpr double RegainScore = 20;
 constexpr double RegainShare = 0.1;
 // A path ending some groups later may still beat a frame that ends now.
 constexpr int DecisionDelay = 180 * TicksPerUnit;
+// Between looks at paths that start inside a frame already reported: well
+// within the pause after a frame, so the next frame's end is not missed.
+constexpr int StaleTicks = 8 * TicksPerUnit;
 constexpr int GroupTicks = 90 * TicksPerUnit; // the longest group, slow
 constexpr std::uint8_t FromEntry = 255;
 
@@ -228,6 +231,7 @@ struct FrameSearch::Impl {
     };
     std::vector<PassedOver> passedOver;
     long long lastFrameEnd = -1;
+    long long staleUntil = -1; // no new candidate before this boundary
 
     explicit Impl(std::function<void(const FoundFrame &)> f)
         : found(std::move(f))
@@ -473,7 +477,7 @@ struct FrameSearch::Impl {
             // The same frame's end a little later scores better.
             candidateScore = f;
             candidateAt = b;
-        } else if (f > MinScore && f > candidateScore) {
+        } else if (f > MinScore && f > candidateScore && b >= staleUntil) {
             newCandidate(b, f);
         }
         if (candidateAt >= 0 && b >= candidateDecideAt) {
@@ -498,8 +502,13 @@ struct FrameSearch::Impl {
         // A path that starts inside a frame reported already is no frame of
         // its own; were it to wait as a candidate, its score, which holds
         // that frame's marks, would keep the next frame from taking its place.
-        if (lastFrameEnd >= 0 && start < lastFrameEnd - 2 * TicksPerUnit)
+        // Such paths go on reaching the end for a while; tracing each at
+        // every boundary would cost more than the search, so they are
+        // looked at again only a few dots later.
+        if (lastFrameEnd >= 0 && start < lastFrameEnd - 2 * TicksPerUnit) {
+            staleUntil = b + StaleTicks;
             return;
+        }
         const auto same = [&](long long otherStart, int otherSkipped) {
             return std::abs(start - otherStart) <= 2 * TicksPerUnit && skipped == otherSkipped;
         };
