@@ -2,7 +2,10 @@
 # Runs a test program on a virtual X screen of 800 x 600 whose windows the
 # openbox window manager frames, so that a window's frame is real.
 # Usage: run_under_openbox.sh PROGRAM [ARGUMENTS...]
-exec xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" sh -c '
+# -noreset: otherwise the server resets when its last client leaves (the
+# probe below that waits for it), and openbox, connecting during the reset,
+# is refused.
+exec xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp -noreset" sh -c '
   log=$(mktemp)
   # The X server may still be starting on a busy machine: wait until it
   # answers, or openbox gives up on the display at once.
