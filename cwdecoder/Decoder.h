@@ -46,7 +46,7 @@ struct Frame {
 // A character of free text: everything keyed, frame or not.
 struct TextCharacter {
     double time = 0;       // seconds, the start of its first element
-    char value = ' ';      // lower-case letter, digit, '?' for an unknown code, ' ' a word gap
+    char value = ' ';      // lower-case letter, digit, '/', '?' for an unknown code, ' ' a word gap
     float confidence = 0;
 };
 

@@ -72,7 +72,9 @@ inline void checkFrame(const cw::Frame &frame, double inputSeconds)
 
 inline void checkText(const cw::TextCharacter &c, double inputSeconds)
 {
-    const bool known = (c.value >= 'a' && c.value <= 'z') || isDigit(c.value) || c.value == '?' || c.value == ' ';
+    // '/' is Morse too (-..-.), as in a portable call "ua3abc/p".
+    const bool known = (c.value >= 'a' && c.value <= 'z') || isDigit(c.value) || c.value == '/' || c.value == '?' ||
+                       c.value == ' ';
     FUZZ_CHECK(known, QStringLiteral("text character %1").arg(int(c.value)));
     FUZZ_CHECK(std::isfinite(c.time) && c.time >= 0 && c.time <= inputSeconds + 0.5,
                QStringLiteral("text character at %1 s").arg(c.time));
