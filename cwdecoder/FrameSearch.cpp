@@ -505,7 +505,7 @@ struct FrameSearch::Impl {
         // Such paths go on reaching the end for a while; tracing each at
         // every boundary would cost more than the search, so they are
         // looked at again only a few dots later.
-        if (lastFrameEnd >= 0 && start < lastFrameEnd - 2 * TicksPerUnit) {
+        if (insideReported(start)) {
             staleUntil = b + StaleTicks;
             return;
         }
@@ -583,6 +583,13 @@ struct FrameSearch::Impl {
         return true;
     }
 
+    // Whether a path starting at boundary `start` begins inside the last
+    // frame reported, so that it can only be a shifted copy of it.
+    bool insideReported(long long start) const
+    {
+        return lastFrameEnd >= 0 && start < lastFrameEnd - 2 * TicksPerUnit;
+    }
+
     double sumAt(long long b) const { return sums[std::size_t(b & RingMask)]; }
     double timeAt(long long b) const { return times[std::size_t(b & RingMask)]; }
 
@@ -637,7 +644,7 @@ struct FrameSearch::Impl {
         std::vector<Segment> path;
         if (!trace(b, state, path) || path.empty())
             return false;
-        if (lastFrameEnd >= 0 && path.front().begin < lastFrameEnd - 2 * TicksPerUnit)
+        if (insideReported(path.front().begin))
             return false; // a shifted copy of a frame already reported
 
         // Where each character position sits: first mark to the end of its gap.
@@ -795,7 +802,7 @@ struct FrameSearch::Impl {
         for (std::size_t k = 0; k < open.size(); ++k) {
             if (!trace(boundary, open[k].second, path) || path.empty())
                 continue;
-            if (lastFrameEnd >= 0 && path.front().begin < lastFrameEnd - 2 * TicksPerUnit)
+            if (insideReported(path.front().begin))
                 continue;
             decide(boundary, open[k].second, true);
             break;
