@@ -1,6 +1,8 @@
 // Measures the CW decoder on synthetic beacon recordings: character error
 // rate and whole frames read right by SNR and impairment, its speed on one
-// core, what it reports on an hour of noise, and its memory over an hour.
+// core, what it reports on an hour of noise, and its memory over an hour;
+// beside the table, a bound: the same recordings with the true tone and
+// speed held, so that what finding them costs shows.
 // Not a timing loop: every figure comes from decoding generated audio, and
 // the same seed always makes the same audio. Prints Markdown tables on
 // standard output, progress on standard error, and with --json PATH the
@@ -190,6 +192,7 @@ struct Cell {
     double snr = 0;
     int condition = 0;
     Score score;
+    Score bound; // the same recordings with the true tone and speed held
     std::size_t onOtherKeying = 0; // reported frames lying on keying that is no frame
     double audioSeconds = 0;
     double cpuSeconds = 0;
@@ -249,6 +252,17 @@ void runCell(Cell &cell, const Options &options)
         }
         cell.audioSeconds += recording.seconds();
         cell.cpuSeconds += run.cpu;
+
+        // The bound: what the search makes of the same audio when the tone
+        // and the speed need not be found, held where they truly are (a
+        // drifting tone is still followed, as no single tone is true).
+        Run bound(spec.sampleRate, 1);
+        if (spec.driftHzPerSecond == 0)
+            bound.decoder().setTone(spec.toneHz);
+        bound.decoder().setSpeed(spec.wpm);
+        bound.feed(recording.samples);
+        bound.finish();
+        cell.bound += quenlar::cwscore::score(keyed, bound.frames);
     }
 }
 
@@ -534,7 +548,7 @@ int main(int argc, char **argv)
     std::vector<Cell> cells;
     for (double snr : options.snrs)
         for (int c = 0; c < ConditionCount; ++c)
-            cells.push_back({snr, c, {}, 0, 0, 0});
+            cells.push_back({snr, c, {}, {}, 0, 0, 0});
     std::vector<FirstFrames> firstFrames;
     for (double snr : options.snrs)
         firstFrames.push_back({snr, 0, 0, 0});
@@ -610,9 +624,11 @@ int main(int argc, char **argv)
     cerTarget("Clean, +10 dB", 10, 0, 0.001);
     cerTarget("Clean, −9 dB", -9, 0, 0.01);
     cerTarget("Clean, −12 dB", -12, 0, 0.02);
+    cerTarget("Fading 10 dB alone, −6 dB", -6, 2, 0.05);
     cerTarget("Jitter ±10 % and fading 10 dB, 0 dB", 0, 5, 0.02);
     cerTarget("Jitter ±10 % and fading 10 dB, −6 dB", -6, 5, 0.05);
     cerTarget("Drift 3 Hz/s, −9 dB", -9, 3, 0.01);
+    cerTarget("Interferer 100 Hz (6 dB weaker), +10 dB", 10, 4, 0.001);
     FirstFrames allFirst;
     for (const FirstFrames &row : firstFrames) {
         allFirst.recordings += row.recordings;
@@ -680,6 +696,12 @@ int main(int argc, char **argv)
     table("Character error rate:", [](const Cell &c) { return format("%.4f", c.score.characterErrorRate()); });
     table("Whole frames read exactly:",
         [](const Cell &c) { return std::to_string(c.score.wholeCorrect) + "/" + std::to_string(c.score.keyedFrames); });
+    table("Bound: the same recordings with the true tone and speed held (a drifting tone still followed), "
+          "character error rate and whole frames read exactly:",
+        [](const Cell &c) {
+            return format("%.4f", c.bound.characterErrorRate()) + ", " + std::to_string(c.bound.wholeCorrect) + "/"
+                + std::to_string(c.bound.keyedFrames);
+        });
 
     std::printf("Frames starting one second into a recording (clean; recordings of two frames, the first "
                 "after 1 s of noise), whole frames read exactly:\n\n"
@@ -741,7 +763,8 @@ int main(int argc, char **argv)
               << ", \"errors\": " << s.errors << ", \"cer\": " << s.characterErrorRate()
               << ", \"wholeCorrect\": " << s.wholeCorrect << ", \"partial\": " << s.partial
               << ", \"missed\": " << s.missed << ", \"extra\": " << s.extra << ", \"wrongSpeed\": " << s.wrongSpeed
-              << ", \"onOtherKeying\": " << c.onOtherKeying << ", \"audioSeconds\": " << c.audioSeconds
+              << ", \"onOtherKeying\": " << c.onOtherKeying << ", \"boundCer\": " << c.bound.characterErrorRate()
+              << ", \"boundWholeCorrect\": " << c.bound.wholeCorrect << ", \"audioSeconds\": " << c.audioSeconds
               << ", \"cpuSeconds\": " << c.cpuSeconds << "}" << (i + 1 < cells.size() ? "," : "") << "\n";
         }
         j << "  ],\n  \"firstFrames\": [";
