@@ -2,8 +2,8 @@
 // samples. Byte 0 and 1 pick the sample rate (8,000 to 96,000 Hz), byte 2
 // the channels (1 to 4, low bits), how samples are coded (8-bit, 16-bit or
 // 32-bit float, next bits) and whether the tone and speed are held; byte 3
-// how often the samples repeat, so a short input still makes seconds of
-// audio. The samples go in in blocks of odd sizes; every event is checked.
+// how often the samples repeat, so a short input still makes a second or
+// two of audio. The samples go in in blocks of odd sizes; every event is checked.
 #include "DecoderCheck.h"
 
 #include <algorithm>
@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     once.resize(once.size() / size_t(channels) * size_t(channels));
     std::vector<float> samples;
-    // At most about eight seconds at the lowest rate.
-    for (int r = 0; r < repeats && samples.size() + once.size() <= 65536 * size_t(channels); ++r)
+    // At most about two seconds at the lowest rate: enough for the tone to
+    // be found and for a held speed's ticks to reach the frame search, and
+    // short enough that the fuzzer keeps a pace of a hundred inputs a second.
+    for (int r = 0; r < repeats && samples.size() + once.size() <= 16384 * size_t(channels); ++r)
         samples.insert(samples.end(), once.begin(), once.end());
 
     double inputSeconds = 0;
