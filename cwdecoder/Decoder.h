@@ -4,6 +4,8 @@
 // against the frame's known layout. Window-free; no Qt.
 #pragma once
 
+#include "FrameLayout.h"
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -24,7 +26,7 @@ struct FrameCharacter {
 struct FrameGroup {
     bool present = false;  // false where the frame was cut off before this group
     double time = 0;       // seconds from the start of the input
-    std::array<FrameCharacter, 5> characters{};
+    std::array<FrameCharacter, GroupLength> characters{};
     std::string text() const; // "iik82"
 };
 
@@ -33,7 +35,7 @@ struct Frame {
     double endTime = 0;
     int spacecraft = 0;    // 12 or 13
     bool partial = false;  // cut off by the input's start or end, or too weak in part
-    std::array<FrameGroup, 16> groups{};
+    std::array<FrameGroup, GroupCount> groups{};
     double toneHz = 0;
     double wpm = 0;
     double snrDb = 0;      // estimated, tone power over noise in 3 kHz

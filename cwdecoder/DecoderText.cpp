@@ -1,5 +1,7 @@
 #include "DecoderText.h"
 
+#include "FrameLayout.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -8,8 +10,6 @@
 namespace quenlar::cw {
 
 namespace {
-
-constexpr int Channels = 16;
 
 // The scores of the search for frames: each placed group gains one, each
 // channel passed over inside a frame costs half, each frame costs two and a
@@ -20,9 +20,6 @@ constexpr int Channels = 16;
 constexpr double GroupGain = 1;
 constexpr double SkipCost = 0.5;
 constexpr double FrameCost = 2.5;
-
-constexpr std::string_view Letters = "inam";
-constexpr std::string_view StatusLetters = "sdrgukwo";
 
 // A character of the text that can be part of a group or a call, in lower
 // case, with where it stands in the text.
@@ -36,22 +33,6 @@ struct Candidate {
     std::size_t at; // index of its first character
     int channel;    // 1 ... 16
 };
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int letterIndex(char c)
-{
-    const auto i = Letters.find(c);
-    return i == std::string_view::npos ? -1 : int(i);
-}
-
-bool isStatus(char c)
-{
-    return StatusLetters.find(c) != std::string_view::npos;
-}
 
 std::vector<Character> charactersOf(std::string_view text)
 {
@@ -71,21 +52,26 @@ std::vector<Character> charactersOf(std::string_view text)
 // never the same character.
 int channelAt(const std::vector<Character> &s, std::size_t i)
 {
-    if (i + 5 > s.size())
+    if (i + GroupLength > s.size())
         return 0;
-    const int a = letterIndex(s[i].value);
-    const int b = letterIndex(s[i + 1].value);
-    if (a < 0 || b < 0 || !isStatus(s[i + 2].value) || !isDigit(s[i + 3].value) || !isDigit(s[i + 4].value))
+    const int group = groupWithLetters(s[i].value, s[i + 1].value);
+    if (group < 0 || !isStatusLetter(s[i + StatusIndex].value))
         return 0;
-    return a * 4 + b + 1;
+    for (std::size_t k = StatusIndex + 1; k < GroupLength; ++k)
+        if (!isDigit(s[i + k].value))
+            return 0;
+    return group + 1;
 }
 
 // The spacecraft of a call starting at i ("rs12", "rs13"), 0 for none.
 int callAt(const std::vector<Character> &s, std::size_t i)
 {
-    if (i + 4 > s.size() || s[i].value != 'r' || s[i + 1].value != 's' || s[i + 2].value != '1')
+    if (i + CallLength > s.size())
         return 0;
-    return s[i + 3].value == '2' ? 12 : s[i + 3].value == '3' ? 13 : 0;
+    char call[CallLength];
+    for (std::size_t k = 0; k < CallLength; ++k)
+        call[k] = s[i + k].value;
+    return spacecraftOfCall(std::string_view(call, CallLength));
 }
 
 struct Call {
@@ -108,15 +94,22 @@ int callIn(const std::vector<Call> &calls, std::size_t from, std::size_t to, boo
 
 std::string_view frameChannelLetters(int channel)
 {
-    static constexpr std::array<std::string_view, Channels> names{
-        "II", "IN", "IA", "IM", "NI", "NN", "NA", "NM", "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
-    return channel >= 1 && channel <= Channels ? names[std::size_t(channel - 1)] : std::string_view();
+    // The layout's letters in upper case, as the program's windows show channels.
+    static constexpr auto names = [] {
+        std::array<std::array<char, 2>, GroupCount> upper{};
+        for (std::size_t g = 0; g < upper.size(); ++g)
+            for (std::size_t k = 0; k < 2; ++k)
+                upper[g][k] = char(ChannelLetters[g][k] - 'a' + 'A');
+        return upper;
+    }();
+    return channel >= 1 && channel <= GroupCount ? std::string_view(names[std::size_t(channel - 1)].data(), 2)
+                                                 : std::string_view();
 }
 
 std::vector<int> TextFrame::unplaced() const
 {
     std::vector<int> out;
-    for (int n = 1; n <= Channels; ++n)
+    for (int n = 1; n <= GroupCount; ++n)
         if (!frame.groups[std::size_t(n - 1)].present)
             out.push_back(n);
     return out;
@@ -144,8 +137,8 @@ std::vector<TextFrame> framesInText(std::string_view text)
     std::vector<long> previous(n, -1);
     std::vector<bool> opensFrame(n, true);
 
-    std::array<double, Channels> channelBest;
-    std::array<long, Channels> channelArg;
+    std::array<double, GroupCount> channelBest;
+    std::array<long, GroupCount> channelArg;
     channelBest.fill(None);
     channelArg.fill(-1);
     double overallBest = None;
@@ -216,16 +209,16 @@ std::vector<TextFrame> framesInText(std::string_view text)
             const Candidate &c = candidates[j];
             FrameGroup &g = out.frame.groups[std::size_t(c.channel - 1)];
             g.present = true;
-            for (std::size_t i = 0; i < 5; ++i)
+            for (std::size_t i = 0; i < GroupLength; ++i)
                 g.characters[i] = FrameCharacter{s[c.at + i].value, '?', 1.0f};
         }
         const std::size_t first = candidates[groups.front()].at;
-        const std::size_t last = candidates[groups.back()].at + 5;
+        const std::size_t last = candidates[groups.back()].at + GroupLength;
         out.begin = s[first].offset;
         out.end = s[last - 1].offset + 1;
 
         // The calls that open and close it: between it and its neighbours.
-        const std::size_t before = f == 0 ? 0 : candidates[chosen[f - 1].back()].at + 5;
+        const std::size_t before = f == 0 ? 0 : candidates[chosen[f - 1].back()].at + GroupLength;
         const std::size_t after = f + 1 == chosen.size() ? s.size() : candidates[chosen[f + 1].front()].at;
         const int opening = callIn(calls, before, first, true);
         const int closing = callIn(calls, last, after, false);
@@ -235,9 +228,9 @@ std::vector<TextFrame> framesInText(std::string_view text)
             out.frame.spacecraft = opening ? opening : closing;
 
         const bool cutAtStart = f == 0 && !opening && candidates[groups.front()].channel != 1;
-        const bool cutAtEnd = f + 1 == chosen.size() && !closing && candidates[groups.back()].channel != Channels;
+        const bool cutAtEnd = f + 1 == chosen.size() && !closing && candidates[groups.back()].channel != GroupCount;
         const bool alone = chosen.size() == 1;
-        out.frame.partial = groups.size() * 2 < std::size_t(Channels) || (!alone && (cutAtStart || cutAtEnd));
+        out.frame.partial = groups.size() * 2 < std::size_t(GroupCount) || (!alone && (cutAtStart || cutAtEnd));
         frames.push_back(out);
     }
     return frames;

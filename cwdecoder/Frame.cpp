@@ -16,11 +16,11 @@ std::string FrameGroup::text() const
 
 std::string Frame::text() const
 {
-    const std::string call = spacecraft == 13 ? "rs13" : "rs12";
+    const std::string call(callOf(spacecraft));
     std::string s = call;
     for (const FrameGroup &g : groups) {
         s += ' ';
-        s += g.present ? g.text() : std::string("?????");
+        s += g.present ? g.text() : std::string(GroupLength, '?');
     }
     s += ' ' + call;
     return s;

@@ -169,11 +169,7 @@ struct Position {
     int gapState = -1;
 };
 
-constexpr int Units = 18; // call, sixteen groups, call
-const char *const ChannelLetters[16] = {"ii", "in", "ia", "im", "ni", "nn", "na", "nm",
-                                        "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
-constexpr std::string_view StatusLetters = "sdrgukwo";
-constexpr std::string_view Digits = "0123456789";
+constexpr int Units = UnitCount; // call, sixteen groups, call
 
 struct Segment {
     int state;
@@ -301,10 +297,12 @@ struct FrameSearch::Impl {
     {
         const auto unitPositions = [](int unit) {
             std::vector<std::pair<std::string, bool>> list;
-            if (unit == 0 || unit == Units - 1) {
-                list = {{"r", true}, {"s", true}, {"1", true}, {"23", false}};
+            if (isCallUnit(unit)) {
+                for (char c : CallStart)
+                    list.push_back({std::string(1, c), true});
+                list.push_back({std::string(CallEndings), false});
             } else {
-                const char *letters = ChannelLetters[unit - 1];
+                const std::string_view letters = ChannelLetters[std::size_t(unit - 1)];
                 list = {{std::string(1, letters[0]), true},
                         {std::string(1, letters[1]), true},
                         {std::string(StatusLetters), false},
@@ -654,12 +652,7 @@ struct FrameSearch::Impl {
             double markEvidence = 0;
         };
         std::vector<Placed> placed(positions.size());
-        const auto positionIndex = [](const State &s) {
-            int index = 0;
-            for (int u = 0; u < s.unit; ++u)
-                index += (u == 0 || u == Units - 1) ? 4 : 5;
-            return index + s.position;
-        };
+        const auto positionIndex = [](const State &s) { return characterIndex(s.unit, s.position); };
         double nominalUnits = 0, ticks = 0;
         long long lastMarkEnd = path.front().begin;
         for (const Segment &seg : path) {
@@ -741,9 +734,9 @@ struct FrameSearch::Impl {
             const double heard = p.markEvidence;
             fc.confidence = float(1.0 / total / (1.0 + std::exp(-heard / 4)));
         }
-        for (int g = 0; g < 16; ++g) {
+        for (int g = 0; g < GroupCount; ++g) {
             // A group is there when its last digit and its gap were placed.
-            const std::size_t lastOfGroup = std::size_t(4 + g * 5 + 4);
+            const std::size_t lastOfGroup = std::size_t(characterIndex(g + 1, GroupLength - 1));
             frame.groups[g].present = placed[lastOfGroup].begin >= 0 && placed[lastOfGroup].end >= 0;
         }
         // Input that starts inside a frame most likely starts inside a

@@ -5,30 +5,20 @@
 // confidence lies between 0 and 1.
 
 #include "Decoder.h"
+#include "FrameLayout.h"
 #include "FuzzCheck.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 namespace quenlar::fuzz {
 
-inline const char *const ChannelLetters[16] = {"ii", "in", "ia", "im", "ni", "nn", "na", "nm",
-                                               "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
+using cw::isDigit;
+using cw::isStatusLetter;
 
 inline bool isConfidence(float c)
 {
     return c >= 0 && c <= 1; // false for NaN too
-}
-
-inline bool isStatusLetter(char c)
-{
-    return c != '\0' && std::strchr("sdrgukwo", c) != nullptr;
-}
-
-inline bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // `inputSeconds`: how much audio the decoder had taken when it reported.
@@ -44,28 +34,31 @@ inline void checkFrame(const cw::Frame &frame, double inputSeconds)
                    .arg(inputSeconds));
     FUZZ_CHECK(isConfidence(frame.confidence()), QStringLiteral("confidence %1").arg(frame.confidence()));
     int present = 0;
-    for (int g = 0; g < 16; ++g) {
+    for (int g = 0; g < cw::GroupCount; ++g) {
         const cw::FrameGroup &group = frame.groups[std::size_t(g)];
         if (!group.present)
             continue;
         ++present;
         const std::string text = group.text();
-        FUZZ_CHECK(text.compare(0, 2, ChannelLetters[g]) == 0,
+        FUZZ_CHECK(text.compare(0, 2, cw::ChannelLetters[std::size_t(g)]) == 0,
                    QStringLiteral("group %1 reads %2").arg(g + 1).arg(QString::fromStdString(text)));
         // A partial frame may leave a character it could not guess as '?'.
         const auto fits = [&frame](bool ok, char c) { return ok || (frame.partial && c == '?'); };
-        FUZZ_CHECK(fits(isStatusLetter(text[2]), text[2]) && fits(isDigit(text[3]), text[3]) &&
-                       fits(isDigit(text[4]), text[4]),
+        FUZZ_CHECK(fits(isStatusLetter(text[cw::StatusIndex]), text[cw::StatusIndex]) &&
+                       fits(isDigit(text[cw::StatusIndex + 1]), text[cw::StatusIndex + 1]) &&
+                       fits(isDigit(text[cw::StatusIndex + 2]), text[cw::StatusIndex + 2]),
                    QStringLiteral("group %1 reads %2").arg(g + 1).arg(QString::fromStdString(text)));
         for (const cw::FrameCharacter &c : group.characters)
             FUZZ_CHECK(isConfidence(c.confidence), QStringLiteral("character confidence %1").arg(c.confidence));
     }
     if (!frame.partial) {
-        FUZZ_CHECK(present == 16, QStringLiteral("a whole frame of %1 groups").arg(present));
-        const std::string call = frame.spacecraft == 13 ? "rs13" : "rs12";
+        FUZZ_CHECK(present == cw::GroupCount, QStringLiteral("a whole frame of %1 groups").arg(present));
+        const std::string call(cw::callOf(frame.spacecraft));
         const std::string text = frame.text();
-        FUZZ_CHECK(text.size() == 4 + 16 * 6 + 5 && text.compare(0, 5, call + " ") == 0 &&
-                       text.compare(text.size() - 5, 5, " " + call) == 0,
+        // The calls and the groups, each group after a blank, and a blank before the closing call.
+        const std::size_t length = cw::CallLength + cw::GroupCount * (1 + cw::GroupLength) + 1 + cw::CallLength;
+        FUZZ_CHECK(text.size() == length && text.compare(0, call.size() + 1, call + " ") == 0 &&
+                       text.compare(text.size() - call.size() - 1, call.size() + 1, " " + call) == 0,
                    "a whole frame reads " + QString::fromStdString(text));
     }
 }

@@ -1,5 +1,6 @@
 #include "CwFrameTable.h"
 
+#include "DecoderText.h"
 #include "Output.h"
 
 #include <QBrush>
@@ -10,9 +11,6 @@
 namespace quenlar {
 
 namespace {
-const char *const ChannelNames[16] = {"II", "IN", "IA", "IM", "NI", "NN", "NA", "NM",
-                                      "AI", "AN", "AA", "AM", "MI", "MN", "MA", "MM"};
-
 // The group's doubtful characters, each described; empty when none is.
 QStringList doubts(const cw::FrameGroup &group)
 {
@@ -111,8 +109,10 @@ QVariant CwFrameTable::headerData(int section, Qt::Orientation orientation, int 
         return QStringLiteral("Spacecraft");
     if (section == SourceColumn)
         return QStringLiteral("Source");
-    if (section >= FirstGroupColumn && section < SourceColumn)
-        return QLatin1String(ChannelNames[section - FirstGroupColumn]);
+    if (section >= FirstGroupColumn && section < SourceColumn) {
+        const std::string_view letters = cw::frameChannelLetters(section - FirstGroupColumn + 1);
+        return QString::fromLatin1(letters.data(), qsizetype(letters.size()));
+    }
     return {};
 }
 

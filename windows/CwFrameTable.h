@@ -28,7 +28,13 @@ QString doubtText(const cw::FrameCharacter &character);
 class CwFrameTable : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { TimeColumn, SpacecraftColumn, FirstGroupColumn, SourceColumn = FirstGroupColumn + 16, ColumnCount };
+    enum Column {
+        TimeColumn,
+        SpacecraftColumn,
+        FirstGroupColumn,
+        SourceColumn = FirstGroupColumn + cw::GroupCount,
+        ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 

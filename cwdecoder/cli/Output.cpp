@@ -1,5 +1,7 @@
 #include "Output.h"
 
+#include "FrameLayout.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,8 +11,6 @@ namespace quenlar::cw::cli {
 
 namespace {
 
-const char *const ChannelLetters[16] = {"ii", "in", "ia", "im", "ni", "nn", "na", "nm",
-                                        "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
 // A character closer than this to a frame's ends belongs to the frame: the
 // frame's times and its characters' may be measured a little apart.
 constexpr double FrameSlack = 0.05;
@@ -27,11 +27,6 @@ std::string lineSafe(std::string text)
         if (static_cast<unsigned char>(c) < 32 || c == 127)
             c = '?';
     return text;
-}
-
-std::string callOf(const Frame &frame)
-{
-    return frame.spacecraft == 13 ? "rs13" : "rs12";
 }
 
 void appendUtf8(std::string &out, unsigned code)
@@ -102,7 +97,7 @@ std::string jsonCharValue(char c)
 
 void writeGroup(std::string &out, const FrameGroup &group, int index)
 {
-    out += "{\"channel\": " + jsonString(ChannelLetters[index]) + ", \"present\": ";
+    out += "{\"channel\": " + jsonString(std::string(ChannelLetters[std::size_t(index)])) + ", \"present\": ";
     if (!group.present) {
         out += "false}";
         return;
@@ -148,16 +143,16 @@ std::string frameLine(const Frame &frame)
 
 std::string telemetryRecord(const Frame &frame, const std::string &recording)
 {
-    const std::string call = callOf(frame);
+    const std::string call(callOf(frame.spacecraft));
     std::vector<std::string> lines;
     lines.push_back(lineSafe(fileNameOf(recording)) + " at " + timeText(frame.startTime));
     lines.push_back(call);
     for (const FrameGroup &group : frame.groups) {
-        std::string text = group.present ? group.text() : std::string("?????");
+        std::string text = group.present ? group.text() : std::string(GroupLength, '?');
         std::transform(text.begin(), text.end(), text.begin(), lower);
         text = lineSafe(text);
-        lines.push_back(text.substr(0, 3));
-        lines.push_back(text.substr(3));
+        lines.push_back(text.substr(0, CodeLength));
+        lines.push_back(text.substr(CodeLength));
     }
     lines.push_back(call);
     std::string record;

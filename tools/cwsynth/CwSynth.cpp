@@ -1,5 +1,7 @@
 #include "CwSynth.h"
 
+#include "FrameLayout.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -12,9 +14,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr double RampSeconds = 0.004;
-
-const char *const Channels[16] = {"ii", "in", "ia", "im", "ni", "nn", "na", "nm",
-                                  "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
 
 // Above this the noise would clip at full scale often enough to bend the
 // SNR (at -15 dB and 48 kHz it would be ten times full scale).
@@ -100,15 +99,14 @@ const char *morseOf(char c)
 
 std::string randomFrame(std::mt19937_64 &random, int spacecraft)
 {
-    static const char Status[] = "sdrgukwo";
-    const std::string call = spacecraft == 13 ? "rs13" : "rs12";
+    const std::string call(cw::callOf(spacecraft));
     std::string frame = call;
-    for (const char *channel : Channels) {
+    for (const std::string_view channel : cw::ChannelLetters) {
         frame += ' ';
         frame += channel;
-        frame += Status[random() % 8];
-        frame += char('0' + random() % 10);
-        frame += char('0' + random() % 10);
+        frame += cw::StatusLetters[random() % cw::StatusLetters.size()];
+        frame += cw::Digits[random() % cw::Digits.size()];
+        frame += cw::Digits[random() % cw::Digits.size()];
     }
     frame += ' ' + call;
     return frame;
