@@ -40,7 +40,7 @@ constexpr double KeyingDuty = 0.45;       // share of a frame's time the tone is
 constexpr double LockRatio = 1.6;
 constexpr double MaxEvidence = 12;          // per tick, log-likelihood ratio         // tone peak over the noise beside it
 constexpr double Pi = 3.14159265358979323846;
-constexpr double LowestUnit = 1.2 / 44, HighestUnit = 1.2 / 9;
+constexpr double LowestUnit = unitFromWpm(44), HighestUnit = unitFromWpm(9);
 constexpr double SpeedStep = 1.02;
 
 // FFTW's planner is not thread-safe; decoders may run on several threads.
@@ -745,7 +745,7 @@ struct Decoder::Impl {
         s.time = t;
         s.toneFound = toneFound;
         s.toneHz = toneHz;
-        s.wpm = unit > 0 ? 1.2 / unit : 0;
+        s.wpm = unit > 0 ? wpmFromUnit(unit) : 0;
         s.snrDb = snrDb;
         s.level = levelCount ? std::sqrt(levelSum / double(levelCount)) : 0;
         levelSum = 0;
@@ -802,7 +802,7 @@ void Decoder::setTone(std::optional<double> hz)
 
 void Decoder::setSpeed(std::optional<double> wpm)
 {
-    d->fixedUnit = wpm && *wpm > 0 ? std::optional<double>(1.2 / *wpm) : std::nullopt;
+    d->fixedUnit = wpm && *wpm > 0 ? std::optional<double>(unitFromWpm(*wpm)) : std::nullopt;
     if (d->fixedUnit)
         d->unit = *d->fixedUnit;
 }
