@@ -11,7 +11,6 @@ namespace quenlar::cw {
 namespace {
 
 constexpr int FftSize = ToneFollower::FftSize;
-constexpr int Hop = ToneFollower::Hop;
 constexpr double SpectrumSeconds = 3; // spectra summed to find the tone
 constexpr double LockRatio = 1.6;     // tone peak over the noise beside it
 constexpr std::size_t FewestSpectra = 8; // an eighth of a second before any tone is trusted
