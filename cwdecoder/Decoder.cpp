@@ -2,7 +2,7 @@
 // tone follower finds the tone in spectra (FFTW) and follows it; the mixer
 // brings the audio down to the tone in a fine stream of 2 ms sums; the
 // keying detector reads marks and gaps from it, for the speed estimate and
-// the free text; the evidence sums the fine stream over ticks of a part of
+// the free text; the evidence sums the fine stream over ticks of a third of
 // a dot and weighs each against the noise beside the tone, for the frame
 // search. This file wires them together.
 #include "Decoder.h"
