@@ -753,7 +753,7 @@ struct FrameSearch::Impl {
         result.score = now[state];
         const double meanTick = ticks > 0 ? (frame.endTime - frame.startTime) / double(lastMarkEnd - path.front().begin) : 0;
         result.unitSeconds = nominalUnits > 0 ? ticks / nominalUnits * meanTick : 0;
-        frame.wpm = result.unitSeconds > 0 ? 1.2 / result.unitSeconds : 0;
+        frame.wpm = result.unitSeconds > 0 ? wpmFromUnit(result.unitSeconds) : 0;
 
         // A frame only where its known letters fit: noise or other keying
         // squeezed into the layout leaves most of them unfit.

@@ -146,7 +146,7 @@ private slots:
         cwsynth::Recording recording = cwsynth::synthesize(spec, {text});
         const cwsynth::Recording noise = cwsynth::noiseOnly(spec, recording.samples.size() / double(spec.sampleRate));
         // Group 6 starts after the call and five groups, each with its word gap.
-        const double dot = 1.2 / spec.wpm;
+        const double dot = cw::unitFromWpm(spec.wpm);
         const std::size_t groupAt = 5 + 6 * 5;
         const double start = spec.leadSeconds + (units(text.substr(0, groupAt - 1)) + 7) * dot;
         const double end = start + units(text.substr(groupAt, 5)) * dot;

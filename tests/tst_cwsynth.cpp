@@ -3,6 +3,7 @@
 // seed makes the same recording; and the scoring the benchmark's table rests on.
 #include "CwSynth.h"
 #include "DecoderScore.h"
+#include "Morse.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -72,7 +73,7 @@ void TestCwSynth::snrIsToneOverNoiseIn3kHz()
     spec.sampleRate = rate;
     spec.snrDb = snr;
     spec.toneHz = 1000;
-    spec.wpm = 1.2 / (10.0 / 3); // a dash ("t") of ten seconds
+    spec.wpm = quenlar::cw::wpmFromUnit(10.0 / 3); // a dash ("t") of ten seconds
     spec.seed = 7;
     const synth::Recording marked = synth::synthesize(spec, {"t"});
     QCOMPARE(marked.placements.size(), std::size_t(1));
@@ -117,7 +118,7 @@ void TestCwSynth::keyingHasStandardTiming()
     spec.wpm = wpm;
     spec.jitter = jitter;
     const synth::Recording recording = synth::synthesize(spec, {"paris paris", "e"});
-    const double dot = 1.2 / wpm;
+    const double dot = quenlar::cw::unitFromWpm(wpm);
     const double rate = spec.sampleRate;
     QCOMPARE(recording.placements.size(), std::size_t(2));
     QCOMPARE(recording.placements[0].start, spec.leadSeconds);

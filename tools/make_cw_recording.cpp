@@ -7,6 +7,7 @@
 // Usage: make_cw_recording OUTPUT.wav
 
 #include "CwSynth.h"
+#include "Morse.h"
 
 #include <sndfile.h>
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int SampleRate = 22050;
 constexpr double Wpm = 25.0;
-constexpr double DotSeconds = 1.2 / Wpm; // 48 ms, the PARIS standard
+constexpr double DotSeconds = quenlar::cw::unitFromWpm(Wpm); // 48 ms
 constexpr double ToneHz = 700.0;
 constexpr double RampSeconds = 0.005; // keying edge
 constexpr double LeadSeconds = 0.6;   // band noise before and after

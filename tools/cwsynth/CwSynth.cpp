@@ -1,4 +1,5 @@
 #include "CwSynth.h"
+#include "Morse.h"
 
 #include "FrameLayout.h"
 
@@ -117,7 +118,7 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
     std::mt19937_64 random(spec.seed);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
     const double rate = spec.sampleRate;
-    const double dot = 1.2 / spec.wpm;
+    const double dot = quenlar::cw::unitFromWpm(spec.wpm);
 
     // The keying envelope of the wanted signal, sample by sample.
     Recording recording;
@@ -157,7 +158,7 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
             if (random() % 5 == 0)
                 text += ' ';
         }
-        const double otherDot = 1.2 / (spec.wpm * 0.8);
+        const double otherDot = quenlar::cw::unitFromWpm(spec.wpm * 0.8);
         std::size_t at = std::size_t(0.7 * rate);
         for (const auto &[on, units] : keying(text)) {
             const int length = std::max(1, int(units * otherDot * rate));

@@ -1,0 +1,112 @@
+#include "Evidence.h"
+
+#include "Engine.h"
+#include "FrameSearch.h"
+#include "Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlar::cw {
+
+namespace {
+
+constexpr double SignalWindowSeconds = 2; // each side, for the signal level
+constexpr double KeyingDuty = 0.45;       // share of a frame's time the tone is on
+constexpr double MaxEvidence = 12;        // per tick, log-likelihood ratio
+// The signal level is never taken below a twentieth of the noise, so that
+// a window of silence still tells tone from no tone.
+constexpr double SignalFloor = 0.05;
+// The S/N reported follows the ticks over about 500 of them.
+constexpr double SnrAveraging = 0.002;
+
+// log I0(x), the modified Bessel function, to well within what the
+// evidence needs.
+double logBesselI0(double x)
+{
+    if (x < 3.75) {
+        const double t = x * x / 14.0625;
+        return std::log(1 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
+    }
+    return x - 0.5 * std::log(2 * Pi * x) + std::log1p(1 / (8 * x) + 9 / (128 * x * x));
+}
+
+} // namespace
+
+Evidence::Evidence(FrameSearch &frameSearch)
+    : search(frameSearch)
+{
+}
+
+void Evidence::advance(const FineStream &fine, double unit, double noisePerSample)
+{
+    const long long end = fine.count();
+    if (unit <= 0) {
+        // Nothing measured yet: hold the fine stream, but not for ever.
+        if (end - tickPosition > FineStream::FineRing / 2)
+            tickPosition = double(end - FineStream::FineRing / 2);
+        return;
+    }
+    const double length = unit * FineRate / TicksPerUnit;
+    while (tickPosition + length <= double(end)) {
+        const double from = tickPosition, to = tickPosition + length;
+        Complex z(0, 0);
+        for (long long k = (long long)std::floor(from); k < (long long)std::ceil(to); ++k) {
+            const double overlap = std::min(to, double(k + 1)) - std::max(from, double(k));
+            if (overlap > 0)
+                z += fine[k] * float(overlap);
+        }
+        push(Tick{std::norm(z), noisePerSample * FineStep * length, fineTime(from), length / FineRate});
+        tickPosition = to;
+    }
+}
+
+// Each tick's evidence waits until the signal level around it, a window
+// reaching SignalWindowSeconds to either side, is known.
+void Evidence::push(const Tick &tick)
+{
+    ticks.push_back(tick);
+    windowSum += tick.energy;
+    ++ticksIn;
+    const long long half = std::max(1LL, (long long)(SignalWindowSeconds / tick.length));
+    while (ticksOut + half < ticksIn)
+        evidenceFor(half);
+}
+
+void Evidence::evidenceFor(long long half)
+{
+    // Ticks before the window of the next one leave.
+    while (ticksIn - (long long)ticks.size() < ticksOut - half) {
+        windowSum -= ticks.front().energy;
+        ticks.pop_front();
+    }
+    const Tick &tick = ticks[std::size_t(ticksOut - (ticksIn - (long long)ticks.size()))];
+    const double n = std::max(tick.noise, 1e-20);
+    const double mean = windowSum / double(ticks.size());
+    const double s = std::max(SignalFloor * n, (mean - n) / KeyingDuty);
+    const double e = tick.energy;
+    // On: the tone at the level measured around it plus noise (Rician);
+    // off: noise alone. Bounded, so that no single tick outweighs the
+    // layout, and a fade the level did not follow costs little.
+    const double llr = std::clamp(-s / n + logBesselI0(2 * std::sqrt(e * s) / n), -MaxEvidence, MaxEvidence);
+    averageSnr += SnrAveraging * (s / n - averageSnr);
+    search.push(float(llr), tick.time, tick.length);
+    ++ticksOut;
+}
+
+void Evidence::finish()
+{
+    if (ticks.empty())
+        return;
+    const long long half = std::max(1LL, (long long)(SignalWindowSeconds / ticks.back().length));
+    while (ticksOut < ticksIn)
+        evidenceFor(half);
+}
+
+// A tick sums the tone coherently (A²n²/4) and the noise not (nσ²).
+double Evidence::snrIn3kHz(double samplesPerTick) const
+{
+    return averageSnr > 0 && samplesPerTick > 0 ? 10 * std::log10(8 * averageSnr / (3 * samplesPerTick)) : -99;
+}
+
+} // namespace quenlar::cw

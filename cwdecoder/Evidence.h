@@ -1,0 +1,50 @@
+// The keying evidence the frame search reads: the fine stream summed over
+// ticks of 1/TicksPerUnit of a dot, and for each tick the log-likelihood
+// ratio of tone on over tone off, weighed against the noise beside the tone
+// and the signal level around the tick.
+#pragma once
+
+#include <deque>
+
+namespace quenlar::cw {
+
+class FineStream;
+class FrameSearch;
+
+struct Tick {
+    double energy = 0; // of the tick's coherent sum
+    double noise = 0;  // expected of noise alone
+    double time = 0;   // seconds, the tick's start
+    double length = 0; // seconds
+};
+
+class Evidence {
+public:
+    explicit Evidence(FrameSearch &search);
+
+    // Cuts the fine stream into ticks up to its end, at the dot length
+    // `unit` (none while it is 0), and passes on the evidence of each
+    // tick whose signal window is complete.
+    void advance(const FineStream &fine, double unit, double noisePerSample);
+    // The input has ended: the ticks still waiting for their window.
+    void finish();
+
+    // Signal over noise per tick, averaged; 0 before any tick.
+    double snr() const { return averageSnr; }
+    // The tone's power over the noise in 3 kHz, in dB, for ticks of
+    // `samplesPerTick` samples.
+    double snrIn3kHz(double samplesPerTick) const;
+
+private:
+    void push(const Tick &tick);
+    void evidenceFor(long long half);
+
+    FrameSearch &search;
+    double tickPosition = 0; // in fine steps
+    std::deque<Tick> ticks;
+    double windowSum = 0;    // tick energies in the signal window
+    long long ticksIn = 0, ticksOut = 0;
+    double averageSnr = 0;
+};
+
+} // namespace quenlar::cw

@@ -1,0 +1,112 @@
+// Mixes the audio down to the tone and sums it over fine steps of 2 ms: the
+// stream the keying is read from. The mixer runs LookaheadSeconds behind
+// the input, so that the spectra have found the tone before the keying on
+// it is mixed. Inline: it runs for every sample.
+#pragma once
+
+#include "Engine.h"
+
+#include <cmath>
+#include <cstddef>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace quenlar::cw {
+
+// The last FineRing fine steps, a ring; minutes, for the ticks that wait
+// for the speed to be known.
+class FineStream {
+public:
+    static constexpr int FineRing = 1 << 15;
+
+    FineStream() : ring(FineRing, Complex(0, 0)) {}
+
+    void push(Complex z)
+    {
+        ring[std::size_t(total % FineRing)] = z;
+        ++total;
+    }
+    long long count() const { return total; }
+    // Fine step k, one of the last FineRing.
+    Complex operator[](long long k) const { return ring[std::size_t(k % FineRing)]; }
+
+private:
+    std::vector<Complex> ring;
+    long long total = 0;
+};
+
+class Mixer {
+public:
+    static constexpr double LookaheadSeconds = 0.5;
+
+    // One sample in, mixed LookaheadSeconds later at `toneHz`; true when
+    // that completed a fine step (fine().count() has grown).
+    bool push(float sample, double toneHz)
+    {
+        delayed.push_back(sample);
+        if (delayed.size() <= std::size_t(LookaheadSeconds * Rate))
+            return false;
+        return mixHeld(toneHz);
+    }
+    // The input has ended: the samples held back are mixed one by one.
+    bool holding() const { return !delayed.empty(); }
+    bool mixHeld(double toneHz)
+    {
+        const bool stepped = mix(delayed.front(), toneHz);
+        delayed.pop_front();
+        return stepped;
+    }
+
+    const FineStream &fine() const { return stream; }
+    Complex latest() const { return stream[stream.count() - 1]; }
+    // The tone as mixed at `seconds`; `otherwise` before the first record.
+    double toneAt(double seconds, double otherwise) const
+    {
+        double hz = otherwise;
+        for (const auto &[when, toneHz] : toneHistory) {
+            if (when > seconds)
+                break;
+            hz = toneHz;
+        }
+        return hz;
+    }
+
+private:
+    // The tone is recorded every 128 ms, for about nine minutes: longer
+    // than any frame takes to be reported.
+    static constexpr long long ToneHistoryEvery = 64;
+    static constexpr std::size_t ToneHistoryKept = 4096;
+
+    bool mix(float sample, double toneHz)
+    {
+        if (fineCount == 0 && stream.count() % ToneHistoryEvery == 0) {
+            toneHistory.emplace_back(fineTime(double(stream.count())), toneHz);
+            while (toneHistory.size() > ToneHistoryKept)
+                toneHistory.pop_front();
+        }
+        if (fineCount == 0) {
+            // The oscillator turns by a phasor; its rate is set, and its
+            // length kept at one, once per fine step.
+            rotation = std::polar(1.0, -2 * Pi * toneHz / Rate);
+            oscillator /= std::abs(oscillator);
+        }
+        fineSum += Complex(float(sample * oscillator.real()), float(sample * oscillator.imag()));
+        oscillator *= rotation;
+        if (++fineCount < FineStep)
+            return false;
+        stream.push(fineSum);
+        fineSum = Complex(0, 0);
+        fineCount = 0;
+        return true;
+    }
+
+    std::deque<float> delayed;
+    std::complex<double> oscillator{1, 0}, rotation{1, 0};
+    Complex fineSum{0, 0};
+    int fineCount = 0;
+    FineStream stream;
+    std::deque<std::pair<double, double>> toneHistory; // (seconds, Hz)
+};
+
+} // namespace quenlar::cw

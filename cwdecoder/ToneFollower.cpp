@@ -1,0 +1,197 @@
+#include "ToneFollower.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace quenlar::cw {
+
+namespace {
+
+constexpr int FftSize = ToneFollower::FftSize;
+constexpr double SpectrumSeconds = 3; // spectra summed to find the tone
+constexpr double LockRatio = 1.6;     // tone peak over the noise beside it
+constexpr std::size_t FewestSpectra = 8; // an eighth of a second before any tone is trusted
+// Past either end of the range, so a tone at the end still has its
+// neighbours to peak between.
+constexpr double EdgeHz = 40;
+// How far a drifting tone is looked for, at each hop, from where it was.
+constexpr double NearHz = 40;
+// Where the noise beside a tone is measured: close enough that the band's
+// slope does not matter, past the tone's own bins.
+constexpr double NoiseReachHz = 300;
+constexpr int ToneHalfWidthBins = 3;
+// A user's click is moved onto a peak beside it only where one stands out.
+constexpr double ChosenPeakRatio = 1.2;
+constexpr int HopsPerLine = 4; // about fifteen waterfall lines a second
+
+// FFTW's planner is not thread-safe; decoders may run on several threads.
+std::mutex &planMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+double binHz()
+{
+    return Rate / FftSize;
+}
+
+} // namespace
+
+ToneFollower::ToneFollower(std::function<void(const SpectrumLine &)> spectrumLines)
+    : lines(std::move(spectrumLines))
+{
+    {
+        std::lock_guard<std::mutex> lock(planMutex());
+        fftIn = fftwf_alloc_real(FftSize);
+        fftOut = fftwf_alloc_complex(FftSize / 2 + 1);
+        plan = fftwf_plan_dft_r2c_1d(FftSize, fftIn, fftOut, FFTW_ESTIMATE);
+    }
+    window.resize(FftSize);
+    for (int i = 0; i < FftSize; ++i)
+        window[i] = float(0.5 - 0.5 * std::cos(2 * Pi * i / FftSize));
+    recent.assign(FftSize, 0.0f);
+    lowBin = int(std::floor((LowestTone - EdgeHz) / binHz()));
+    highBin = int(std::ceil((HighestTone + EdgeHz) / binHz()));
+    spectrumSum.assign(FftSize / 2 + 1, 0.0);
+}
+
+ToneFollower::~ToneFollower()
+{
+    std::lock_guard<std::mutex> lock(planMutex());
+    fftwf_destroy_plan(plan);
+    fftwf_free(fftIn);
+    fftwf_free(fftOut);
+}
+
+void ToneFollower::setTone(std::optional<double> hz)
+{
+    fixedTone = hz;
+    chosen = false;
+    if (!hz)
+        toneFound = false;
+}
+
+void ToneFollower::followNear(double hz)
+{
+    fixedTone.reset();
+    nearHz = std::clamp(hz, LowestTone, HighestTone);
+}
+
+void ToneFollower::spectrum()
+{
+    for (int i = 0; i < FftSize; ++i)
+        fftIn[i] = recent[std::size_t((recentAt + i) % FftSize)] * window[i];
+    fftwf_execute(plan);
+    std::vector<float> power(std::size_t(highBin - lowBin + 1));
+    for (int b = lowBin; b <= highBin; ++b) {
+        const float re = fftOut[b][0], im = fftOut[b][1];
+        power[std::size_t(b - lowBin)] = re * re + im * im;
+        spectrumSum[std::size_t(b)] += power[std::size_t(b - lowBin)];
+    }
+    if (lines) {
+        if (lineSum.size() != power.size())
+            lineSum.assign(power.size(), 0.0f);
+        for (std::size_t k = 0; k < power.size(); ++k)
+            lineSum[k] += power[k];
+        if (++lineHops == HopsPerLine) {
+            SpectrumLine line;
+            line.time = (double(total) - FftSize / 2.0 - 1.5 * Hop) / Rate;
+            line.firstHz = lowBin * binHz();
+            line.binHz = binHz();
+            const double reference = std::max(noise * (3.0 * FftSize / 8.0) * 4, 1e-20);
+            line.power.resize(lineSum.size());
+            for (std::size_t k = 0; k < lineSum.size(); ++k)
+                line.power[k] = float(10 * std::log10(std::max(double(lineSum[k]), 1e-20) / reference));
+            std::fill(lineSum.begin(), lineSum.end(), 0.0f);
+            lineHops = 0;
+            lines(line);
+        }
+    }
+    spectra.push_back(std::move(power));
+    if (spectra.size() > std::size_t(SpectrumSeconds * Rate / Hop)) {
+        const std::vector<float> &old = spectra.front();
+        for (int b = lowBin; b <= highBin; ++b)
+            spectrumSum[std::size_t(b)] -= old[std::size_t(b - lowBin)];
+        spectra.pop_front();
+    }
+    followTone();
+}
+
+// The strongest peak within [from, to] Hz, and its height over the noise
+// beside it.
+std::pair<double, double> ToneFollower::peak(double from, double to)
+{
+    const int a = std::max(lowBin + 1, int(from / binHz()));
+    const int b = std::min(highBin - 1, int(to / binHz()));
+    int best = -1;
+    for (int k = a; k <= b; ++k)
+        if (best < 0 || spectrumSum[std::size_t(k)] > spectrumSum[std::size_t(best)])
+            best = k;
+    if (best < 0)
+        return {0, 0};
+    const double beside = noiseBeside(best);
+    if (beside <= 0)
+        return {0, 0};
+    const double y0 = std::log(spectrumSum[std::size_t(best - 1)] + 1e-20);
+    const double y1 = std::log(spectrumSum[std::size_t(best)] + 1e-20);
+    const double y2 = std::log(spectrumSum[std::size_t(best + 1)] + 1e-20);
+    const double denominator = y0 - 2 * y1 + y2;
+    const double offset = denominator < 0 ? std::clamp(0.5 * (y0 - y2) / denominator, -0.5, 0.5) : 0.0;
+    // A peak at the edge of the range may interpolate past it.
+    return {std::clamp((best + offset) * binHz(), LowestTone, HighestTone), spectrumSum[std::size_t(best)] / beside};
+}
+
+// Median of the bins near `bin`, the tone's own excluded.
+double ToneFollower::noiseBeside(int bin)
+{
+    std::vector<double> around;
+    const int reach = int(NoiseReachHz / binHz());
+    for (int k = std::max(lowBin, bin - reach); k <= std::min(highBin, bin + reach); ++k)
+        if (std::abs(k - bin) > ToneHalfWidthBins)
+            around.push_back(spectrumSum[std::size_t(k)]);
+    if (around.empty())
+        return 0;
+    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+    return around[around.size() / 2];
+}
+
+void ToneFollower::followTone()
+{
+    if (spectra.size() < FewestSpectra)
+        return;
+    if (fixedTone) {
+        toneHz = *fixedTone;
+        toneFound = true;
+    } else {
+        const auto [globalHz, globalRatio] = peak(LowestTone - 20, HighestTone + 20);
+        if (nearHz) {
+            const auto [hz, ratio] = peak(*nearHz - NearHz, *nearHz + NearHz);
+            toneHz = ratio > ChosenPeakRatio ? hz : *nearHz;
+            toneFound = true;
+            chosen = true; // stays with the user's signal though a stronger one keys
+            nearHz.reset();
+        } else if (!toneFound) {
+            // A second of spectra first, so that one burst of noise is not taken.
+            if (globalRatio > LockRatio && spectra.size() * Hop >= Rate) {
+                toneHz = globalHz;
+                toneFound = true;
+            }
+        } else {
+            const auto [localHz, localRatio] = peak(toneHz - NearHz, toneHz + NearHz);
+            if (!chosen && globalRatio > LockRatio && globalRatio > 2 * localRatio)
+                toneHz = globalHz; // another, stronger signal has taken over
+            else if (localRatio > LockRatio)
+                toneHz = localHz; // with nothing heard, the tone is held, not led off by the noise
+        }
+    }
+    const int bin = std::clamp(int(std::lround(toneHz / binHz())), lowBin, highBin);
+    const double perSpectrum = noiseBeside(bin) / double(spectra.size());
+    // A Hann-windowed bin holds sigma² times the window's energy (3N/8).
+    noise = perSpectrum / (3.0 * FftSize / 8.0);
+}
+
+} // namespace quenlar::cw

@@ -1,0 +1,80 @@
+// Finds the tone in the audio's spectra and follows it as it drifts; the
+// waterfall's lines come from the same spectra, and so does the noise
+// measured beside the tone, which every later block weighs the tone against.
+#pragma once
+
+#include "Decoder.h"
+#include "Engine.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct fftwf_plan_s;
+
+namespace quenlar::cw {
+
+class ToneFollower {
+public:
+    static constexpr int FftSize = 512;
+    static constexpr int Hop = 128;
+
+    // `lines`, if set, receives the waterfall.
+    explicit ToneFollower(std::function<void(const SpectrumLine &)> lines);
+    ~ToneFollower();
+    ToneFollower(const ToneFollower &) = delete;
+    ToneFollower &operator=(const ToneFollower &) = delete;
+
+    // One sample at Rate; every hop, a spectrum, and the tone looked for again.
+    void push(float sample)
+    {
+        ++total;
+        recent[std::size_t(recentAt)] = sample;
+        recentAt = (recentAt + 1) % FftSize;
+        if (++sinceHop == Hop) {
+            sinceHop = 0;
+            spectrum();
+        }
+    }
+
+    // Hold the tone at `hz`; nullopt lets go, and the tone is looked for afresh.
+    void setTone(std::optional<double> hz);
+    // Take the signal nearest `hz` and follow it, rather than the strongest.
+    void followNear(double hz);
+
+    bool found() const { return toneFound; }
+    double hz() const { return toneHz; }
+    // Variance of one sample, measured beside the tone.
+    double noisePerSample() const { return noise; }
+
+private:
+    void spectrum();
+    std::pair<double, double> peak(double from, double to);
+    double noiseBeside(int bin);
+    void followTone();
+
+    std::function<void(const SpectrumLine &)> lines;
+    float *fftIn = nullptr;
+    float (*fftOut)[2] = nullptr;
+    fftwf_plan_s *plan = nullptr;
+    std::vector<float> window;
+    std::vector<float> recent; // the last FftSize samples, a ring
+    int recentAt = 0;
+    int sinceHop = 0;
+    long long total = 0;
+    int lowBin, highBin;
+    std::deque<std::vector<float>> spectra;
+    std::vector<double> spectrumSum;
+    std::vector<float> lineSum; // the waterfall line being summed
+    int lineHops = 0;
+    double noise = 0;
+
+    std::optional<double> fixedTone;
+    std::optional<double> nearHz; // a signal to take, given by the user
+    bool chosen = false;
+    bool toneFound = false;
+    double toneHz = 700;
+};
+
+} // namespace quenlar::cw

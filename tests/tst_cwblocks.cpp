@@ -1,0 +1,117 @@
+// Blocks of the CW decoder's engine on their own: the speed estimate from
+// keying of a known speed, and the tone follower on a drifting tone.
+#include "Morse.h"
+#include "SpeedEstimate.h"
+#include "ToneFollower.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <random>
+
+using namespace quenlar;
+
+namespace {
+
+// Marks and gaps of `text` keyed at `wpm`, as a detector measures them: its
+// threshold shortens every mark and lengthens every gap by a fifth of a dot,
+// and lengths wander by up to 5 %. With `broken`, noise splits every third
+// dash in two.
+void key(cw::SpeedEstimate &speed, const std::string &text, double wpm, bool broken)
+{
+    const double dot = cw::unitFromWpm(wpm);
+    const double bias = 0.2 * dot;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> wander(0.95, 1.05);
+    int dashes = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ')
+            continue;
+        const std::string_view code = cw::morseCode(text[i]);
+        for (std::size_t k = 0; k < code.size(); ++k) {
+            const double units = code[k] == '-' ? 3 : 1;
+            if (units == 3 && broken && ++dashes % 3 == 0) {
+                speed.markEnded(1.2 * dot);
+                speed.gapEnded(0.4 * dot);
+                speed.markEnded(1.4 * dot);
+            } else {
+                speed.markEnded(units * dot * wander(random) - bias);
+            }
+            const bool last = k + 1 == code.size();
+            const double gap = !last ? 1 : i + 1 < text.size() && text[i + 1] == ' ' ? 7 : 3;
+            speed.gapEnded(gap * dot * wander(random) + bias);
+        }
+    }
+}
+
+const std::string Text = "rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45";
+
+} // namespace
+
+class BlocksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void speedFromKeying_data()
+    {
+        QTest::addColumn<double>("wpm");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("18 WPM") << 18.0 << false;
+        QTest::newRow("32 WPM") << 32.0 << false;
+        QTest::newRow("25 WPM, marks broken by noise") << 25.0 << true;
+    }
+
+    void speedFromKeying()
+    {
+        QFETCH(double, wpm);
+        QFETCH(bool, broken);
+        cw::SpeedEstimate speed;
+        key(speed, Text, wpm, broken);
+        QVERIFY(speed.estimate(0));
+        QVERIFY2(std::abs(cw::wpmFromUnit(speed.unit()) / wpm - 1) < 0.03,
+                 qPrintable(QString::number(cw::wpmFromUnit(speed.unit()))));
+    }
+
+    // Once known, the speed follows small changes but jumps only when
+    // several estimates agree on the new one.
+    void speedJumpsOnlyWhenEstimatesAgree()
+    {
+        cw::SpeedEstimate speed;
+        key(speed, Text, 20, false);
+        QVERIFY(speed.estimate(0));
+        key(speed, Text + ' ' + Text, 30, false);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!speed.estimate(0));
+            QVERIFY(std::abs(cw::wpmFromUnit(speed.unit()) / 20 - 1) < 0.03);
+        }
+        speed.estimate(0);
+        QVERIFY(std::abs(cw::wpmFromUnit(speed.unit()) / 30 - 1) < 0.03);
+    }
+
+    // A tone drifting 3 Hz a second is followed within a bin; when it stops,
+    // the tone is held where it was, not led off by the noise.
+    void toneFollowsDriftAndHolds()
+    {
+        cw::ToneFollower tone({});
+        const double rate = cw::Rate, binHz = rate / cw::ToneFollower::FftSize;
+        std::mt19937 random(3);
+        std::normal_distribution<double> noise(0, 0.05);
+        const double startHz = 800, drift = 3, toneSeconds = 20, quietSeconds = 10;
+        double phase = 0;
+        for (long i = 0; i < long((toneSeconds + quietSeconds) * rate); ++i) {
+            const double t = i / rate;
+            const double hz = startHz + drift * std::min(t, toneSeconds);
+            phase += 2 * cw::Pi * hz / rate;
+            tone.push(float((t < toneSeconds ? 0.3 * std::sin(phase) : 0) + noise(random)));
+            if (i % long(rate) == 0 && t >= 2 && t <= toneSeconds) {
+                QVERIFY(tone.found());
+                QVERIFY2(std::abs(tone.hz() - hz) < binHz, qPrintable(QString("%1 Hz at %2 s").arg(tone.hz()).arg(t)));
+            }
+        }
+        QVERIFY(tone.found());
+        QVERIFY2(std::abs(tone.hz() - (startHz + drift * toneSeconds)) < binHz, qPrintable(QString::number(tone.hz())));
+    }
+};
+
+QTEST_GUILESS_MAIN(BlocksTest)
+#include "tst_cwblocks.moc"
