@@ -27,6 +27,12 @@ constexpr float FloorF = float(Floor);
 constexpr double MidFramePenalty = 15;
 constexpr long long MidFrameTicks = 12 * TicksPerUnit;
 constexpr double MinScore = 40;
+// A frame's known letters by their margins over other letters: each
+// margin counts up to MarginCap; those that fit must outweigh those that
+// do not by MarginShare of the whole, and the sum be at least MinMargin.
+constexpr double MarginCap = 50;
+constexpr double MarginShare = 0.5;
+constexpr double MinMargin = 30;
 // How much a path that lost must gain before it is weighed again.
 constexpr double RegainScore = 20;
 constexpr double RegainShare = 0.1;
@@ -176,79 +182,27 @@ struct Segment {
     int begin, end; // tick boundaries
 };
 
-} // namespace
-
-struct FrameSearch::Impl {
-    std::function<void(const FoundFrame &)> found;
+// The layout compiled into the search's states: the same for every
+// search, so it is built once and shared.
+struct Graph {
     std::vector<State> states;
     std::vector<Position> positions;
     int finalState = -1;
     int choiceCount = 0;
-
-    // At each of the last HistoryLength boundaries, a row over the states:
-    // the best way into each (minus the evidence sum there, for marks).
-    // States are grouped by class, so that the search weighs one class's
-    // lengths along contiguous rows.
-    std::vector<float> history;
-    std::vector<float> now;
-    double base = 0; // the evidence sum the marks' history is measured from
     std::array<std::size_t, ClassCount + 1> classBegin{};
-    WeighFunction weigh = weighFunction();
-    std::vector<float> best; // per state, while a boundary is worked out
-    std::vector<std::int32_t> bestAt;
     // The states' hot fields, one array each.
     std::vector<int> predOf; // a state without one reads the Dead past the last state
     std::vector<int> choiceStates;
-    // Rings over boundaries: the length chosen for each state's segment
-    // ending there, the path chosen into meeting states, the evidence sum,
-    // and the time.
-    // The lengths come in blocks of rows, made as the input reaches them,
-    // so that a short input never pays for the whole ring.
-    std::array<std::unique_ptr<std::uint8_t[]>, Ring / LengthBlockRows> lengthBlocks;
-    std::unique_ptr<std::uint8_t[]> choices;
-    std::vector<double> sums;
-    std::vector<double> times;
-    std::vector<double> tickSeconds;
 
-    long long boundary = 0; // boundaries seen; the evidence sum at 0 is 0
-    double sum = 0;
-    bool midFrame = false;
-
-    double candidateScore = Dead;
-    long long candidateAt = -1;
-    long long candidateDecideAt = -1;
-    long long candidateStart = -1;
-    int candidateSkipped = 0;
-    // Frames that lost, by start and first group, with the score they had.
-    struct PassedOver {
-        long long start;
-        int skipped;
-        double score;
-    };
-    std::vector<PassedOver> passedOver;
-    long long lastFrameEnd = -1;
-    long long staleUntil = -1; // no new candidate before this boundary
-
-    explicit Impl(std::function<void(const FoundFrame &)> f)
-        : found(std::move(f))
+    Graph()
     {
         build();
         const std::size_t n = states.size();
-        history.assign(std::size_t(HistoryLength) * n, DeadF);
-        now.assign(n + 1, DeadF);
-        best.assign(n, DeadF);
-        bestAt.assign(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
             predOf.push_back(states[i].pred >= 0 ? states[i].pred : int(n));
             if (states[i].choice >= 0)
                 choiceStates.push_back(int(i));
         }
-        // Rows are written before they are read.
-        choices.reset(new std::uint8_t[std::size_t(Ring) * std::size_t(std::max(1, choiceCount))]);
-        sums.assign(Ring, 0);
-        times.assign(Ring, 0);
-        tickSeconds.assign(Ring, 0);
-        enter(0);
     }
 
     int addState(Class cls, int pred, int unit, int position)
@@ -372,11 +326,103 @@ struct FrameSearch::Impl {
         classBegin[ClassCount] = n;
     }
 
+};
+
+const Graph &graph()
+{
+    static const Graph g;
+    return g;
+}
+
+} // namespace
+
+struct FrameSearch::Impl {
+    std::function<void(const FoundFrame &)> found;
+    const Graph &layout = graph();
+    const std::vector<State> &states = layout.states;
+    const std::vector<Position> &positions = layout.positions;
+    const int finalState = layout.finalState;
+    const int choiceCount = layout.choiceCount;
+    const std::array<std::size_t, ClassCount + 1> &classBegin = layout.classBegin;
+    const std::vector<int> &predOf = layout.predOf;
+    const std::vector<int> &choiceStates = layout.choiceStates;
+
+    // At each of the last HistoryLength boundaries, a row over the states:
+    // the best way into each (minus the evidence sum there, for marks).
+    // States are grouped by class, so that the search weighs one class's
+    // lengths along contiguous rows. A row is written at its boundary before
+    // anything reads it, and rows before the first boundary are never read,
+    // so the ring is not filled: a short input never touches most of it.
+    std::unique_ptr<float[]> history;
+    std::vector<float> now;
+    double base = 0; // the evidence sum the marks' history is measured from
+    WeighFunction weigh = weighFunction();
+    std::vector<float> best; // per state, while a boundary is worked out
+    std::vector<std::int32_t> bestAt;
+    // Rings over boundaries: the length chosen for each state's segment
+    // ending there and the path chosen into meeting states, one row of
+    // bytes per boundary; the evidence sum, and the time.
+    // The rows come in blocks, made as the input reaches them, so that a
+    // short input never pays for the whole ring.
+    std::array<std::unique_ptr<std::uint8_t[]>, Ring / LengthBlockRows> rowBlocks;
+    const std::size_t rowBytes = states.size() + std::size_t(choiceCount);
+    std::vector<double> sums;
+    std::vector<double> times;
+    std::vector<double> tickSeconds;
+
+    long long boundary = 0; // boundaries seen; the evidence sum at 0 is 0
+    double sum = 0;
+    bool midFrame = false;
+
+    double candidateScore = Dead;
+    long long candidateAt = -1;
+    long long candidateDecideAt = -1;
+    long long candidateStart = -1;
+    int candidateSkipped = 0;
+    // Frames that lost, by start and first group, with the score they had.
+    struct PassedOver {
+        long long start;
+        int skipped;
+        double score;
+    };
+    std::vector<PassedOver> passedOver;
+    long long lastFrameEnd = -1;
+    long long staleUntil = -1; // no new candidate before this boundary
+
+    explicit Impl(std::function<void(const FoundFrame &)> f)
+        : found(std::move(f))
+    {
+        const std::size_t n = states.size();
+        history.reset(new float[std::size_t(HistoryLength) * n]);
+        now.assign(n + 1, DeadF);
+        best.assign(n, DeadF);
+        bestAt.assign(n, 0);
+        sums.assign(Ring, 0);
+        times.assign(Ring, 0);
+        tickSeconds.assign(Ring, 0);
+        enter(0);
+    }
+
+    // The row of lengths and choices at a place in the ring, its block made
+    // when first needed.
+    std::uint8_t *rowAt(std::size_t ring)
+    {
+        std::unique_ptr<std::uint8_t[]> &block = rowBlocks[ring / LengthBlockRows];
+        if (!block)
+            block.reset(new std::uint8_t[LengthBlockRows * rowBytes]);
+        return &block[(ring % LengthBlockRows) * rowBytes];
+    }
+    const std::uint8_t *rowIfAny(std::size_t ring) const
+    {
+        const std::uint8_t *block = rowBlocks[ring / LengthBlockRows].get();
+        return block ? &block[(ring % LengthBlockRows) * rowBytes] : nullptr;
+    }
+
     // Works out the best way into every state at the current boundary.
     void enter(long long b)
     {
         const int slot = int(b & (HistoryLength - 1));
-        const std::size_t ring = std::size_t(b & RingMask);
+        std::uint8_t *choiceRow = rowAt(std::size_t(b & RingMask)) + states.size();
         const double floor = Floor;
         // Only input that starts inside a frame may enter it at a later group.
         const double midEntry = midFrame && boundary < MidFrameTicks ? -MidFramePenalty : Dead;
@@ -414,7 +460,7 @@ struct FrameSearch::Impl {
                 value = entry;
                 pick = FromEntry;
             }
-            choices[ring * std::size_t(choiceCount) + std::size_t(s.choice)] = pick;
+            choiceRow[s.choice] = pick;
             row[i] = value < floor ? DeadF : float(s.mark ? value - offset : value);
         }
     }
@@ -444,17 +490,19 @@ struct FrameSearch::Impl {
         }
         const float local = float(sum - base);
         const auto &table = priors();
-        std::unique_ptr<std::uint8_t[]> &block = lengthBlocks[ring / LengthBlockRows];
-        if (!block)
-            block.reset(new std::uint8_t[std::size_t(LengthBlockRows) * n]);
-        std::uint8_t *lengthRow = &block[(ring % LengthBlockRows) * n];
+        std::uint8_t *lengthRow = rowAt(ring);
         for (int c = 0; c < ClassCount; ++c) {
             const std::size_t from = classBegin[std::size_t(c)], count = classBegin[std::size_t(c) + 1] - from;
             const Prior &p = table[std::size_t(c)];
             float *top = &best[from];
             std::int32_t *at = &bestAt[from];
-            // The boundaries b - high ... b - low.
-            weigh({history.data(), n, b - p.high, p.high - p.low + 1, p.reversed.data(), from, count, top, at});
+            // The boundaries b - high ... b - low, none before the first.
+            const long long skip = std::max(0LL, p.high - b);
+            const int lengths = int(std::max(0LL, p.high - p.low + 1 - skip));
+            weigh({history.get(), n, b - p.high + skip, lengths, p.reversed.data() + skip, from, count, top, at});
+            if (skip)
+                for (std::size_t k = 0; k < count; ++k)
+                    at[k] += std::int32_t(skip);
             const float add = c == Dot || c == Dash ? local : 0.0f;
             for (std::size_t k = 0; k < count; ++k)
                 now[from + k] = top[k] < DeadF / 2 ? DeadF : top[k] + add;
@@ -557,8 +605,8 @@ struct FrameSearch::Impl {
             if (b < oldest || b < 0)
                 return false;
             const std::size_t ring = std::size_t(b & RingMask);
-            const std::uint8_t *block = lengthBlocks[ring / LengthBlockRows].get();
-            const int length = block ? block[(ring % LengthBlockRows) * states.size() + std::size_t(s)] : 0;
+            const std::uint8_t *row = rowIfAny(ring);
+            const int length = row ? row[std::size_t(s)] : 0;
             if (length == 0)
                 return false;
             const long long a = b - length;
@@ -566,7 +614,10 @@ struct FrameSearch::Impl {
             const State &st = states[s];
             int previous = st.pred;
             if (st.choice >= 0) {
-                const std::uint8_t pick = choices[std::size_t(a & RingMask) * choiceCount + st.choice];
+                const std::uint8_t *from = rowIfAny(std::size_t(a & RingMask));
+                if (!from)
+                    return false;
+                const std::uint8_t pick = from[states.size() + std::size_t(st.choice)];
                 if (pick == FromEntry)
                     break;
                 if (!st.preds.empty())
@@ -629,15 +680,19 @@ struct FrameSearch::Impl {
     void decide(long long b, int state, bool atEnd)
     {
         FoundFrame result;
-        if (evaluate(b, state, atEnd, result)) {
+        if (evaluate(b, state, atEnd, result, Acceptance::Margin)) {
             lastFrameEnd = b;
             found(result);
         }
     }
 
+    // How a frame's known letters must fit: by count alone, to compare two
+    // placements of a frame, or also by their margin, to report one.
+    enum class Acceptance { Count, Margin };
+
     // The frame that the best path into `state` at boundary b reads, and
     // whether it is one: its known letters must fit.
-    bool evaluate(long long b, int state, bool atEnd, FoundFrame &result)
+    bool evaluate(long long b, int state, bool atEnd, FoundFrame &result, Acceptance acceptance = Acceptance::Count)
     {
         std::vector<Segment> path;
         if (!trace(b, state, path) || path.empty())
@@ -675,6 +730,10 @@ struct FrameSearch::Impl {
         }
 
         result = FoundFrame();
+        // Each known letter's score against the best other letter there,
+        // summed, and the same without its sign: how strongly the whole
+        // frame says "this is the layout" rather than counting letters.
+        double margin = 0, marginSize = 0;
         Frame &frame = result.frame;
         double score12 = 0, score13 = 0;
         const auto &first = states[path.front().state];
@@ -688,12 +747,17 @@ struct FrameSearch::Impl {
                 ++result.fixedCount;
                 const double own = align(pos.alternatives[0], pos.trailing, p.begin, p.end);
                 bool fits = true;
+                double bestOther = Dead;
                 for (char other : morseAlphabet()) {
-                    if (other != pos.alternatives[0] && align(other, pos.trailing, p.begin, p.end) > own) {
-                        fits = false;
-                        break;
+                    if (other != pos.alternatives[0]) {
+                        const double o = align(other, pos.trailing, p.begin, p.end);
+                        bestOther = std::max(bestOther, o);
+                        if (o > own)
+                            fits = false;
                     }
                 }
+                margin += std::clamp(own - bestOther, -MarginCap, MarginCap);
+                marginSize += std::min(std::abs(own - bestOther), MarginCap);
                 result.fixedFit += fits;
                 if (pos.unit > 0 && pos.unit < Units - 1) {
                     FrameCharacter &fc = frame.groups[pos.unit - 1].characters[pos.index];
@@ -764,7 +828,17 @@ struct FrameSearch::Impl {
         // well as a whole frame.
         const bool enteredMidFrame = first.unit > 0;
         const int needed = frame.partial && !enteredMidFrame ? 3 : 4;
-        if (result.fixedCount == 0 || result.fixedFit * 5 < result.fixedCount * needed)
+        if (result.fixedCount == 0)
+            return false;
+        const bool countFits = result.fixedFit * 5 >= result.fixedCount * needed;
+        // A weak frame's known letters are each a near thing, and a few are
+        // lost to noise; the whole frame still tells: most of them fit, the
+        // margins of those that fit outweigh those that do not, and their
+        // sum stands clear of what the layout forced onto noise makes (at
+        // the wrong speed, or below any signal, such fits sum to 8 to 20).
+        const bool marginFits = acceptance == Acceptance::Margin && !enteredMidFrame
+            && result.fixedFit * 5 >= result.fixedCount * 3 && margin >= MarginShare * marginSize && margin >= MinMargin;
+        if (!countFits && !marginFits)
             return false;
         return !(frame.partial && present < 3);
     }

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace quenlar::cw {
 
@@ -20,19 +20,27 @@ class FineStream {
 public:
     static constexpr int FineRing = 1 << 15;
 
-    FineStream() : ring(FineRing, Complex(0, 0)) {}
+    // Every step is written before it is read, so the ring is not
+    // filled: a short input never touches most of it.
+    FineStream() : ring(new float[2 * std::size_t(FineRing)]) {}
 
     void push(Complex z)
     {
-        ring[std::size_t(total % FineRing)] = z;
+        const std::size_t at = 2 * std::size_t(total % FineRing);
+        ring[at] = z.real();
+        ring[at + 1] = z.imag();
         ++total;
     }
     long long count() const { return total; }
     // Fine step k, one of the last FineRing.
-    Complex operator[](long long k) const { return ring[std::size_t(k % FineRing)]; }
+    Complex operator[](long long k) const
+    {
+        const std::size_t at = 2 * std::size_t(k % FineRing);
+        return {ring[at], ring[at + 1]};
+    }
 
 private:
-    std::vector<Complex> ring;
+    std::unique_ptr<float[]> ring;
     long long total = 0;
 };
 
