@@ -20,7 +20,7 @@ namespace {
 const char Usage[] =
     "usage: make_cw_test_recording [--seed N] [--frames N] [--snr DB | --clean] [--wpm W] [--tone HZ]\n"
     "                              [--rate HZ] [--channels N] [--jitter F] [--fade DB] [--drift HZPS]\n"
-    "                              [--interferer] [--noise-only SECONDS] OUT.wav\n"
+    "                              [--interferer] [--interferer-db DB] [--noise-only SECONDS] OUT.wav\n"
     "  --seed N            pseudo-random seed (1)\n"
     "  --frames N          frames to key, 1 to 1000 (3)\n"
     "  --snr DB            tone power over noise power in 3 kHz (10)\n"
@@ -33,6 +33,7 @@ const char Usage[] =
     "  --fade DB           slow fading down to this depth, 0 to 40 (0)\n"
     "  --drift HZPS        tone drift in Hz per second (0)\n"
     "  --interferer        a second CW signal 100 Hz above, 6 dB weaker\n"
+    "  --interferer-db DB  that signal at DB against the wanted one's, -40 to 10\n"
     "  --noise-only S      only noise, S seconds long; no frames\n";
 
 [[noreturn]] void usageError(const std::string &message)
@@ -99,6 +100,9 @@ int main(int argc, char **argv)
             spec.driftHzPerSecond = number(arg, value(), -100, 100);
         } else if (arg == "--interferer") {
             spec.interferer = true;
+        } else if (arg == "--interferer-db") {
+            spec.interferer = true;
+            spec.interfererDb = number(arg, value(), -40, 10);
         } else if (arg == "--noise-only") {
             noiseOnly = number(arg, value(), 0.001, 86400);
         } else if (arg.size() > 1 && arg[0] == '-') {

@@ -147,7 +147,7 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
     }
     envelope.resize(envelope.size() + std::size_t(spec.tailSeconds * rate), 0.0f);
 
-    // A second, weaker signal 100 Hz above, keying other text at its own speed.
+    // A second signal 100 Hz above, keying other text at its own speed.
     std::vector<float> other(envelope.size(), 0.0f);
     if (spec.interferer) {
         std::string text;
@@ -174,6 +174,7 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
     }
 
     const auto [amplitude, sigma] = levels(spec);
+    const double otherGain = std::pow(10.0, spec.interfererDb / 20);
     std::normal_distribution<double> gauss(0.0, 1.0);
     const double fadePhase = Pi * (1 + uniform(random));
     const int channels = std::max(1, spec.channels);
@@ -200,7 +201,7 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
             gain = std::pow(10.0, -depth / 20);
         }
         double value = amplitude * gain * envelope[i] * std::sin(phase);
-        value += amplitude * 0.5 * other[i] * std::sin(otherPhase);
+        value += amplitude * otherGain * other[i] * std::sin(otherPhase);
         if (spec.noise)
             value += sigma * gauss(random);
         recording.samples[i * channels] = float(std::clamp(value, -1.0, 1.0));

@@ -26,7 +26,8 @@ struct Spec {
     double driftHzPerSecond = 0; // tone drift, linear over the recording
     double driftTurnSeconds = 0; // > 0: the drift turns back after this long, and again,
                                  // so the tone swings between its start and start + drift × this
-    bool interferer = false;     // a second CW signal 100 Hz above, 6 dB weaker
+    bool interferer = false;     // a second CW signal 100 Hz above
+    double interfererDb = -6;    // its level against the wanted signal's
     double leadSeconds = 1.5;    // silence (noise) before the first text
     double pauseSeconds = 2.5;   // between texts
     double tailSeconds = 1.5;
