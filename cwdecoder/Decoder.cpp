@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -48,6 +50,29 @@ int checkedChannels(int channels)
 
 } // namespace
 
+// Everything that reads one signal: its mixer, its keying and speed, its
+// evidence and its frame search. The decoder runs one on the tone it
+// follows, and a second on another strong signal in the band, if there is
+// one, so that the frames decide which of them is the beacon.
+struct Chain {
+    Mixer mixer;
+    SpeedEstimate speed;
+    KeyingDetector keying;
+    FrameSearch search;
+    Evidence evidence;
+    double lastWholeEnd = -1; // seconds, the end of the last whole frame this chain found
+
+    // A chain does not move: its blocks hold on to each other.
+    Chain(std::function<void(Chain &, const TextCharacter &)> text, std::function<void(Chain &, const FoundFrame &)> found)
+        : keying(speed, [this, text](const TextCharacter &t) { text(*this, t); })
+        , search([this, found](const FoundFrame &f) { found(*this, f); })
+        , evidence(search)
+    {
+    }
+    Chain(const Chain &) = delete;
+    Chain &operator=(const Chain &) = delete;
+};
+
 struct Decoder::Impl {
     double inputRate;
     int channels;
@@ -60,11 +85,14 @@ struct Decoder::Impl {
     long long levelCount = 0;
 
     ToneFollower tone;
-    Mixer mixer;
-    SpeedEstimate speed;
-    KeyingDetector keying;
-    FrameSearch search;
-    Evidence evidence;
+    // The chain on the tone followed, and the one on the other signal; the
+    // second mixes all along (at a tone clear of the first while there is
+    // no other signal), so that its times run with the first's, but reads
+    // keying only once another signal has been heard.
+    std::unique_ptr<Chain> main, second;
+    bool secondHeard = false;
+    double secondHz = 0;
+    std::vector<std::pair<double, double>> reported; // whole frames' spans, recent ones
 
     double lastStatus = -1;
     double snrDb = -99;
@@ -74,10 +102,9 @@ struct Decoder::Impl {
         , channels(checkedChannels(ch))
         , events(std::move(ev))
         , tone(events.spectrum)
-        , keying(speed, events.text)
-        , search([this](const FoundFrame &f) { frameFound(f); })
-        , evidence(search)
     {
+        main = makeChain();
+        second = makeChain();
         if (std::abs(rate - Rate) > 0.5) {
             soxr_error_t error = nullptr;
             const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -87,7 +114,19 @@ struct Decoder::Impl {
             if (error)
                 throw std::runtime_error(error);
         }
-        search.setMidFrameStart(true);
+        main->search.setMidFrameStart(true);
+        second->search.setMidFrameStart(true);
+    }
+
+    std::unique_ptr<Chain> makeChain()
+    {
+        return std::make_unique<Chain>(
+            [this](Chain &c, const TextCharacter &t) {
+                // Free text is the followed signal's alone.
+                if (&c == main.get() && events.text)
+                    events.text(t);
+            },
+            [this](Chain &c, const FoundFrame &f) { frameFound(c, f); });
     }
 
     ~Impl()
@@ -144,43 +183,86 @@ struct Decoder::Impl {
     {
         for (std::size_t i = 0; i < count; ++i) {
             tone.push(s[i]);
-            if (mixer.push(s[i], tone.hz()))
+            const bool stepped = main->mixer.push(s[i], tone.hz());
+            second->mixer.push(s[i], secondTone());
+            if (stepped)
                 fineStep();
         }
     }
 
+    // Where the second chain mixes: the other signal, the last one heard,
+    // or while there has been none, well clear of the tone.
+    double secondTone()
+    {
+        if (const auto other = tone.other()) {
+            secondHz = *other;
+            secondHeard = true;
+        } else if (!secondHeard) {
+            secondHz = tone.hz() < (LowestTone + HighestTone) / 2 ? tone.hz() + 500 : tone.hz() - 500;
+        }
+        return secondHz;
+    }
+
+    // The two mixers step together: a fine step of one is one of the other.
     void fineStep()
     {
-        const FineStream &fine = mixer.fine();
-        keying.step(mixer.latest(), fine.count(), tone.noisePerSample(), tone.found());
-        evidence.advance(fine, speed.unit(), tone.noisePerSample());
+        step(*main);
+        if (secondHeard)
+            step(*second);
         status();
     }
 
-    void frameFound(const FoundFrame &found)
+    void step(Chain &c)
+    {
+        const FineStream &fine = c.mixer.fine();
+        c.keying.step(c.mixer.latest(), fine.count(), tone.noisePerSample(), tone.found());
+        c.evidence.advance(fine, c.speed.unit(), tone.noisePerSample());
+    }
+
+    void frameFound(Chain &c, const FoundFrame &found)
     {
         Frame frame = found.frame;
         // The tone at the frame's middle, not where it has gone since.
-        frame.toneHz = mixer.toneAt((frame.startTime + frame.endTime) / 2, tone.hz());
+        frame.toneHz = c.mixer.toneAt((frame.startTime + frame.endTime) / 2, tone.hz());
         const double samplesPerTick = found.unitSeconds / TicksPerUnit * Rate;
-        frame.snrDb = evidence.snrIn3kHz(samplesPerTick);
-        // The frame measured the speed better than the detector can.
-        if (!frame.partial)
-            speed.confirm(found.unitSeconds, mixer.fine().count()
-                                                 + (long long)(ConfirmedFrames * (frame.endTime - frame.startTime) * FineRate));
+        frame.snrDb = c.evidence.snrIn3kHz(samplesPerTick);
+        if (!frame.partial) {
+            // The frame measured the speed better than the detector can.
+            c.speed.confirm(found.unitSeconds, c.mixer.fine().count()
+                                                   + (long long)(ConfirmedFrames * (frame.endTime - frame.startTime) * FineRate));
+            c.lastWholeEnd = frame.endTime;
+            // The other signal keys frames and the one followed has not
+            // lately: the beacon is the other one, and is followed now.
+            if (&c == second.get() && !(main->lastWholeEnd > frame.startTime - (frame.endTime - frame.startTime))) {
+                tone.swapWithOther();
+                std::swap(main, second);
+                secondHz = tone.other().value_or(secondHz);
+            }
+        }
+        // Both chains may read one frame, where a signal is heard beside
+        // the other's tone: it is reported once.
+        const double length = frame.endTime - frame.startTime;
+        for (const auto &[start, end] : reported)
+            if (std::min(end, frame.endTime) - std::max(start, frame.startTime) > 0.5 * length)
+                return;
+        if (!frame.partial) {
+            reported.emplace_back(frame.startTime, frame.endTime);
+            if (reported.size() > 8)
+                reported.erase(reported.begin());
+        }
         if (events.frame)
             events.frame(frame);
     }
 
     void status()
     {
-        const double t = fineTime(double(mixer.fine().count()));
+        const double t = fineTime(double(main->mixer.fine().count()));
         if (t - lastStatus < StatusEvery)
             return;
         lastStatus = t;
-        const double unit = speed.unit();
-        if (unit > 0 && evidence.snr() > 0)
-            snrDb = evidence.snrIn3kHz(unit / TicksPerUnit * Rate);
+        const double unit = main->speed.unit();
+        if (unit > 0 && main->evidence.snr() > 0)
+            snrDb = main->evidence.snrIn3kHz(unit / TicksPerUnit * Rate);
         if (!events.status)
             return;
         Status s;
@@ -201,12 +283,19 @@ struct Decoder::Impl {
             resample(nullptr, 0);
         // Mix what the lookahead held back, then the ticks still waiting for
         // their signal window.
-        while (mixer.holding())
-            if (mixer.mixHeld(tone.hz()))
+        while (main->mixer.holding()) {
+            const bool stepped = main->mixer.mixHeld(tone.hz());
+            second->mixer.mixHeld(secondTone());
+            if (stepped)
                 fineStep();
-        evidence.finish();
-        keying.finish(mixer.fine().count());
-        search.finish();
+        }
+        for (Chain *c : {main.get(), second.get()}) {
+            if (c == second.get() && !secondHeard)
+                continue;
+            c->evidence.finish();
+            c->keying.finish(c->mixer.fine().count());
+            c->search.finish();
+        }
     }
 };
 
@@ -234,7 +323,9 @@ void Decoder::setTone(std::optional<double> hz)
 
 void Decoder::setSpeed(std::optional<double> wpm)
 {
-    d->speed.setFixed(wpm && *wpm > 0 ? std::optional<double>(unitFromWpm(*wpm)) : std::nullopt);
+    const auto unit = wpm && *wpm > 0 ? std::optional<double>(unitFromWpm(*wpm)) : std::nullopt;
+    d->main->speed.setFixed(unit);
+    d->second->speed.setFixed(unit);
 }
 
 void Decoder::followToneNear(double hz)

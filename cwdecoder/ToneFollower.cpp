@@ -19,6 +19,9 @@ constexpr std::size_t FewestSpectra = 8; // an eighth of a second before any ton
 constexpr double EdgeHz = 40;
 // How far a drifting tone is looked for, at each hop, from where it was.
 constexpr double NearHz = 40;
+// A second signal this far from the tone is another signal, not the
+// tone's own keying sidebands or the window's spread.
+constexpr double OtherClearHz = 60;
 // Where the noise beside a tone is measured: close enough that the band's
 // slope does not matter, past the tone's own bins.
 constexpr double NoiseReachHz = 300;
@@ -188,10 +191,39 @@ void ToneFollower::followTone()
                 toneHz = localHz; // with nothing heard, the tone is held, not led off by the noise
         }
     }
+    followOther();
     const int bin = std::clamp(int(std::lround(toneHz / binHz())), lowBin, highBin);
     const double perSpectrum = noiseBeside(bin) / double(spectra.size());
     // A Hann-windowed bin holds sigma² times the window's energy (3N/8).
     noise = perSpectrum / (3.0 * FftSize / 8.0);
+}
+
+void ToneFollower::followOther()
+{
+    if (!toneFound || fixedTone || chosen) {
+        otherHz.reset();
+        return;
+    }
+    const auto clear = [this](double hz) { return std::abs(hz - toneHz) >= OtherClearHz; };
+    if (otherHz && clear(*otherHz)) {
+        // Followed like the tone, and held while nothing is heard there.
+        const auto [hz, ratio] = peak(*otherHz - NearHz, *otherHz + NearHz);
+        if (ratio > LockRatio && clear(hz))
+            otherHz = hz;
+        return;
+    }
+    otherHz.reset();
+    const auto below = peak(LowestTone - 20, toneHz - OtherClearHz);
+    const auto above = peak(toneHz + OtherClearHz, HighestTone + 20);
+    const auto &strongest = below.second >= above.second ? below : above;
+    if (strongest.second > LockRatio && clear(strongest.first))
+        otherHz = strongest.first;
+}
+
+void ToneFollower::swapWithOther()
+{
+    if (otherHz)
+        std::swap(toneHz, *otherHz);
 }
 
 } // namespace quenlar::cw

@@ -45,6 +45,12 @@ public:
 
     bool found() const { return toneFound; }
     double hz() const { return toneHz; }
+    // A second signal in the band, well clear of the tone and strong enough
+    // to be keying: it may be the beacon while the tone is not. None while
+    // the user holds the tone or has chosen a signal.
+    std::optional<double> other() const { return otherHz; }
+    // The second signal becomes the tone followed, and the tone the second.
+    void swapWithOther();
     // Variance of one sample, measured beside the tone.
     double noisePerSample() const { return noise; }
 
@@ -53,6 +59,7 @@ private:
     std::pair<double, double> peak(double from, double to);
     double noiseBeside(int bin);
     void followTone();
+    void followOther();
 
     std::function<void(const SpectrumLine &)> lines;
     float *fftIn = nullptr;
@@ -75,6 +82,7 @@ private:
     bool chosen = false;
     bool toneFound = false;
     double toneHz = 700;
+    std::optional<double> otherHz;
 };
 
 } // namespace quenlar::cw
