@@ -49,6 +49,7 @@ struct Condition {
     double fadeDb;
     double driftHzPerSecond;
     bool interferer;
+    double interfererDb = -6; // its level against the beacon's
 };
 const Condition Conditions[] = {
     {"clean", 0, 0, 0, false},
@@ -57,6 +58,7 @@ const Condition Conditions[] = {
     {"drift 3 Hz/s", 0, 0, 3, false},
     {"interferer 100 Hz", 0, 0, 0, true},
     {"jitter + fading", 0.1, 10, 0, false},
+    {"equal interferer", 0, 0, 0, true, 0},
 };
 constexpr int ConditionCount = int(sizeof Conditions / sizeof Conditions[0]);
 
@@ -224,6 +226,7 @@ void runCell(Cell &cell, const Options &options)
         spec.driftHzPerSecond = spec.toneHz < 1400 ? condition.driftHzPerSecond : -condition.driftHzPerSecond;
         spec.driftTurnSeconds = 150;
         spec.interferer = condition.interferer;
+        spec.interfererDb = condition.interfererDb;
         spec.seed = mix(mix(options.seed, std::uint64_t(cell.condition)),
             mix(std::uint64_t(std::lround(cell.snr * 10) + 1000), std::uint64_t(recordingIndex)));
         std::vector<std::string> texts;
@@ -629,6 +632,7 @@ int main(int argc, char **argv)
     cerTarget("Jitter ±10 % and fading 10 dB, −6 dB", -6, 5, 0.05);
     cerTarget("Drift 3 Hz/s, −9 dB", -9, 3, 0.01);
     cerTarget("Interferer 100 Hz (6 dB weaker), +10 dB", 10, 4, 0.001);
+    cerTarget("Interferer 100 Hz as strong as the beacon, +10 dB", 10, 6, 0.001);
     FirstFrames allFirst;
     for (const FirstFrames &row : firstFrames) {
         allFirst.recordings += row.recordings;
