@@ -237,6 +237,8 @@ struct Decoder::Impl {
                 tone.swapWithOther();
                 std::swap(main, second);
                 secondHz = tone.other().value_or(secondHz);
+            } else if (&c == main.get()) {
+                tone.confirm();
             }
         }
         // Both chains may read one frame, where a signal is heard beside

@@ -74,8 +74,10 @@ void ToneFollower::setTone(std::optional<double> hz)
 {
     fixedTone = hz;
     chosen = false;
-    if (!hz)
+    if (!hz) {
         toneFound = false;
+        confirmed = false;
+    }
 }
 
 void ToneFollower::followNear(double hz)
@@ -185,7 +187,7 @@ void ToneFollower::followTone()
             }
         } else {
             const auto [localHz, localRatio] = peak(toneHz - NearHz, toneHz + NearHz);
-            if (!chosen && globalRatio > LockRatio && globalRatio > 2 * localRatio)
+            if (!chosen && !confirmed && globalRatio > LockRatio && globalRatio > 2 * localRatio)
                 toneHz = globalHz; // another, stronger signal has taken over
             else if (localRatio > LockRatio)
                 toneHz = localHz; // with nothing heard, the tone is held, not led off by the noise
@@ -224,6 +226,7 @@ void ToneFollower::swapWithOther()
 {
     if (otherHz)
         std::swap(toneHz, *otherHz);
+    confirmed = true;
 }
 
 } // namespace quenlar::cw

@@ -51,6 +51,9 @@ public:
     std::optional<double> other() const { return otherHz; }
     // The second signal becomes the tone followed, and the tone the second.
     void swapWithOther();
+    // Frames were read on the tone: a stronger signal elsewhere no longer
+    // takes it over (the second signal is still looked for).
+    void confirm() { confirmed = true; }
     // Variance of one sample, measured beside the tone.
     double noisePerSample() const { return noise; }
 
@@ -80,6 +83,7 @@ private:
     std::optional<double> fixedTone;
     std::optional<double> nearHz; // a signal to take, given by the user
     bool chosen = false;
+    bool confirmed = false;
     bool toneFound = false;
     double toneHz = 700;
     std::optional<double> otherHz;
