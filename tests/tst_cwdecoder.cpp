@@ -340,6 +340,55 @@ private slots:
         }
     }
 
+    // What a patient listener copies, the decoder reads whole: a frame far
+    // down in the noise (taken by its known letters' margins, though a few
+    // of them do not fit), one fading in and out, and a strong one beside
+    // another signal as strong 100 Hz away (read by the second chain, which
+    // then becomes the one followed).
+    void readsWhatAListenerCopies_data()
+    {
+        QTest::addColumn<double>("snr");
+        QTest::addColumn<double>("fadeDb");
+        QTest::addColumn<bool>("interferer");
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("mostWrong"); // characters, of each frame's 93
+        for (int seed : {1, 2, 3})
+            QTest::newRow(qPrintable(QStringLiteral("-12 dB, seed %1").arg(seed))) << -12.0 << 0.0 << false << seed << 8;
+        for (int seed : {1, 2})
+            QTest::newRow(qPrintable(QStringLiteral("fading 10 dB at 0 dB, seed %1").arg(seed))) << 0.0 << 10.0 << false << seed << 3;
+        for (int seed : {1, 2})
+            QTest::newRow(qPrintable(QStringLiteral("equal interferer at +10 dB, seed %1").arg(seed))) << 10.0 << 0.0 << true << seed << 0;
+    }
+
+    void readsWhatAListenerCopies()
+    {
+        QFETCH(double, snr);
+        QFETCH(double, fadeDb);
+        QFETCH(bool, interferer);
+        QFETCH(int, seed);
+        QFETCH(int, mostWrong);
+        cwsynth::Spec spec;
+        spec.snrDb = snr;
+        spec.fadeDb = fadeDb;
+        spec.interferer = interferer;
+        spec.interfererDb = 0;
+        spec.wpm = 18 + 5 * seed;
+        spec.toneHz = 500 + 400 * seed;
+        spec.seed = std::uint64_t(seed);
+        const cwsynth::Recording recording = cwsynth::synthesize(spec, {frameOf(seed), frameOf(seed + 1)});
+        const std::vector<cw::Frame> frames = whole(decode(recording, spec).frames);
+        QCOMPARE(frames.size(), std::size_t(2));
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string text = frames[i].text();
+            const std::string &keyed = recording.placements[i].text;
+            QVERIFY2(std::abs(frames[i].startTime - recording.placements[i].start) < 0.3, text.c_str());
+            QCOMPARE(text.size(), keyed.size());
+            const auto wrong = std::inner_product(text.begin(), text.end(), keyed.begin(), 0, std::plus<>(),
+                                                  std::not_equal_to<>());
+            QVERIFY2(wrong <= mostWrong, qPrintable(QStringLiteral("%1 wrong: %2").arg(wrong).arg(text.c_str())));
+        }
+    }
+
     // When the signal ends, the decoder holds the tone it had rather than
     // follow the noise, and never leaves its own range.
     void toneHeldOverSilence_data()
