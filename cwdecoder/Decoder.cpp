@@ -233,7 +233,8 @@ struct Decoder::Impl {
             c.lastWholeEnd = frame.endTime;
             // The other signal keys frames and the one followed has not
             // lately: the beacon is the other one, and is followed now.
-            if (&c == second.get() && !(main->lastWholeEnd > frame.startTime - (frame.endTime - frame.startTime))) {
+            const bool mainLately = main->lastWholeEnd >= 0 && main->lastWholeEnd > frame.startTime - (frame.endTime - frame.startTime);
+            if (&c == second.get() && !mainLately) {
                 tone.swapWithOther();
                 std::swap(main, second);
                 secondHz = tone.other().value_or(secondHz);
