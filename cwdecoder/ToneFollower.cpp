@@ -25,6 +25,10 @@ constexpr double OtherClearHz = 60;
 // A strong tone's keying spreads it to both sides alike; another signal
 // stands this many times higher than the spectrum mirrored about the tone.
 constexpr double OtherOverMirror = 3;
+// A second signal is looked for only over the full span of spectra, and
+// must stand higher than the tone need: noise alone never reaches this,
+// a beacon at -12 dB stands about four times over its noise.
+constexpr double OtherRatio = 2.5;
 // Where the noise beside a tone is measured: close enough that the band's
 // slope does not matter, past the tone's own bins.
 constexpr double NoiseReachHz = 300;
@@ -205,7 +209,7 @@ void ToneFollower::followTone()
 
 void ToneFollower::followOther()
 {
-    if (!toneFound || fixedTone || chosen) {
+    if (!toneFound || fixedTone || chosen || spectra.size() < std::size_t(SpectrumSeconds * Rate / Hop)) {
         otherHz.reset();
         return;
     }
@@ -233,7 +237,7 @@ void ToneFollower::followOther()
     const auto below = peak(LowestTone - 20, toneHz - OtherClearHz);
     const auto above = peak(toneHz + OtherClearHz, HighestTone + 20);
     const auto &strongest = below.second >= above.second ? below : above;
-    if (strongest.second > LockRatio && clear(strongest.first))
+    if (strongest.second > OtherRatio && clear(strongest.first))
         otherHz = strongest.first;
 }
 
