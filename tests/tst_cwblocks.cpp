@@ -1,5 +1,6 @@
 // Blocks of the CW decoder's engine on their own: the speed estimate from
-// keying of a known speed, and the tone follower on a drifting tone.
+// keying of a known speed, and the tone follower on a drifting tone and
+// beside another signal.
 #include "Morse.h"
 #include "SpeedEstimate.h"
 #include "ToneFollower.h"
@@ -110,6 +111,52 @@ private slots:
         }
         QVERIFY(tone.found());
         QVERIFY2(std::abs(tone.hz() - (startHz + drift * toneSeconds)) < binHz, qPrintable(QString::number(tone.hz())));
+    }
+
+    // Another signal clear of the tone is named as the second; the tone's
+    // own keying, spread to both sides of it, and noise are not.
+    void secondSignal_data()
+    {
+        QTest::addColumn<double>("otherHz"); // 0: none
+        QTest::addColumn<bool>("keyed");     // the tone keyed at 35 WPM, elements ±10 %
+        QTest::newRow("as strong, 100 Hz above") << 800.0 << false;
+        QTest::newRow("as strong, 150 Hz below") << 550.0 << false;
+        QTest::newRow("the tone's keying alone") << 0.0 << true;
+        QTest::newRow("the tone alone") << 0.0 << false;
+    }
+
+    void secondSignal()
+    {
+        QFETCH(double, otherHz);
+        QFETCH(bool, keyed);
+        cw::ToneFollower tone({});
+        const double rate = cw::Rate, binHz = rate / cw::ToneFollower::FftSize, dot = cw::unitFromWpm(35);
+        std::mt19937 random(5);
+        // Strong over the noise, so that the keying's spread stands out.
+        std::normal_distribution<double> noise(0, 0.01);
+        std::uniform_real_distribution<double> jitter(0.9, 1.1);
+        double switchAt = 0;
+        bool on = true;
+        for (long i = 0; i < long(10 * rate); ++i) {
+            const double t = i / rate;
+            if (keyed && t >= switchAt) {
+                on = !on;
+                switchAt = t + dot * (random() % 2 ? 3 : 1) * jitter(random);
+            }
+            double v = on ? 0.3 * std::sin(2 * cw::Pi * 700 * t) : 0;
+            if (otherHz > 0)
+                v += 0.3 * std::sin(2 * cw::Pi * otherHz * t);
+            tone.push(float(v + noise(random)));
+        }
+        QVERIFY(tone.found());
+        if (otherHz == 0) {
+            QVERIFY2(!tone.other(), qPrintable(QString::number(tone.other().value_or(0))));
+            return;
+        }
+        // Either may be the tone followed; the other is the second.
+        const double expected = std::abs(tone.hz() - 700) < binHz ? otherHz : 700;
+        QVERIFY(tone.other());
+        QVERIFY2(std::abs(*tone.other() - expected) < binHz, qPrintable(QString::number(*tone.other())));
     }
 };
 
