@@ -33,6 +33,10 @@ namespace {
 constexpr double StatusEvery = 0.5; // seconds of input
 // A frame's speed is kept against the detector's for three frames' time.
 constexpr double ConfirmedFrames = 3;
+// The second chain mixes this far behind the input: the second signal is
+// known only once three seconds of spectra are summed, and the keying
+// from its very start is then still to be mixed.
+constexpr double SecondLookaheadSeconds = 3.5;
 
 double checkedRate(double rate)
 {
@@ -63,8 +67,10 @@ struct Chain {
     double lastWholeEnd = -1; // seconds, the end of the last whole frame this chain found
 
     // A chain does not move: its blocks hold on to each other.
-    Chain(std::function<void(Chain &, const TextCharacter &)> text, std::function<void(Chain &, const FoundFrame &)> found)
-        : keying(speed, [this, text](const TextCharacter &t) { text(*this, t); })
+    Chain(double lookaheadSeconds, std::function<void(Chain &, const TextCharacter &)> text,
+          std::function<void(Chain &, const FoundFrame &)> found)
+        : mixer(lookaheadSeconds)
+        , keying(speed, [this, text](const TextCharacter &t) { text(*this, t); })
         , search([this, found](const FoundFrame &f) { found(*this, f); })
         , evidence(search)
     {
@@ -103,8 +109,8 @@ struct Decoder::Impl {
         , events(std::move(ev))
         , tone(events.spectrum)
     {
-        main = makeChain();
-        second = makeChain();
+        main = makeChain(Mixer::LookaheadSeconds);
+        second = makeChain(SecondLookaheadSeconds);
         if (std::abs(rate - Rate) > 0.5) {
             soxr_error_t error = nullptr;
             const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -118,9 +124,9 @@ struct Decoder::Impl {
         second->search.setMidFrameStart(true);
     }
 
-    std::unique_ptr<Chain> makeChain()
+    std::unique_ptr<Chain> makeChain(double lookaheadSeconds)
     {
-        return std::make_unique<Chain>(
+        return std::make_unique<Chain>(lookaheadSeconds,
             [this](Chain &c, const TextCharacter &t) {
                 // Free text is the followed signal's alone.
                 if (&c == main.get() && events.text)
@@ -183,10 +189,10 @@ struct Decoder::Impl {
     {
         for (std::size_t i = 0; i < count; ++i) {
             tone.push(s[i]);
-            const bool stepped = main->mixer.push(s[i], tone.hz());
-            second->mixer.push(s[i], secondTone());
-            if (stepped)
-                fineStep();
+            if (main->mixer.push(s[i], tone.hz()))
+                step(*main);
+            if (second->mixer.push(s[i], secondTone()))
+                step(*second);
         }
     }
 
@@ -203,20 +209,16 @@ struct Decoder::Impl {
         return secondHz;
     }
 
-    // The two mixers step together: a fine step of one is one of the other.
-    void fineStep()
-    {
-        step(*main);
-        if (secondHeard)
-            step(*second);
-        status();
-    }
-
+    // A fine step of one chain's mixer: the second reads keying only once
+    // another signal has been heard.
     void step(Chain &c)
     {
+        if (&c == second.get() && !secondHeard)
+            return;
         const FineStream &fine = c.mixer.fine();
         c.keying.step(c.mixer.latest(), fine.count(), tone.noisePerSample(), tone.found());
         c.evidence.advance(fine, c.speed.unit(), tone.noisePerSample());
+        status();
     }
 
     void frameFound(Chain &c, const FoundFrame &found)
@@ -259,7 +261,9 @@ struct Decoder::Impl {
 
     void status()
     {
-        const double t = fineTime(double(main->mixer.fine().count()));
+        // The chain furthest on: the two run at different distances behind
+        // the input, and either may be the one followed.
+        const double t = fineTime(double(std::max(main->mixer.fine().count(), second->mixer.fine().count())));
         if (t - lastStatus < StatusEvery)
             return;
         lastStatus = t;
@@ -286,12 +290,12 @@ struct Decoder::Impl {
             resample(nullptr, 0);
         // Mix what the lookahead held back, then the ticks still waiting for
         // their signal window.
-        while (main->mixer.holding()) {
-            const bool stepped = main->mixer.mixHeld(tone.hz());
-            second->mixer.mixHeld(secondTone());
-            if (stepped)
-                fineStep();
-        }
+        while (main->mixer.holding())
+            if (main->mixer.mixHeld(tone.hz()))
+                step(*main);
+        while (second->mixer.holding())
+            if (second->mixer.mixHeld(secondTone()))
+                step(*second);
         for (Chain *c : {main.get(), second.get()}) {
             if (c == second.get() && !secondHeard)
                 continue;

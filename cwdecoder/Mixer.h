@@ -1,7 +1,8 @@
 // Mixes the audio down to the tone and sums it over fine steps of 2 ms: the
-// stream the keying is read from. The mixer runs LookaheadSeconds behind
-// the input, so that the spectra have found the tone before the keying on
-// it is mixed. Inline: it runs for every sample.
+// stream the keying is read from. The mixer runs behind the input
+// (LookaheadSeconds, unless told otherwise), so that the spectra have found
+// the tone before the keying on it is mixed. Inline: it runs for every
+// sample.
 #pragma once
 
 #include "Engine.h"
@@ -48,12 +49,17 @@ class Mixer {
 public:
     static constexpr double LookaheadSeconds = 0.5;
 
-    // One sample in, mixed LookaheadSeconds later at `toneHz`; true when
+    explicit Mixer(double lookaheadSeconds = LookaheadSeconds)
+        : held(std::size_t(lookaheadSeconds * Rate))
+    {
+    }
+
+    // One sample in, mixed the lookahead later at `toneHz`; true when
     // that completed a fine step (fine().count() has grown).
     bool push(float sample, double toneHz)
     {
         delayed.push_back(sample);
-        if (delayed.size() <= std::size_t(LookaheadSeconds * Rate))
+        if (delayed.size() <= held)
             return false;
         return mixHeld(toneHz);
     }
@@ -109,6 +115,7 @@ private:
         return true;
     }
 
+    std::size_t held; // samples held back
     std::deque<float> delayed;
     std::complex<double> oscillator{1, 0}, rotation{1, 0};
     Complex fineSum{0, 0};
