@@ -91,10 +91,9 @@ struct Decoder::Impl {
     long long levelCount = 0;
 
     ToneFollower tone;
-    // The chain on the tone followed, and the one on the other signal; the
-    // second mixes all along (at a tone clear of the first while there is
-    // no other signal), so that its times run with the first's, but reads
-    // keying only once another signal has been heard.
+    // The chain on the tone followed, and the one on the other signal. The
+    // second keeps its fine steps in time with the first's all along, but
+    // mixes and reads keying only once another signal has been heard.
     std::unique_ptr<Chain> main, second;
     bool secondHeard = false;
     double secondHz = 0;
@@ -191,22 +190,21 @@ struct Decoder::Impl {
             tone.push(s[i]);
             if (main->mixer.push(s[i], tone.hz()))
                 step(*main);
-            if (second->mixer.push(s[i], secondTone()))
+            const std::optional<double> hz = secondTone();
+            if (hz ? second->mixer.push(s[i], *hz) : second->mixer.skip(s[i]))
                 step(*second);
         }
     }
 
-    // Where the second chain mixes: the other signal, the last one heard,
-    // or while there has been none, well clear of the tone.
-    double secondTone()
+    // Where the second chain mixes: the other signal, or the last one
+    // heard; none while there has been none.
+    std::optional<double> secondTone()
     {
         if (const auto other = tone.other()) {
             secondHz = *other;
             secondHeard = true;
-        } else if (!secondHeard) {
-            secondHz = tone.hz() < (LowestTone + HighestTone) / 2 ? tone.hz() + 500 : tone.hz() - 500;
         }
-        return secondHz;
+        return secondHeard ? std::optional<double>(secondHz) : std::nullopt;
     }
 
     // A fine step of one chain's mixer: the second reads keying only once
@@ -294,7 +292,7 @@ struct Decoder::Impl {
             if (main->mixer.mixHeld(tone.hz()))
                 step(*main);
         while (second->mixer.holding())
-            if (second->mixer.mixHeld(secondTone()))
+            if (second->mixer.mixHeld(secondTone().value_or(0)))
                 step(*second);
         for (Chain *c : {main.get(), second.get()}) {
             if (c == second.get() && !secondHeard)

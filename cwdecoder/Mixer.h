@@ -7,11 +7,13 @@
 
 #include "Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace quenlar::cw {
 
@@ -50,7 +52,7 @@ public:
     static constexpr double LookaheadSeconds = 0.5;
 
     explicit Mixer(double lookaheadSeconds = LookaheadSeconds)
-        : held(std::size_t(lookaheadSeconds * Rate))
+        : ring(std::max<std::size_t>(1, std::size_t(lookaheadSeconds * Rate)))
     {
     }
 
@@ -58,18 +60,33 @@ public:
     // that completed a fine step (fine().count() has grown).
     bool push(float sample, double toneHz)
     {
-        delayed.push_back(sample);
-        if (delayed.size() <= held)
+        float out;
+        if (!hold(sample, out))
             return false;
-        return mixHeld(toneHz);
+        return mix(out, toneHz);
+    }
+    // One sample in, and the one held back longest leaves unheard: its fine
+    // step, when complete, is silence. For a signal not yet there, at the
+    // cost of keeping the samples alone.
+    bool skip(float sample)
+    {
+        float out;
+        if (!hold(sample, out))
+            return false;
+        if (++fineCount < FineStep)
+            return false;
+        stream.push(Complex(0, 0));
+        fineCount = 0;
+        return true;
     }
     // The input has ended: the samples held back are mixed one by one.
-    bool holding() const { return !delayed.empty(); }
+    bool holding() const { return count > 0; }
     bool mixHeld(double toneHz)
     {
-        const bool stepped = mix(delayed.front(), toneHz);
-        delayed.pop_front();
-        return stepped;
+        const float out = ring[oldest];
+        oldest = oldest + 1 == ring.size() ? 0 : oldest + 1;
+        --count;
+        return mix(out, toneHz);
     }
 
     const FineStream &fine() const { return stream; }
@@ -91,6 +108,20 @@ private:
     // than any frame takes to be reported.
     static constexpr long long ToneHistoryEvery = 64;
     static constexpr std::size_t ToneHistoryKept = 4096;
+
+    // Keeps `sample`; once the ring is full, gives out the oldest.
+    bool hold(float sample, float &out)
+    {
+        if (count < ring.size()) {
+            ring[(oldest + count) % ring.size()] = sample;
+            ++count;
+            return false;
+        }
+        out = ring[oldest];
+        ring[oldest] = sample;
+        oldest = oldest + 1 == ring.size() ? 0 : oldest + 1;
+        return true;
+    }
 
     bool mix(float sample, double toneHz)
     {
@@ -115,8 +146,8 @@ private:
         return true;
     }
 
-    std::size_t held; // samples held back
-    std::deque<float> delayed;
+    std::vector<float> ring; // the samples held back, oldest at `oldest`
+    std::size_t oldest = 0, count = 0;
     std::complex<double> oscillator{1, 0}, rotation{1, 0};
     Complex fineSum{0, 0};
     int fineCount = 0;

@@ -29,6 +29,9 @@ constexpr double OtherOverMirror = 3;
 // must stand higher than the tone need: noise alone never reaches this,
 // a beacon at -12 dB stands about four times over its noise.
 constexpr double OtherRatio = 2.5;
+// The second signal is looked at every fourth spectrum (about 16 times a
+// second): it is held, not followed closely, and looking costs.
+constexpr int OtherEveryHops = 4;
 // Where the noise beside a tone is measured: close enough that the band's
 // slope does not matter, past the tone's own bins.
 constexpr double NoiseReachHz = 300;
@@ -200,7 +203,10 @@ void ToneFollower::followTone()
                 toneHz = localHz; // with nothing heard, the tone is held, not led off by the noise
         }
     }
-    followOther();
+    if (++hopsSinceOther >= OtherEveryHops) {
+        hopsSinceOther = 0;
+        followOther();
+    }
     const int bin = std::clamp(int(std::lround(toneHz / binHz())), lowBin, highBin);
     const double perSpectrum = noiseBeside(bin) / double(spectra.size());
     // A Hann-windowed bin holds sigma² times the window's energy (3N/8).

@@ -87,6 +87,7 @@ private:
     bool toneFound = false;
     double toneHz = 700;
     std::optional<double> otherHz;
+    int hopsSinceOther = 0;
 };
 
 } // namespace quenlar::cw
