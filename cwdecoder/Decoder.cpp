@@ -37,6 +37,8 @@ constexpr double ConfirmedFrames = 3;
 // known only once three seconds of spectra are summed, and the keying
 // from its very start is then still to be mixed.
 constexpr double SecondLookaheadSeconds = 3.5;
+// A second signal's frame is believed only at the speed of its keying.
+constexpr double SecondSpeedSlack = 0.2;
 
 double checkedRate(double rate)
 {
@@ -121,6 +123,9 @@ struct Decoder::Impl {
         }
         main->search.setMidFrameStart(true);
         second->search.setMidFrameStart(true);
+        // Another signal's keying is believed to be frames only where they
+        // are plain: random text beside the beacon gives weak fits.
+        second->search.setWeakFrames(false);
     }
 
     std::unique_ptr<Chain> makeChain(double lookaheadSeconds)
@@ -222,6 +227,18 @@ struct Decoder::Impl {
     void frameFound(Chain &c, const FoundFrame &found)
     {
         Frame frame = found.frame;
+        // Another signal's frame keyed at a speed its own keying does not
+        // have is that keying forced into the layout.
+        const double length = frame.endTime - frame.startTime;
+        if (&c == second.get() && c.speed.unit() > 0 && std::abs(found.unitSeconds / c.speed.unit() - 1) > SecondSpeedSlack)
+            return;
+        // Both chains may read one frame, where a signal is heard beside the
+        // other's tone: the second's is reported only where the first's
+        // has not been, and never keeps the first's from being reported.
+        if (&c == second.get())
+            for (const auto &[start, end] : reported)
+                if (std::min(end, frame.endTime) - std::max(start, frame.startTime) > 0.5 * length)
+                    return;
         // The tone at the frame's middle, not where it has gone since.
         frame.toneHz = c.mixer.toneAt((frame.startTime + frame.endTime) / 2, tone.hz());
         const double samplesPerTick = found.unitSeconds / TicksPerUnit * Rate;
@@ -237,17 +254,13 @@ struct Decoder::Impl {
             if (&c == second.get() && !mainLately) {
                 tone.swapWithOther();
                 std::swap(main, second);
+                main->search.setWeakFrames(true);
+                second->search.setWeakFrames(false);
                 secondHz = tone.other().value_or(secondHz);
             } else if (&c == main.get()) {
                 tone.confirm();
             }
         }
-        // Both chains may read one frame, where a signal is heard beside
-        // the other's tone: it is reported once.
-        const double length = frame.endTime - frame.startTime;
-        for (const auto &[start, end] : reported)
-            if (std::min(end, frame.endTime) - std::max(start, frame.startTime) > 0.5 * length)
-                return;
         if (!frame.partial) {
             reported.emplace_back(frame.startTime, frame.endTime);
             if (reported.size() > 8)

@@ -373,6 +373,7 @@ struct FrameSearch::Impl {
     long long boundary = 0; // boundaries seen; the evidence sum at 0 is 0
     double sum = 0;
     bool midFrame = false;
+    bool weakFrames = true;
 
     double candidateScore = Dead;
     long long candidateAt = -1;
@@ -836,7 +837,7 @@ struct FrameSearch::Impl {
         // margins of those that fit outweigh those that do not, and their
         // sum stands clear of what the layout forced onto noise makes (at
         // the wrong speed, or below any signal, such fits sum to 8 to 20).
-        const bool marginFits = acceptance == Acceptance::Margin && !enteredMidFrame
+        const bool marginFits = acceptance == Acceptance::Margin && weakFrames && !enteredMidFrame
             && result.fixedFit * 5 >= result.fixedCount * 3 && margin >= MarginShare * marginSize && margin >= MinMargin;
         if (!countFits && !marginFits)
             return false;
@@ -897,6 +898,11 @@ void FrameSearch::finish()
 void FrameSearch::setMidFrameStart(bool allowed)
 {
     d->midFrame = allowed;
+}
+
+void FrameSearch::setWeakFrames(bool allowed)
+{
+    d->weakFrames = allowed;
 }
 
 } // namespace quenlar::cw

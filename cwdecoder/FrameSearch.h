@@ -38,6 +38,10 @@ public:
     void finish();
     // While true, a frame may begin at any group, for input that starts inside a frame.
     void setMidFrameStart(bool allowed);
+    // While false, a frame is taken only where four in five of its known
+    // letters fit, however its margins sum: for keying not yet shown to be
+    // the beacon's.
+    void setWeakFrames(bool allowed);
 
 private:
     struct Impl;
