@@ -366,9 +366,11 @@ struct FrameSearch::Impl {
     // short input never pays for the whole ring.
     std::array<std::unique_ptr<std::uint8_t[]>, Ring / LengthBlockRows> rowBlocks;
     const std::size_t rowBytes = states.size() + std::size_t(choiceCount);
-    std::vector<double> sums;
-    std::vector<double> times;
-    std::vector<double> tickSeconds;
+    // Written at each boundary before anything reads them there, so not
+    // filled: only the first boundary's are set from the start.
+    std::unique_ptr<double[]> sums{new double[Ring]};
+    std::unique_ptr<double[]> times{new double[Ring]};
+    std::unique_ptr<double[]> tickSeconds{new double[Ring]};
 
     long long boundary = 0; // boundaries seen; the evidence sum at 0 is 0
     double sum = 0;
@@ -398,9 +400,7 @@ struct FrameSearch::Impl {
         now.assign(n + 1, DeadF);
         best.assign(n, DeadF);
         bestAt.assign(n, 0);
-        sums.assign(Ring, 0);
-        times.assign(Ring, 0);
-        tickSeconds.assign(Ring, 0);
+        sums[0] = times[0] = tickSeconds[0] = 0;
         enter(0);
     }
 

@@ -52,7 +52,8 @@ public:
     static constexpr double LookaheadSeconds = 0.5;
 
     explicit Mixer(double lookaheadSeconds = LookaheadSeconds)
-        : ring(std::max<std::size_t>(1, std::size_t(lookaheadSeconds * Rate)))
+        : size(std::max<std::size_t>(1, std::size_t(lookaheadSeconds * Rate)))
+        , ring(new float[size])
     {
     }
 
@@ -84,7 +85,7 @@ public:
     bool mixHeld(double toneHz)
     {
         const float out = ring[oldest];
-        oldest = oldest + 1 == ring.size() ? 0 : oldest + 1;
+        oldest = oldest + 1 == size ? 0 : oldest + 1;
         --count;
         return mix(out, toneHz);
     }
@@ -112,14 +113,14 @@ private:
     // Keeps `sample`; once the ring is full, gives out the oldest.
     bool hold(float sample, float &out)
     {
-        if (count < ring.size()) {
-            ring[(oldest + count) % ring.size()] = sample;
+        if (count < size) {
+            ring[(oldest + count) % size] = sample;
             ++count;
             return false;
         }
         out = ring[oldest];
         ring[oldest] = sample;
-        oldest = oldest + 1 == ring.size() ? 0 : oldest + 1;
+        oldest = oldest + 1 == size ? 0 : oldest + 1;
         return true;
     }
 
@@ -146,7 +147,10 @@ private:
         return true;
     }
 
-    std::vector<float> ring; // the samples held back, oldest at `oldest`
+    // The samples held back, oldest at `oldest`; each is written before it
+    // is read, so the ring is not filled.
+    std::size_t size;
+    std::unique_ptr<float[]> ring;
     std::size_t oldest = 0, count = 0;
     std::complex<double> oscillator{1, 0}, rotation{1, 0};
     Complex fineSum{0, 0};
