@@ -4,10 +4,11 @@
 #include "CwDecoderUnit10.h"
 #include "DashBoardUnit7.h"
 #include "DataSampUnit2.h"
-#include "FrameSource.h"
+#include "FrameHub.h"
 #include "FramesUnit11.h"
 #include "FreqPln2Unit5.h"
 #include "FreqPlnUnit4.h"
+#include "HandlerWiring.h"
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
 #include "QuenlarUnit1.h"
@@ -26,6 +27,16 @@ WindowSet::WindowSet()
     Form7 = new TForm7;
     Form8 = new TForm8;
     Form9 = new TForm9;
+
+    // "To Panel" in the CW Decoder and Frames windows goes to the main window.
+    FrameHub &hub = FrameHub::instance();
+    hub.setPanelTaker([](const PanelRequest &request) { Form1->takePanelRequest(request); });
+    // A decoder's text pasted or imported: its frames that do not go into the
+    // panel join the CW Decoder window's table, the window made if need be.
+    QObject::connect(&hub, &FrameHub::textFrames, Form1,
+        [](const std::vector<cw::Frame> &frames, const QString &source) {
+            guarded([&] { TForm10::instance()->addFrames(frames, source); });
+        });
 }
 
 template<typename Form> static void destroy(Form *&form)
@@ -50,7 +61,9 @@ WindowSet::~WindowSet()
     destroy(Form2);
     destroy(Form1);
     // The frames of this set's files and decodes go with it.
-    FrameSource::instance().startFrames({});
+    FrameHub &hub = FrameHub::instance();
+    hub.setPanelTaker({});
+    hub.reset();
 }
 
 void WindowSet::showMain()

@@ -29,4 +29,9 @@ template<typename Module> Module *loadModuleOnce(const char *name, const char *e
     return loaded;
 }
 
+class DecoderModule;
+// The CW decoder's engine (DecoderModule.h), loaded on the first call; null,
+// with the reason in whyNot, when it cannot be loaded.
+DecoderModule *decoderModule(QString *whyNot);
+
 } // namespace quenlar

@@ -2,7 +2,9 @@
 // The door to the frames plot: it is drawn with Qt Charts (and exported with
 // Qt SVG), which the program must not load at start-up, so it lives in a
 // module loaded on first use (see LazyModule.h). The Frames window shares
-// only this header with it.
+// only this header, and the curves it draws (PlotCurve.h), with it.
+
+#include "PlotCurve.h"
 
 #include <QByteArray>
 #include <QPointF>
@@ -15,30 +17,6 @@
 class QWidget;
 
 namespace quenlar {
-
-// What the horizontal axis counts.
-enum class PlotAxis {
-    FrameNumber,   // 1, 2, 3, ...
-    RecordingTime, // seconds from the start of a recording
-    ClockTime,     // milliseconds since 1970-01-01 UTC, shown in local time
-};
-
-// One quantity over the frames.
-struct PlotCurve {
-    QString name; // "Temperature of 10m Tx"
-    QString unit; // "Deg C"; curves of one unit share one vertical axis
-    // A state: held from one frame to the next, drawn as steps. Its levels
-    // name its values on its axis ({0, "OFF"}, {1, "ON"}); empty for a
-    // state shown as its number.
-    bool steps = false;
-    std::vector<std::pair<double, QString>> levels;
-    // The points, x ascending; a NaN y is a frame without a value, which
-    // breaks the line there. frame[i] is the frame number (1 = first) of
-    // point i, shown when the user points at it.
-    std::vector<double> x;
-    std::vector<double> y;
-    std::vector<int> frame;
-};
 
 class FramePlot {
 public:

@@ -7,9 +7,9 @@
 #include "SampleFrame.h"
 
 #include "AnswersUnit6.h"
-#include "FrameSource.h"
+#include "FrameHub.h"
 #include "FramesUnit11.h"
-#include "Output.h"
+#include "FrameRecord.h"
 #include "QuenlarUnit1.h"
 #include "ui_FramesUnit11.h"
 
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(cell(1, "Power Supply (Volts)"), QStringLiteral("20.50"));
 
         // Decoded frames arrive one at a time while the window is open.
-        FrameSource::instance().startFrames("pass.wav");
+        FrameHub::instance().startFrames("pass.wav");
         cw::Frame heard;
         heard.spacecraft = 13;
         heard.startTime = 75.25;
@@ -197,15 +197,15 @@ private slots:
                 heard.groups[size_t(n)].characters[size_t(c)].value =
                     (SampleCodes[n] + SampleReadings[n]).at(c).toLatin1();
         }
-        FrameSource::instance().addFrames({FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true}});
+        FrameHub::instance().addFrames({FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true}});
         QCOMPARE(Form11->frames.rowCount(), 1);
         QCOMPARE(cell(0, "Time"), QStringLiteral("1:15.3"));
         QCOMPARE(cell(0, "Spacecraft"), QStringLiteral("RS 13"));
         QCOMPARE(cell(0, "Problems"), QStringLiteral("Channel 5 (NI): missing"));
         // A time just short of a half tenth shows as the decoder shows it.
         heard.startTime = 1.04951;
-        FrameSource::instance().addFrames({FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true}});
-        QCOMPARE(cell(1, "Time"), QString::fromStdString(cw::cli::timeText(heard.startTime)));
+        FrameHub::instance().addFrames({FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true}});
+        QCOMPARE(cell(1, "Time"), QString::fromStdString(cw::recordingTimeText(heard.startTime)));
         QCOMPARE(cell(1, "Time"), QStringLiteral("0:01.0"));
     }
 

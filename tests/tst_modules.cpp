@@ -1,6 +1,7 @@
 // The sound, print, decoder and plot modules: found beside the program, and a clear reason
 // when they are not there, instead of a crash at the first play or print.
 #include "DecoderModule.h"
+#include "LazyModule.h"
 #include "PlotModule.h"
 #include "PrintModule.h"
 #include "SoundModule.h"

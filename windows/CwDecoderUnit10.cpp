@@ -1,15 +1,12 @@
 #include "CwDecoderUnit10.h"
 #include "ui_CwDecoderUnit10.h"
 
-#include "AudioInput.h"
-#include "CwDecodeJob.h"
-#include "DecoderModule.h"
 #include "Failure.h"
-#include "FrameSource.h"
+#include "FrameHub.h"
+#include "FrameRecord.h"
 #include "HandlerWiring.h"
-#include "Output.h"
+#include "LazyModule.h"
 #include "Platform.h"
-#include "QuenlarUnit1.h"
 #include "SafeSave.h"
 #include "WindowList.h"
 
@@ -28,8 +25,6 @@ using namespace quenlar;
 TForm10 *Form10 = nullptr;
 
 namespace {
-// A character closer than this to a frame's ends belongs to the frame.
-constexpr double FrameSlack = 0.3;
 // Free text remembered for a frame to take back: longer than the longest frame.
 constexpr double RecentSeconds = 180;
 
@@ -52,11 +47,6 @@ QTextCharFormat doubtfulFormat(const cw::FrameCharacter &character)
 QTextCharFormat formatOf(const cw::FrameCharacter &character)
 {
     return character.confidence < DoubtfulBelow ? doubtfulFormat(character) : plainFormat();
-}
-
-QString timeText(double seconds)
-{
-    return QString::fromStdString(cw::cli::timeText(seconds));
 }
 } // namespace
 
@@ -87,7 +77,7 @@ TForm10::TForm10(QWidget *parent)
         guarded([this, hz] {
             // A click takes the signal there: a held tone lets go for it.
             ui->ToneHold->setChecked(false);
-            steer([hz](CwEngine &engine) { engine.followToneNear(hz); });
+            FrameHub::instance().followToneNear(hz);
         });
     });
     onSignal(ui->ToneHold, &QCheckBox::toggled, this, [this] { holdTone(); });
@@ -100,12 +90,32 @@ TForm10::TForm10(QWidget *parent)
         if (ui->SpeedHold->isChecked())
             holdSpeed();
     });
+
+    // What the frames layer hears, shown as it comes.
+    FrameHub &hub = FrameHub::instance();
+    connect(&hub, &FrameHub::started, this, [this](const QString &name) {
+        guarded([this, name] {
+            m_recordingName = name;
+            clearShown();
+            frames.clear();
+        });
+    });
+    connect(&hub, &FrameHub::statusChanged, this, [this](const cw::Status &s) { guarded([&] { showStatus(s); }); });
+    connect(&hub, &FrameHub::spectrumLine, this,
+            [this](const cw::SpectrumLine &line) { guarded([&] { showSpectrum(line); }); });
+    connect(&hub, &FrameHub::textHeard, this, [this](const cw::TextCharacter &c) { guarded([&] { showText(c); }); });
+    connect(&hub, &FrameHub::frameFound, this, [this](const FoundFrame &found) { guarded([&] { showFrame(found); }); });
+    connect(&hub, &FrameHub::progressed, this,
+            [this](double done, double total) { guarded([=] { showProgress(done, total); }); });
+    connect(&hub, &FrameHub::decodeEnded, this,
+            [this](const QString &error, bool cancelled) { guarded([=] { decodeEnded(error, cancelled); }); });
+    connect(&hub, &FrameHub::listeningStopped, this,
+            [this](const QString &failure) { guarded([=] { listeningStopped(failure); }); });
 }
 
 TForm10::~TForm10()
 {
     StopListeningClick();
-    m_job.reset(); // cancels and waits for the decode
     unregisterWindow(this);
     delete ui;
 }
@@ -119,7 +129,12 @@ TForm10 *TForm10::instance()
 
 bool TForm10::decoding() const
 {
-    return m_decoding;
+    return FrameHub::instance().decoding();
+}
+
+bool TForm10::listening() const
+{
+    return FrameHub::instance().listening();
 }
 
 void TForm10::decodeRecording(const QString &path)
@@ -128,29 +143,11 @@ void TForm10::decodeRecording(const QString &path)
     DecoderModule *module = decoderModule(&whyNot);
     if (!module)
         fail(QStringLiteral("Cannot decode the recording \"%1\". %2").arg(path, whyNot));
-    m_job.reset();
-    m_decoding = false;
-    clearShown();
-    frames.clear();
-    m_recordingPath = QFileInfo(path).absoluteFilePath();
-    m_recordingName = QFileInfo(path).fileName();
-    FrameSource::instance().startFrames(m_recordingName);
-    m_job = std::make_unique<CwDecodeJob>(*module, path);
-    connect(m_job.get(), &CwDecodeJob::ready, this, [this] { guarded([this] { takeBatch(); }); },
-            Qt::QueuedConnection);
-    connect(m_job.get(), &CwDecodeJob::finished, this, [this] { guarded([this] { decodeFinished(); }); },
-            Qt::QueuedConnection);
-    // Settings the user holds apply from the recording's start.
-    if (ui->ToneHold->isChecked())
-        holdTone();
-    if (ui->SpeedHold->isChecked())
-        holdSpeed();
+    FrameHub::instance().decodeRecording(*module, path);
     ui->Progress->setRange(0, 1000);
     ui->Progress->setValue(0);
     ui->Progress->setFormat(QStringLiteral("%1: starting").arg(m_recordingName));
     ui->CancelDecode->setEnabled(true);
-    m_decoding = true;
-    m_job->start();
 }
 
 void TForm10::listen()
@@ -166,63 +163,27 @@ void TForm10::listen()
     if (!module)
         fail(QStringLiteral("Cannot listen. %1").arg(whyNot));
     std::unique_ptr<AudioInput> input = platform().openAudioInput(*chosen);
-
-    // What was shown before makes way, as for a new recording.
-    StopListeningClick();
-    m_job.reset();
-    m_decoding = false;
-    clearShown();
-    frames.clear();
-    m_recordingPath.clear();
-    m_recordingName = QStringLiteral("CW Decoder");
-    FrameSource::instance().startFrames(m_recordingName);
-
-    // The input delivers on this thread, and the engine reports inside
-    // process(): everything it hears is shown as it comes.
-    cw::Events events;
-    events.text = [this](const cw::TextCharacter &c) { showText(c); };
-    events.frame = [this](const cw::Frame &f) {
-        const FoundFrame found{f, QStringLiteral("CW Decoder"), QString(), platform().now(), true};
-        showFrame(found);
-        FrameSource::instance().addFrames({found});
-    };
-    events.status = [this](const cw::Status &status) { showStatus(status); };
-    events.spectrum = [this](const cw::SpectrumLine &line) { showSpectrum(line); };
-    m_liveEngine = module->makeEngine(input->sampleRate(), input->channels(), events);
-    liveEngine = m_liveEngine.get();
-    input->samples = [this](const float *samples, std::size_t count) {
-        guarded([&] { m_liveEngine->process(samples, count); });
-    };
-    input->failed = [this](const QString &message) {
-        StopListeningClick();
-        platform().showError(message);
-    };
-    m_input = std::move(input);
-    if (ui->ToneHold->isChecked())
-        holdTone();
-    if (ui->SpeedHold->isChecked())
-        holdSpeed();
+    FrameHub &hub = FrameHub::instance();
+    hub.listen(*module, std::move(input), [] { return platform().now(); });
     ui->Progress->setRange(0, 0);
-    ui->Progress->setFormat(QStringLiteral("Listening to %1").arg(m_input->description()));
+    ui->Progress->setFormat(QStringLiteral("Listening to %1").arg(hub.listeningTo()));
     ui->StopListening->show();
 }
 
 void TForm10::StopListeningClick()
 {
-    if (m_input) {
-        m_input->stop();
-        m_input.reset();
-    }
-    if (m_liveEngine) {
-        // What the input still held is decoded; a frame it cut is partial.
-        m_liveEngine->finish();
-        liveEngine = nullptr;
-        m_liveEngine.reset();
-        ui->Progress->setRange(0, 1000);
-        ui->Progress->setValue(0);
-        ui->Progress->setFormat(QString());
-    }
+    FrameHub::instance().stopListening();
     ui->StopListening->hide();
+}
+
+void TForm10::listeningStopped(const QString &failure)
+{
+    ui->Progress->setRange(0, 1000);
+    ui->Progress->setValue(0);
+    ui->Progress->setFormat(QString());
+    ui->StopListening->hide();
+    if (!failure.isEmpty())
+        platform().showError(failure);
 }
 
 void TForm10::closeEvent(QCloseEvent *event)
@@ -234,70 +195,41 @@ void TForm10::closeEvent(QCloseEvent *event)
 
 void TForm10::CancelDecodeClick()
 {
-    if (m_job)
-        m_job->cancel();
+    FrameHub::instance().cancelDecode();
 }
 
-void TForm10::takeBatch()
+void TForm10::showProgress(double done, double total)
 {
-    if (!m_job)
-        return;
-    CwDecodeJob::Batch batch = m_job->take();
-    if (batch.status)
-        showStatus(*batch.status);
-    for (const cw::SpectrumLine &line : batch.spectrum)
-        showSpectrum(line);
-    for (const cw::TextCharacter &c : batch.text)
-        showText(c);
-    std::vector<FoundFrame> found;
-    for (const cw::Frame &frame : batch.frames) {
-        found.push_back(FoundFrame{frame, m_recordingName, m_recordingPath, {}, true});
-        showFrame(found.back());
-    }
-    FrameSource::instance().addFrames(found);
-    if (batch.total > 0)
-        ui->Progress->setValue(int(std::lround(1000 * std::min(1.0, batch.done / batch.total))));
+    if (total > 0)
+        ui->Progress->setValue(int(std::lround(1000 * std::min(1.0, done / total))));
     ui->Progress->setFormat(QStringLiteral("%1: %2 of %3")
-                                .arg(m_recordingName, QString::fromStdString(cw::clockText(batch.done)),
-                                     QString::fromStdString(cw::clockText(batch.total))));
+                                .arg(m_recordingName, QString::fromStdString(cw::clockText(done)),
+                                     QString::fromStdString(cw::clockText(total))));
 }
 
-void TForm10::decodeFinished()
+void TForm10::decodeEnded(const QString &error, bool cancelled)
 {
-    takeBatch();
-    m_decoding = false;
     ui->CancelDecode->setEnabled(false);
-    const QString error = m_job->error();
     if (!error.isEmpty()) {
         ui->Progress->setFormat(QStringLiteral("%1: not decoded").arg(m_recordingName));
-        fail(QStringLiteral("Cannot decode the recording \"%1\": %2.").arg(m_recordingPath, error));
+        fail(QStringLiteral("Cannot decode the recording \"%1\": %2.").arg(FrameHub::instance().recordingPath(), error));
     }
-    if (m_job->cancelled())
+    if (cancelled)
         ui->Progress->setFormat(ui->Progress->format() + QStringLiteral(", cancelled"));
     else
         ui->Progress->setValue(1000);
 }
 
-void TForm10::steer(std::function<void(CwEngine &)> command)
-{
-    if (liveEngine)
-        command(*liveEngine);
-    else if (m_job && m_job->running())
-        m_job->steer(std::move(command));
-}
-
 void TForm10::holdTone()
 {
-    const std::optional<double> hz =
-        ui->ToneHold->isChecked() ? std::optional<double>(ui->ToneHz->value()) : std::nullopt;
-    steer([hz](CwEngine &engine) { engine.setTone(hz); });
+    FrameHub::instance().holdTone(ui->ToneHold->isChecked() ? std::optional<double>(ui->ToneHz->value())
+                                                            : std::nullopt);
 }
 
 void TForm10::holdSpeed()
 {
-    const std::optional<double> wpm =
-        ui->SpeedHold->isChecked() ? std::optional<double>(ui->SpeedWpm->value()) : std::nullopt;
-    steer([wpm](CwEngine &engine) { engine.setSpeed(wpm); });
+    FrameHub::instance().holdSpeed(ui->SpeedHold->isChecked() ? std::optional<double>(ui->SpeedWpm->value())
+                                                              : std::nullopt);
 }
 
 void TForm10::clearShown()
@@ -371,11 +303,11 @@ void TForm10::showFrame(const FoundFrame &found)
     std::vector<cw::TextCharacter> after;
     if (found.timed) {
         auto first = m_recent.begin();
-        while (first != m_recent.end() && first->character.time < frame.startTime - FrameSlack)
+        while (first != m_recent.end() && first->character.time < frame.startTime - cw::FrameSlack)
             ++first;
         if (first != m_recent.end()) {
             for (auto it = first; it != m_recent.end(); ++it) {
-                if (it->character.time > frame.endTime + FrameSlack)
+                if (it->character.time > frame.endTime + cw::FrameSlack)
                     after.push_back(it->character);
                 if (it->character.value != ' ' && it->character.confidence < DoubtfulBelow)
                     --m_doubtful;
@@ -396,13 +328,11 @@ void TForm10::showFrame(const FoundFrame &found)
     cursor.setBlockFormat(block);
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
-    const QString when = found.heardAt.isValid() ? found.heardAt.toString(QStringLiteral("HH:mm:ss"))
-                         : found.timed           ? timeText(frame.startTime)
-                                                 : found.source;
+    const QString when = found.heardAt.isValid() || found.timed ? timeText(found) : found.source;
     cursor.insertText(QStringLiteral("%1 at %2: ")
                           .arg(frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame"), when),
                       heading);
-    const QString call = frame.spacecraft == 13 ? QStringLiteral("rs13") : QStringLiteral("rs12");
+    const QString call = QString::fromLatin1(cw::callOf(frame.spacecraft).data(), 4);
     cursor.insertText(call, plainFormat());
     for (const cw::FrameGroup &group : frame.groups) {
         cursor.insertText(QStringLiteral(" "), plainFormat());
@@ -476,16 +406,16 @@ void TForm10::ToPanelClick()
     const FoundFrame &found = all[std::size_t(row)];
     if (found.frame.partial)
         fail(QStringLiteral("This frame was cut off, so it cannot go into the panel whole."));
-    Form1->frameToPanel(found.frame, found.source, found.sourcePath);
+    FrameHub::instance().toPanel(PanelRequest{recordText(found), found.source, found.sourcePath, false, false});
 }
 
 void TForm10::SaveFramesClick()
 {
-    std::string records;
+    QByteArray records;
     for (const FoundFrame &found : frames.frames())
         if (!found.frame.partial)
-            records += cw::cli::telemetryRecord(found.frame, found.source.toStdString());
-    if (records.empty())
+            records += recordText(found);
+    if (records.isEmpty())
         fail(QStringLiteral("There is no whole frame to save."));
     FileDialogSettings settings;
     settings.title = QStringLiteral("Save the Frames as a Telemetry File. *.txt");
@@ -493,11 +423,12 @@ void TForm10::SaveFramesClick()
     settings.defaultSuffix = QStringLiteral("txt");
     settings.fileName = m_recordingName.isEmpty() ? QStringLiteral("frames.txt")
                                                   : QFileInfo(m_recordingName).completeBaseName() + QStringLiteral(".txt");
-    if (!m_recordingPath.isEmpty())
-        settings.directory = QFileInfo(m_recordingPath).absolutePath();
+    const QString recordingPath = FrameHub::instance().recordingPath();
+    if (!recordingPath.isEmpty())
+        settings.directory = QFileInfo(recordingPath).absolutePath();
     const std::optional<QString> path = platform().saveFileName(this, settings);
     if (!path)
         return;
-    if (const auto reason = saveFileSafely(*path, QByteArray::fromStdString(records)))
+    if (const auto reason = saveFileSafely(*path, records))
         fail(QStringLiteral("Cannot save \"%1\". %2").arg(*path, *reason));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// TForm10, "CW Decoder": decodes a recording (or, live, an audio input) and
-// shows what it heard: a waterfall, the text, and a table of the frames
-// found, each of which can go into the main window's panel or into a
-// telemetry file. Made on first use, not at start-up.
+// TForm10, "CW Decoder": shows what the decoder hears in a recording or,
+// live, an audio input (the decoding itself is the frames layer's FrameHub):
+// a waterfall, the text, and a table of the frames found, each of which can
+// go into the main window's panel or into a telemetry file. Made on first
+// use, not at start-up.
 
 #include "CwFrameTable.h"
 #include "Decoder.h"
@@ -10,18 +11,10 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <vector>
 
 namespace Ui {
 class TForm10;
-}
-
-namespace quenlar {
-class AudioInput;
-class CwDecodeJob;
-class CwEngine;
 }
 
 class TForm10 : public QWidget {
@@ -44,7 +37,7 @@ public:
     // the window closes.
     void listen();
     void StopListeningClick(); // "Stop"
-    bool listening() const { return bool(m_input); }
+    bool listening() const;
     // From the start of a recording's decode until the window has shown its end.
     bool decoding() const;
 
@@ -61,28 +54,21 @@ public:
     void showStatus(const quenlar::cw::Status &status);
     void showSpectrum(const quenlar::cw::SpectrumLine &line);
 
-    // The decoder listening live, when one is: steered directly, on this thread.
-    quenlar::CwEngine *liveEngine = nullptr;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void clearShown();
-    void takeBatch();
-    void decodeFinished();
-    void steer(std::function<void(quenlar::CwEngine &)> command);
+    void showProgress(double done, double total);
+    void decodeEnded(const QString &error, bool cancelled);
+    void listeningStopped(const QString &failure);
     void holdTone();
     void holdSpeed();
     void appendFree(const quenlar::cw::TextCharacter &character);
     void describeDoubts();
 
-    std::unique_ptr<quenlar::CwDecodeJob> m_job;
-    std::unique_ptr<quenlar::AudioInput> m_input;
-    std::unique_ptr<quenlar::CwEngine> m_liveEngine;
-    bool m_decoding = false;
-    QString m_recordingPath;
+    // What is decoded now: the recording's name, "CW Decoder" live.
     QString m_recordingName;
     double m_tone = 0;
     // Free text shown lately, with where each character sits in the text,

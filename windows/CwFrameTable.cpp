@@ -1,7 +1,6 @@
 #include "CwFrameTable.h"
 
 #include "DecoderText.h"
-#include "Output.h"
 
 #include <QBrush>
 #include <QColor>
@@ -81,9 +80,7 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (column) {
         case TimeColumn:
-            if (found.heardAt.isValid())
-                return found.heardAt.toString(QStringLiteral("HH:mm:ss"));
-            return found.timed ? QString::fromStdString(cw::cli::timeText(found.frame.startTime)) : QString();
+            return timeText(found);
         case SpacecraftColumn:
             return QStringLiteral("RS %1%2")
                 .arg(found.frame.spacecraft == 13 ? 13 : 12)

@@ -2,22 +2,13 @@
 // The CW Decoder window's table of frames: one row a frame, with where it
 // came from. A model for a view, so that thousands of frames cost no widget.
 
-#include "Decoder.h"
+#include "FoundFrame.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QString>
 #include <vector>
 
 namespace quenlar {
-
-struct FoundFrame {
-    cw::Frame frame;
-    QString source;     // the recording's name without its folder, "CW Decoder", ...
-    QString sourcePath; // the recording's full path; empty when there is no file
-    QDateTime heardAt;  // the clock time when heard live; invalid for a recording
-    bool timed = true;  // false where the frame has no time (pasted text)
-};
 
 // A character the decoder is less sure of than this is shown as doubtful.
 constexpr float DoubtfulBelow = 0.5f;

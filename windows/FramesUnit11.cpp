@@ -2,10 +2,10 @@
 #include "ui_FramesUnit11.h"
 
 #include "Failure.h"
-#include "FrameSource.h"
+#include "FrameHub.h"
 #include "HandlerWiring.h"
 #include "Platform.h"
-#include "QuenlarUnit1.h"
+#include "PlotCurves.h"
 #include "SafeSave.h"
 #include "WindowList.h"
 
@@ -14,40 +14,16 @@
 #include <QHeaderView>
 #include <QListWidgetItem>
 #include <QStandardItemModel>
-#include <QThread>
 #include <QTimer>
-#include <algorithm>
-#include <atomic>
-#include <numeric>
 
 using namespace quenlar;
 
 TForm11 *Form11 = nullptr;
 
 namespace {
-// The quantity plotted when the window first opens.
-const QString FirstPlotted = QStringLiteral("Power Supply (Volts)");
 // Rows the column widths are fitted to: enough to be right, few enough to be quick.
 constexpr int RowsFitted = 64;
 } // namespace
-
-// A file's frames read off the GUI thread. The thread writes `series` and
-// `error` only; the window reads them once the thread has finished.
-struct TForm11::Load {
-    quint64 serial = 0; // which reading this is: a replaced one's end is not shown
-    std::atomic<bool> cancelled{false};
-    std::atomic<int> permille{0};
-    telemetry::FrameSeries series;
-    QString error;
-    std::unique_ptr<QThread> thread;
-
-    ~Load()
-    {
-        cancelled = true;
-        if (thread)
-            thread->wait();
-    }
-};
 
 TForm11::TForm11(QWidget *parent)
     : QWidget(parent)
@@ -75,7 +51,7 @@ TForm11::TForm11(QWidget *parent)
             continue;
         auto *item = new QListWidgetItem(columns[i].title(), ui->Quantities);
         item->setData(Qt::UserRole, int(i));
-        item->setCheckState(columns[i].title() == FirstPlotted ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(int(i) == firstPlottedColumn() ? Qt::Checked : Qt::Unchecked);
     }
 
     QString whyNot;
@@ -101,13 +77,20 @@ TForm11::TForm11(QWidget *parent)
     onSignal(ui->Quantities, &QListWidget::itemChanged, this, [this] { replot(); });
     onSignal(ui->PlotOver, &QComboBox::currentIndexChanged, this, [this] { replot(); });
 
-    FrameSource &source = FrameSource::instance();
-    connect(&source, &FrameSource::replaced, this, [this] {
+    m_loadTicker = new QTimer(this);
+    m_loadTicker->setInterval(100);
+    connect(m_loadTicker, &QTimer::timeout, this, [this] {
+        if (m_load)
+            ui->LoadProgress->setValue(m_load->permille());
+    });
+
+    FrameHub &hub = FrameHub::instance();
+    connect(&hub, &FrameHub::replaced, this, [this] {
         m_stale = true;
         if (isVisible())
             guarded([this] { followSource(); });
     });
-    connect(&source, &FrameSource::framesAdded, this, [this] { guarded([this] { takeAdded(); }); });
+    connect(&hub, &FrameHub::framesAdded, this, [this] { guarded([this] { takeAdded(); }); });
 }
 
 TForm11::~TForm11()
@@ -138,13 +121,13 @@ void TForm11::followSource()
 {
     m_stale = false;
     m_load.reset();
+    m_loadTicker->stop();
     ui->LoadProgress->hide();
     ui->CancelLoad->hide();
-    const FrameSource &source = FrameSource::instance();
-    if (!source.isFile()) {
+    const FrameHub &hub = FrameHub::instance();
+    if (!hub.isFile()) {
         telemetry::FrameSeries series;
-        for (const FoundFrame &found : source.frames())
-            series.append(FrameSource::recordOf(found), FrameSource::timeOf(found), found.source);
+        appendFrames(series, hub.frames());
         frames.setSeries(std::move(series));
         showCount();
         replot();
@@ -152,60 +135,44 @@ void TForm11::followSource()
     }
 
     frames.setSeries({});
-    ui->SourceLabel->setText(QStringLiteral("Reading the frames of %1…").arg(source.name()));
+    ui->SourceLabel->setText(QStringLiteral("Reading the frames of %1…").arg(hub.name()));
     ui->LoadProgress->setValue(0);
     ui->LoadProgress->show();
     ui->CancelLoad->show();
-
-    m_load = std::make_unique<Load>();
-    Load *load = m_load.get();
-    load->serial = ++m_loads;
-    load->thread.reset(QThread::create([load, bytes = source.fileBytes(), name = source.name()] {
-        try {
-            load->series = telemetry::FrameSeries::fromFile(bytes, name, [load](double done) {
-                load->permille = int(done * 1000);
-                return !load->cancelled;
-            });
-        } catch (const std::exception &e) {
-            load->error = QString::fromLocal8Bit(e.what());
-        }
-    }));
-    connect(
-        load->thread.get(), &QThread::finished, this,
-        [this, serial = load->serial] { guarded([this, serial] { loadFinished(serial); }); }, Qt::QueuedConnection);
-    auto *ticker = new QTimer(load->thread.get());
-    connect(ticker, &QTimer::timeout, this, [this, load] { ui->LoadProgress->setValue(load->permille); });
-    ticker->start(100);
-    load->thread->start();
+    m_load = std::make_unique<SeriesLoad>(hub.fileBytes(), hub.name());
+    SeriesLoad *load = m_load.get();
+    connect(load, &SeriesLoad::finished, this, [this, load] { guarded([this, load] { loadFinished(load); }); });
+    m_loadTicker->start();
 }
 
-void TForm11::loadFinished(quint64 serial)
+void TForm11::loadFinished(SeriesLoad *load)
 {
-    if (!m_load || m_load->serial != serial)
+    if (m_load.get() != load)
         return; // an earlier reading, replaced since
-    std::unique_ptr<Load> done = std::move(m_load);
-    done->thread->wait();
+    const std::unique_ptr<SeriesLoad> done = std::move(m_load);
+    m_loadTicker->stop();
     ui->LoadProgress->hide();
     ui->CancelLoad->hide();
-    if (!done->error.isEmpty()) {
+    telemetry::FrameSeries series = done->takeSeries();
+    if (!done->error().isEmpty()) {
         showCount();
-        fail(QStringLiteral("Cannot show the frames of %1: %2").arg(FrameSource::instance().name(), done->error));
+        fail(QStringLiteral("Cannot show the frames of %1: %2").arg(FrameHub::instance().name(), done->error()));
     }
-    frames.setSeries(std::move(done->series));
+    frames.setSeries(std::move(series));
     ui->FramesTable->resizeColumnsToContents();
-    showCount(done->cancelled ? QStringLiteral(" (stopped before the end of the file)") : QString());
+    showCount(done->cancelled() ? QStringLiteral(" (stopped before the end of the file)") : QString());
     replot();
 }
 
 void TForm11::takeAdded()
 {
-    const FrameSource &source = FrameSource::instance();
-    if (m_stale || source.isFile())
+    const FrameHub &hub = FrameHub::instance();
+    if (m_stale || hub.isFile())
         return;
     // Frames come a few at a time, while a recording decodes or live.
-    for (int i = frames.series().size(); i < int(source.frames().size()); ++i) {
-        const FoundFrame &found = source.frames()[size_t(i)];
-        frames.append(FrameSource::recordOf(found), FrameSource::timeOf(found), found.source);
+    for (std::size_t i = std::size_t(frames.series().size()); i < hub.frames().size(); ++i) {
+        const FoundFrame &found = hub.frames()[i];
+        frames.append(recordOf(found), timeOf(found), found.source);
     }
     showCount();
     if (isVisible())
@@ -214,103 +181,35 @@ void TForm11::takeAdded()
 
 void TForm11::showCount(const QString &note)
 {
-    const FrameSource &source = FrameSource::instance();
+    const FrameHub &hub = FrameHub::instance();
     const int count = frames.rowCount();
-    if (source.name().isEmpty() && count == 0) {
+    if (hub.name().isEmpty() && count == 0) {
         ui->SourceLabel->setText(QStringLiteral("No frames yet: read a telemetry file, or decode a recording."));
         return;
     }
     ui->SourceLabel->setText(QStringLiteral("%1: %2 %3%4")
-                                 .arg(source.name(), QLocale().toString(count),
+                                 .arg(hub.name(), QLocale().toString(count),
                                      count == 1 ? QStringLiteral("frame") : QStringLiteral("frames"), note));
     // Only frame numbers when no frame tells its time.
-    bool timed = false;
-    for (int i = 0; i < count && !timed; ++i)
-        timed = frames.series().time(i).kind != telemetry::FrameTime::None;
+    const bool timed = anyTimed(frames.series());
     if (auto *model = qobject_cast<QStandardItemModel *>(ui->PlotOver->model()))
         model->item(1)->setEnabled(timed);
     if (!timed && ui->PlotOver->currentIndex() == 1)
         ui->PlotOver->setCurrentIndex(0);
 }
 
-PlotAxis TForm11::plotAxis() const
-{
-    if (ui->PlotOver->currentIndex() == 0)
-        return PlotAxis::FrameNumber;
-    // The kind of time the first timed frame has; frames timed otherwise are left out.
-    const telemetry::FrameSeries &series = frames.series();
-    for (int i = 0; i < series.size(); ++i) {
-        const telemetry::FrameTime t = series.time(i);
-        if (t.kind == telemetry::FrameTime::Clock)
-            return PlotAxis::ClockTime;
-        if (t.kind == telemetry::FrameTime::Recording)
-            return PlotAxis::RecordingTime;
-    }
-    return PlotAxis::FrameNumber;
-}
-
 void TForm11::replot()
 {
     if (!m_plot)
         return;
-    const telemetry::FrameSeries &series = frames.series();
-    const PlotAxis axis = plotAxis();
-    const telemetry::FrameTime::Kind kind =
-        axis == PlotAxis::ClockTime ? telemetry::FrameTime::Clock : telemetry::FrameTime::Recording;
-
-    // The frames in the order of the axis: by number, or by time when a
-    // file's records are not in time order.
-    std::vector<int> order;
-    std::vector<double> x;
-    order.reserve(size_t(series.size()));
-    x.reserve(size_t(series.size()));
-    for (int i = 0; i < series.size(); ++i) {
-        if (axis == PlotAxis::FrameNumber) {
-            order.push_back(i);
-            x.push_back(i + 1);
-            continue;
-        }
-        const telemetry::FrameTime t = series.time(i);
-        if (t.kind != kind)
-            continue;
-        order.push_back(i);
-        x.push_back(kind == telemetry::FrameTime::Clock ? double(t.ms) : double(t.ms) / 1000);
-    }
-    if (!std::is_sorted(x.begin(), x.end())) {
-        std::vector<size_t> by(order.size());
-        std::iota(by.begin(), by.end(), size_t(0));
-        std::stable_sort(by.begin(), by.end(), [&x](size_t a, size_t b) { return x[a] < x[b]; });
-        std::vector<int> sortedOrder(order.size());
-        std::vector<double> sortedX(x.size());
-        for (size_t i = 0; i < by.size(); ++i) {
-            sortedOrder[i] = order[by[i]];
-            sortedX[i] = x[by[i]];
-        }
-        order.swap(sortedOrder);
-        x.swap(sortedX);
-    }
-
-    std::vector<PlotCurve> curves;
+    std::vector<int> columns;
     for (int row = 0; row < ui->Quantities->count(); ++row) {
         const QListWidgetItem *item = ui->Quantities->item(row);
-        if (item->checkState() != Qt::Checked)
-            continue;
-        const telemetry::FrameColumn &column = telemetry::frameColumns()[size_t(item->data(Qt::UserRole).toInt())];
-        PlotCurve curve;
-        curve.name = column.name;
-        curve.unit = column.unit;
-        curve.steps = column.steps;
-        curve.levels = column.levels;
-        curve.x = x;
-        curve.y.reserve(order.size());
-        curve.frame.reserve(order.size());
-        for (int i : order) {
-            curve.y.push_back(series.number(i, column));
-            curve.frame.push_back(i + 1);
-        }
-        curves.push_back(std::move(curve));
+        if (item->checkState() == Qt::Checked)
+            columns.push_back(item->data(Qt::UserRole).toInt());
     }
-    m_plot->setCurves(std::move(curves), axis);
+    const PlotAxis axis = ui->PlotOver->currentIndex() == 0 ? PlotAxis::FrameNumber : timeAxis(frames.series());
+    m_plot->setCurves(plotCurves(frames.series(), axis, columns), axis);
 }
 
 void TForm11::ToPanelClick()
@@ -319,24 +218,24 @@ void TForm11::ToPanelClick()
     if (chosen.isEmpty())
         fail(QStringLiteral("Choose a frame in the table first."));
     const int row = chosen.first().row();
-    const FrameSource &source = FrameSource::instance();
-    if (source.isFile()) {
-        if (!Form1->recordToPanel(frames.series().recordBytes(row), source.filePath()))
-            return; // refused as "Read" refuses it, with its beep and window
+    const FrameHub &hub = FrameHub::instance();
+    // Into the panel, then converted.
+    if (hub.isFile()) {
+        // Refused as "Read" refuses it, with its beep and window.
+        hub.toPanel(PanelRequest{frames.series().recordBytes(row), hub.name(), hub.filePath(), true, true});
     } else {
-        const FoundFrame &found = source.frames().at(size_t(row));
+        const FoundFrame &found = hub.frames().at(size_t(row));
         if (found.frame.partial)
             fail(QStringLiteral("This frame was cut off, so it cannot go into the panel whole."));
-        Form1->frameToPanel(found.frame, found.source, found.sourcePath);
+        hub.toPanel(PanelRequest{recordText(found), found.source, found.sourcePath, false, true});
     }
-    Form1->Button2Click();
 }
 
 void TForm11::ExportCsvClick()
 {
     if (frames.rowCount() == 0)
         fail(QStringLiteral("There are no frames to export."));
-    const FrameSource &source = FrameSource::instance();
+    const FrameHub &source = FrameHub::instance();
     FileDialogSettings settings;
     settings.title = QStringLiteral("Export the Frames as CSV");
     settings.filter = QStringLiteral("CSV Files (*.csv);;All Files (*)");
@@ -358,7 +257,7 @@ void TForm11::ExportPlotClick()
     settings.title = QStringLiteral("Export the Plot");
     settings.filter = QStringLiteral("PNG Image (*.png);;SVG Image (*.svg)");
     settings.defaultSuffix = QStringLiteral("png");
-    settings.fileName = QFileInfo(FrameSource::instance().name()).completeBaseName() + QStringLiteral(".png");
+    settings.fileName = QFileInfo(FrameHub::instance().name()).completeBaseName() + QStringLiteral(".png");
     settings.directory = QDir::homePath();
     const std::optional<QString> path = platform().saveFileName(this, settings);
     if (!path)
@@ -380,7 +279,7 @@ void TForm11::ResetZoomClick()
 void TForm11::CancelLoadClick()
 {
     if (m_load)
-        m_load->cancelled = true;
+        m_load->cancel();
 }
 
 void TForm11::CloseButtonClick()

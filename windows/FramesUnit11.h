@@ -6,8 +6,11 @@
 
 #include "FramesTableModel.h"
 #include "PlotModule.h"
+#include "SeriesLoad.h"
 
 #include <QWidget>
+
+class QTimer;
 #include <memory>
 
 namespace Ui {
@@ -45,16 +48,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct Load;
     void followSource();
     void takeAdded();
-    void loadFinished(quint64 serial);
+    void loadFinished(quenlar::SeriesLoad *load);
     void showCount(const QString &note = {});
-    quenlar::PlotAxis plotAxis() const;
 
     std::unique_ptr<quenlar::FramePlot> m_plot;
-    std::unique_ptr<Load> m_load;
-    quint64 m_loads = 0; // readings started
+    std::unique_ptr<quenlar::SeriesLoad> m_load;
+    QTimer *m_loadTicker = nullptr;
     bool m_stale = true; // the source changed while the window was hidden
 };
 

@@ -4,7 +4,7 @@
 
 #include "DataSampUnit2.h"
 #include "Failure.h"
-#include "FrameSource.h"
+#include "FrameHub.h"
 #include "FramesUnit11.h"
 #include "FreqPlnUnit4.h"
 #include "HandlerWiring.h"
@@ -319,7 +319,7 @@ void TForm1::Button3Click()
     if (!takeRead(read, path))
         return;
     if (read.outcome == telemetry::ReadResult::Outcome::Read)
-        quenlar::FrameSource::instance().takeFile(bytes, lastReadFile);
+        quenlar::FrameHub::instance().takeFile(bytes, lastReadFile);
     if (readFailed)
         quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
 }

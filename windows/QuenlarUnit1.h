@@ -9,8 +9,8 @@
 #include <QMainWindow>
 #include <array>
 
-namespace quenlar::cw {
-struct Frame;
+namespace quenlar {
+struct PanelRequest;
 }
 namespace telemetry {
 struct ReadResult;
@@ -74,15 +74,13 @@ public:
     void PasteFrame1Click();        // "Paste Frame": a decoder's text from the clipboard
     void ImportDecoderText1Click(); // "Import Decoder Text...": the same from a text file
 
-    // Writes a decoded frame into the panel exactly as "Read" writes a record
-    // of it, with `source` as the source caption and the Dashboard's file
-    // name; the file date follows `sourcePath` (the clock when empty). Then
-    // brings this window to the front.
-    void frameToPanel(const quenlar::cw::Frame &frame, const QString &source, const QString &sourcePath);
-    // Writes one record of the telemetry file at `path` into the panel as
-    // "Read" writes it, refusing it as "Read" would (beep, Read Error
-    // window, false).
-    bool recordToPanel(const QByteArray &record, const QString &path);
+    // "To Panel" of the CW Decoder and Frames windows: a decoded frame's
+    // record goes into the panel exactly as "Read" writes it, with its source
+    // as the source caption and the Dashboard's file name, the file date
+    // following its path (the clock when it has none), and this window comes
+    // to the front; a record of a telemetry file is refused as "Read" refuses
+    // it (beep, Read Error window). Then the conversion runs, when asked.
+    void takePanelRequest(const quenlar::PanelRequest &request);
 
     // The panel's change handlers, wired to the fields' signals in
     // wireHandlers(). Edit1Change ... Edit16Change and ComboBox1Change ...
@@ -133,6 +131,8 @@ private:
     void readError();
     // What "Read" does with the outcome of reading `path`; false when refused.
     bool takeRead(const telemetry::ReadResult &read, const QString &path);
+    // One record of the telemetry file at `path` as "Read" writes it.
+    bool recordToPanel(const QByteArray &record, const QString &path);
     // What "Read" writes for a record that passed, naming its source.
     void writeRecord(const telemetry::ReadResult &read, const QString &sourceName);
     // Puts the frames of a decoder's text into the panel (the last complete

@@ -1,12 +1,11 @@
 // The main window's Decode menu: a recording or an audio input into the CW
-// Decoder window, and a decoded frame into the panel.
+// Decoder window; and a frame those windows send into the panel.
 #include "QuenlarUnit1.h"
 #include "ui_QuenlarUnit1.h"
 
 #include "CwDecoderUnit10.h"
-#include "Decoder.h"
 #include "Failure.h"
-#include "Output.h"
+#include "FrameHub.h"
 #include "PanelRecord.h"
 #include "Platform.h"
 #include "WindowList.h"
@@ -34,18 +33,23 @@ void TForm1::Listen1Click()
     window->listen();
 }
 
-void TForm1::frameToPanel(const quenlar::cw::Frame &frame, const QString &source, const QString &sourcePath)
+void TForm1::takePanelRequest(const quenlar::PanelRequest &request)
 {
-    // The frame goes through the reader's own rules as the record "Read"
-    // would find in a file: whatever Read writes, this writes.
-    const std::string record = quenlar::cw::cli::telemetryRecord(frame, source.toStdString());
-    const telemetry::ReadResult read =
-        telemetry::readForPanel(QByteArray::fromStdString(record), conversion.SatelliteNumber);
-    if (read.outcome != telemetry::ReadResult::Outcome::Read)
-        quenlar::fail(QStringLiteral("The frame names no known spacecraft."));
-    writeRecord(read, source);
-    lastReadFile = sourcePath.isEmpty() ? QString() : QFileInfo(sourcePath).absoluteFilePath();
-    // A live frame has no file to date: the Dashboard shows when it came.
-    pastedAt = sourcePath.isEmpty() ? quenlar::platform().now() : QDateTime();
-    quenlar::showWindow(this);
+    if (request.fromFile) {
+        if (!recordToPanel(request.record, request.sourcePath))
+            return; // refused as "Read" refuses it
+    } else {
+        // The frame goes through the reader's own rules as the record "Read"
+        // would find in a file: whatever Read writes, this writes.
+        const telemetry::ReadResult read = telemetry::readForPanel(request.record, conversion.SatelliteNumber);
+        if (read.outcome != telemetry::ReadResult::Outcome::Read)
+            quenlar::fail(QStringLiteral("The frame names no known spacecraft."));
+        writeRecord(read, request.source);
+        lastReadFile = request.sourcePath.isEmpty() ? QString() : QFileInfo(request.sourcePath).absoluteFilePath();
+        // A live frame has no file to date: the Dashboard shows when it came.
+        pastedAt = request.sourcePath.isEmpty() ? quenlar::platform().now() : QDateTime();
+        quenlar::showWindow(this);
+    }
+    if (request.convert)
+        Button2Click();
 }

@@ -3,14 +3,13 @@
 #include "QuenlarUnit1.h"
 #include "ui_QuenlarUnit1.h"
 
-#include "CwDecoderUnit10.h"
 #include "DashBoardUnit7.h"
 #include "ui_DashBoardUnit7.h"
 
 #include "DecoderText.h"
 #include "Failure.h"
 #include "FileDialog.h"
-#include "FrameSource.h"
+#include "FrameHub.h"
 #include "Platform.h"
 #include "TelemetryFile.h"
 
@@ -21,14 +20,6 @@
 #include <vector>
 
 namespace {
-
-// The frames of the text that do not go into the panel, for the CW Decoder
-// window's frame table.
-void sendToDecoderWindow(const std::vector<quenlar::cw::Frame> &frames, const QString &source)
-{
-    if (!frames.empty())
-        TForm10::instance()->addFrames(frames, source);
-}
 
 QString groupText(const quenlar::cw::FrameGroup &group, int from, int count)
 {
@@ -78,19 +69,12 @@ bool TForm1::takeDecoderText(const QByteArray &text, const QString &source, cons
         quenlar::cw::framesInText(std::string_view(text.constData(), std::size_t(text.size())));
     const int last = quenlar::cw::lastCompleteFrame(frames);
 
-    std::vector<quenlar::cw::Frame> others;
-    for (int i = 0; i < int(frames.size()); ++i)
-        if (i != last)
-            others.push_back(frames[std::size_t(i)].frame);
-    // Every frame of the text, the one for the panel too, for the Frames window.
-    if (!frames.empty()) {
-        std::vector<quenlar::FoundFrame> all;
-        for (const quenlar::cw::TextFrame &found : frames)
-            all.push_back(quenlar::FoundFrame{found.frame, source, QString(), {}, false});
-        quenlar::FrameSource::instance().startFrames(source, std::move(all));
-    }
-    if (!others.empty())
-        sendToDecoderWindow(others, source);
+    // Every frame of the text for the Frames window; those that do not go
+    // into the panel for the CW Decoder window's table too.
+    std::vector<quenlar::cw::Frame> found;
+    for (const quenlar::cw::TextFrame &frame : frames)
+        found.push_back(frame.frame);
+    quenlar::FrameHub::instance().takeTextFrames(found, last, source);
 
     if (last < 0) {
         quenlar::platform().showMessage(frames.empty()

@@ -11,22 +11,9 @@ namespace quenlar::cw::cli {
 
 namespace {
 
-// A character closer than this to a frame's ends belongs to the frame: the
-// frame's times and its characters' may be measured a little apart.
-constexpr double FrameSlack = 0.05;
-
 char lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-// A line of the telemetry file holds no line end and no Ctrl-Z.
-std::string lineSafe(std::string text)
-{
-    for (char &c : text)
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-            c = '?';
-    return text;
 }
 
 void appendUtf8(std::string &out, unsigned code)
@@ -133,51 +120,6 @@ void writeFrame(std::string &out, const Frame &frame)
 }
 
 } // namespace
-
-std::string frameLine(const Frame &frame)
-{
-    std::string line = frame.text();
-    std::transform(line.begin(), line.end(), line.begin(), lower);
-    return line;
-}
-
-std::string telemetryRecord(const Frame &frame, const std::string &recording)
-{
-    const std::string call(callOf(frame.spacecraft));
-    std::vector<std::string> lines;
-    lines.push_back(lineSafe(fileNameOf(recording)) + " at " + timeText(frame.startTime));
-    lines.push_back(call);
-    for (const FrameGroup &group : frame.groups) {
-        std::string text = group.present ? group.text() : std::string(GroupLength, '?');
-        std::transform(text.begin(), text.end(), text.begin(), lower);
-        text = lineSafe(text);
-        lines.push_back(text.substr(0, CodeLength));
-        lines.push_back(text.substr(CodeLength));
-    }
-    lines.push_back(call);
-    std::string record;
-    for (const std::string &line : lines)
-        record += line + "\r\n";
-    return record;
-}
-
-std::string timeText(double seconds)
-{
-    const long long tenths = std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * 10) : 0;
-    const long long s = tenths / 10;
-    char text[48];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%lld", s / 3600, s / 60 % 60, s % 60, tenths % 10);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld.%lld", s / 60, s % 60, tenths % 10);
-    return text;
-}
-
-std::string fileNameOf(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::vector<TextSpan> freeText(const std::vector<TextCharacter> &characters, const std::vector<Frame> &frames)
 {

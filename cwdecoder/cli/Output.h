@@ -5,27 +5,21 @@
 
 #include "AudioFile.h"
 #include "Decoder.h"
+#include "FrameRecord.h"
 
 #include <string>
 #include <vector>
 
 namespace quenlar::cw::cli {
 
-// "rs12 iik82 ink00 ... mmd89 rs12": lower case, single blanks.
-std::string frameLine(const Frame &frame);
-
-// The 35 lines of one telemetry record, each ended by CR LF as "Save" writes
-// them: a header naming the recording (without its folder) and where in it
-// the frame starts ("RS12_230302cw.Wav at 0:01.6"), "rs12" or "rs13", each
-// channel's code (the group's first three characters) and reading (its last
-// two), and the call again.
-std::string telemetryRecord(const Frame &frame, const std::string &recording);
-
-// "0:01.6", "12:30.0", "1:02:03.4": minutes (hours past the first) and
-// seconds to a tenth.
-std::string timeText(double seconds);
-// The name without its folder.
-std::string fileNameOf(const std::string &path);
+// The frame's line and record, and the time text, as the windows write them.
+using cw::fileNameOf;
+using cw::frameLine;
+using cw::telemetryRecord;
+inline std::string timeText(double seconds)
+{
+    return recordingTimeText(seconds);
+}
 
 // A run of free text between frames: what was keyed that is no frame.
 struct TextSpan {

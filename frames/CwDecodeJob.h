@@ -1,8 +1,8 @@
 #pragma once
 // Decoding a recording off the GUI thread. The decoder's events are gathered
-// here under a lock and handed to the window in batches: a recording decodes
+// here under a lock and handed to the GUI thread in batches: a recording decodes
 // a thousand times faster than it plays, far too fast for a signal per
-// event. The window is told by one queued signal when a batch is waiting.
+// event. The GUI thread is told by one queued signal when a batch is waiting.
 
 #include "DecoderModule.h"
 
@@ -31,8 +31,8 @@ public:
         double done = 0;  // seconds decoded
         double total = 0; // the recording's length, 0 while unknown
     };
-    // Spectrum lines kept for the window between takes: more would scroll
-    // off its waterfall unseen.
+    // Spectrum lines kept between takes: more would scroll
+    // off the waterfall unseen.
     static constexpr std::size_t SpectrumKept = 600;
 
     CwDecodeJob(DecoderModule &module, const QString &path, QObject *parent = nullptr);
@@ -51,7 +51,7 @@ public:
     bool cancelled() const;
 
 signals:
-    void ready();    // a batch is waiting (queued to the window)
+    void ready();    // a batch is waiting (queued to the GUI thread)
     void finished(); // the thread has ended and the last batch is waiting
 
 private:

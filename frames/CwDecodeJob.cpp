@@ -70,7 +70,7 @@ bool CwDecodeJob::cancelled() const
 
 void CwDecodeJob::notify()
 {
-    // One waiting signal at a time: the window takes everything at once.
+    // One waiting signal at a time: the GUI thread takes everything at once.
     if (!m_notified.exchange(true))
         emit ready();
 }

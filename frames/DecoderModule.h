@@ -1,12 +1,12 @@
 #pragma once
 // The door to the CW decoder's engine: it needs FFTW, libsoxr and libsndfile,
 // which the program must not load at start-up, so it lives in a module
-// loaded on first use (see LazyModule.h). The windows share only this header
-// and the decoder's plain types (Decoder.h's structs) with it.
+// loaded on first use (platform's LazyModule.h, decoderModule()). The program
+// shares only this header and the decoder's plain types (Decoder.h's structs)
+// with it.
 
 #include "Decoder.h"
 
-#include <QString>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -51,9 +51,5 @@ public:
 
 // The module's one exported symbol, a function that returns its DecoderModule.
 #define QUENLAR_DECODER_MODULE_ENTRY "quenlarDecoderModule"
-
-// Loads the module on the first call; null, with the reason in whyNot, when
-// it cannot be loaded.
-DecoderModule *decoderModule(QString *whyNot);
 
 } // namespace quenlar

@@ -1,0 +1,44 @@
+#pragma once
+// A frame as the program keeps it once found: decoded from a recording or
+// live, or read from another decoder's text, with where it came from. The
+// one place that turns such a frame into a telemetry record, the record's
+// text, and the time the windows show.
+
+#include "Decoder.h"
+#include "FrameSeries.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace quenlar {
+
+struct FoundFrame {
+    cw::Frame frame;
+    QString source;     // the recording's name without its folder, "CW Decoder", ...
+    QString sourcePath; // the recording's full path; empty when there is no file
+    QDateTime heardAt;  // the clock time when heard live; invalid for a recording
+    bool timed = true;  // false where the frame has no time (pasted text)
+};
+
+// The record the Frames table translates: the call and each heard group's
+// code and reading.
+telemetry::TelemetryRecord recordOf(const FoundFrame &found);
+
+// When it was heard: the clock time live, the tenth of a second the record's
+// header names in a recording, none for text.
+telemetry::FrameTime timeOf(const FoundFrame &found);
+
+// That time as both windows show it: "14:03:27" live, "1:15.3" in a
+// recording, empty for text.
+QString timeText(const FoundFrame &found);
+
+// The 35 lines of the frame's telemetry record, as "Save Frames..." writes it
+// and "To Panel" reads it.
+QByteArray recordText(const FoundFrame &found);
+
+// Frames `from` on appended to the series the Frames window shows.
+void appendFrames(telemetry::FrameSeries &series, const std::vector<FoundFrame> &frames, std::size_t from = 0);
+
+} // namespace quenlar
