@@ -1,0 +1,308 @@
+// The frames layer without a window: a frame's record, time and text said
+// once; the Frames window's curves; and the hub decoding a generated
+// recording through the real decoder module, listening to a scripted input
+// and taking a decoder's text, as the windows see it through its signals.
+#include "CwSynth.h"
+#include "FrameHub.h"
+#include "FrameRecord.h"
+#include "LazyModule.h"
+#include "PanelRecord.h"
+#include "PlotCurves.h"
+#include "SampleFrame.h"
+#include "ScriptedAudioInput.h"
+#include "SeriesLoad.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+using namespace quenlar;
+using namespace quenlar::test;
+
+namespace {
+
+cw::Frame sampleFrame(int spacecraft, double startTime)
+{
+    cw::Frame frame;
+    frame.spacecraft = spacecraft;
+    frame.startTime = startTime;
+    frame.endTime = startTime + 60;
+    for (int n = 0; n < 16; ++n) {
+        const QString group = SampleCodes[n] + SampleReadings[n];
+        frame.groups[size_t(n)].present = true;
+        for (int c = 0; c < 5; ++c)
+            frame.groups[size_t(n)].characters[size_t(c)] = cw::FrameCharacter{group.at(c).toLatin1(), '?', 1};
+    }
+    return frame;
+}
+
+QString writeRecording(const QString &path, const std::vector<std::string> &texts)
+{
+    cwsynth::Spec spec;
+    spec.wpm = 25;
+    spec.toneHz = 800;
+    spec.snrDb = 10;
+    spec.seed = 7;
+    if (!cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, texts), spec))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+DecoderModule &module()
+{
+    QString why;
+    DecoderModule *loaded = decoderModule(&why);
+    if (!loaded)
+        qFatal("%s", qPrintable(why));
+    return *loaded;
+}
+
+// What a window subscribed to the hub sees, in order.
+struct Listener {
+    QStringList events;
+    std::vector<FoundFrame> found;
+    explicit Listener(FrameHub &hub)
+    {
+        QObject::connect(&hub, &FrameHub::started, &context, [this](const QString &n) { events << "started " + n; });
+        QObject::connect(&hub, &FrameHub::frameFound, &context, [this](const FoundFrame &f) {
+            events << "frame";
+            found.push_back(f);
+        });
+        QObject::connect(&hub, &FrameHub::decodeEnded, &context, [this](const QString &error, bool cancelled) {
+            events << QStringLiteral("ended %1%2").arg(error, cancelled ? "cancelled" : "");
+        });
+        QObject::connect(&hub, &FrameHub::listeningStopped, &context,
+                         [this](const QString &why) { events << "stopped " + why; });
+    }
+    QObject context;
+};
+
+} // namespace
+
+class FramesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { FrameHub::instance().reset(); }
+
+    // The time a window shows, the time the table plots and the header the
+    // record carries are one time, whatever its kind.
+    void oneTimeForAFrame_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QDateTime>("heardAt");
+        QTest::addColumn<bool>("timed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("ms");
+        const QDateTime clock(QDate(2023, 3, 2), QTime(10, 15, 7), Qt::LocalTime);
+        QTest::newRow("in a recording") << 75.25 << QDateTime() << true << "1:15.3" << qint64(75300);
+        QTest::newRow("just short of a half tenth") << 1.04951 << QDateTime() << true << "0:01.0" << qint64(1000);
+        QTest::newRow("past an hour") << 3723.44 << QDateTime() << true << "1:02:03.4" << qint64(3723400);
+        QTest::newRow("live") << 12.0 << clock << true << "10:15:07" << clock.toMSecsSinceEpoch();
+        QTest::newRow("pasted text") << 0.0 << QDateTime() << false << "" << qint64(0);
+    }
+    void oneTimeForAFrame()
+    {
+        QFETCH(double, start);
+        QFETCH(QDateTime, heardAt);
+        QFETCH(bool, timed);
+        QFETCH(QString, shown);
+        QFETCH(qint64, ms);
+        const FoundFrame found{sampleFrame(13, start), "pass.wav", "/data/pass.wav", heardAt, timed};
+        QCOMPARE(timeText(found), shown);
+        QCOMPARE(timeOf(found).ms, ms);
+        if (timed && !heardAt.isValid()) {
+            // The record read back names the same time.
+            const QByteArray record = recordText(found);
+            QVERIFY(record.startsWith("pass.wav at " + shown.toLatin1() + "\r\n"));
+            const telemetry::FrameTime back = telemetry::headerTime(record.left(record.indexOf('\r')));
+            QCOMPARE(back.kind, telemetry::FrameTime::Recording);
+            QCOMPARE(back.ms, ms);
+        }
+    }
+
+    // The record the table translates and the record the panel reads are
+    // the same frame.
+    void recordsAgree()
+    {
+        FoundFrame found{sampleFrame(13, 5), "pass.wav", {}, {}, true};
+        found.frame.groups[4].present = false;
+        const telemetry::TelemetryRecord record = recordOf(found);
+        QCOMPARE(record.spacecraft, QStringLiteral("rs13"));
+        QCOMPARE(record.code[0], QStringLiteral("iik"));
+        QCOMPARE(record.reading[15], QStringLiteral("89"));
+        QVERIFY(record.code[4].isEmpty());
+        const telemetry::ReadResult read = telemetry::readForPanel(recordText(found), 0);
+        QCOMPARE(read.outcome, telemetry::ReadResult::Outcome::Read);
+        QCOMPARE(read.satelliteNumber, 13.0);
+        QCOMPARE(read.panel.code[0], QStringLiteral("iik"));
+        QCOMPARE(read.panel.code[4], QStringLiteral("???"));
+    }
+
+    // Curves follow the axis: by number as listed, by time sorted, frames
+    // timed otherwise left out.
+    void curvesFollowTheAxis()
+    {
+        telemetry::FrameSeries series;
+        const QDateTime t0(QDate(2023, 3, 2), QTime(10, 0), Qt::UTC);
+        const std::vector<FoundFrame> frames{
+            {sampleFrame(12, 0), "b", {}, t0.addSecs(120), true},
+            {sampleFrame(12, 0), "a", {}, t0, true},
+            {sampleFrame(12, 30), "c", {}, {}, true},
+            {sampleFrame(12, 0), "d", {}, {}, false},
+        };
+        appendFrames(series, frames);
+        QVERIFY(anyTimed(series));
+        QCOMPARE(timeAxis(series), PlotAxis::ClockTime);
+
+        const int power = firstPlottedColumn();
+        QCOMPARE(telemetry::frameColumns().at(size_t(power)).title(), QStringLiteral("Power Supply (Volts)"));
+        const std::vector<PlotCurve> byNumber = plotCurves(series, PlotAxis::FrameNumber, {power});
+        QCOMPARE(byNumber.size(), size_t(1));
+        QCOMPARE(byNumber[0].x, (std::vector<double>{1, 2, 3, 4}));
+        QCOMPARE(byNumber[0].y[0], 20.5);
+
+        const std::vector<PlotCurve> byClock = plotCurves(series, PlotAxis::ClockTime, {power, power});
+        QCOMPARE(byClock.size(), size_t(2));
+        QCOMPARE(byClock[0].frame, (std::vector<int>{2, 1}));
+        QCOMPARE(byClock[0].x[1] - byClock[0].x[0], 120000.0);
+
+        telemetry::FrameSeries untimed;
+        appendFrames(untimed, {frames[3]});
+        QVERIFY(!anyTimed(untimed));
+        QCOMPARE(timeAxis(untimed), PlotAxis::FrameNumber);
+    }
+
+    // A recording decoded: the windows are told its start, each frame as
+    // found (the list holding the same), then its end.
+    void decodesARecording()
+    {
+        QTemporaryDir dir;
+        std::mt19937_64 random(3);
+        const std::vector<std::string> texts{cwsynth::randomFrame(random, 12), cwsynth::randomFrame(random, 13)};
+        const QString path = writeRecording(dir.filePath("pass.wav"), texts);
+        FrameHub &hub = FrameHub::instance();
+        Listener seen(hub);
+        QSignalSpy progress(&hub, &FrameHub::progressed);
+        hub.holdSpeed(25.0);
+        hub.decodeRecording(module(), path);
+        QVERIFY(hub.decoding());
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), 60000);
+
+        QCOMPARE(seen.events.first(), QStringLiteral("started pass.wav"));
+        QCOMPARE(seen.events.last(), QStringLiteral("ended "));
+        QCOMPARE(seen.found.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            QCOMPARE(cw::frameLine(seen.found[i].frame), texts[i]);
+            QCOMPARE(seen.found[i].sourcePath, QFileInfo(path).absoluteFilePath());
+        }
+        QCOMPARE(hub.name(), QStringLiteral("pass.wav"));
+        QCOMPARE(hub.frames().size(), texts.size());
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toDouble(), progress.last().at(1).toDouble());
+    }
+
+    void aFileThatIsNoAudioEndsWithItsReason()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("notes.wav"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("these are no samples");
+        file.close();
+        FrameHub &hub = FrameHub::instance();
+        hub.startFrames("before", {FoundFrame{sampleFrame(12, 0), "before", {}, {}, false}});
+        Listener seen(hub);
+        hub.decodeRecording(module(), file.fileName());
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), 20000);
+        QVERIFY(seen.events.last().startsWith("ended "));
+        QVERIFY(seen.events.last().size() > 6);
+        QVERIFY(hub.frames().empty());
+    }
+
+    // Live: frames carry the clock's time; stopping, or an input that
+    // fails, is told once, with the reason when there is one.
+    void listensLive()
+    {
+        QTemporaryDir dir;
+        std::mt19937_64 random(5);
+        const std::vector<std::string> texts{cwsynth::randomFrame(random, 13)};
+        cwsynth::Spec spec;
+        spec.wpm = 25;
+        spec.toneHz = 700;
+        spec.snrDb = 10;
+        spec.sampleRate = 8000;
+        const std::vector<float> samples = cwsynth::synthesize(spec, texts).samples;
+
+        FrameHub &hub = FrameHub::instance();
+        Listener seen(hub);
+        const QDateTime clock(QDate(2023, 3, 2), QTime(10, 15), Qt::UTC);
+        auto owned = std::make_unique<ScriptedAudioInput>(8000, 1);
+        ScriptedAudioInput *input = owned.get();
+        hub.listen(module(), std::move(owned), [clock] { return clock; });
+        QVERIFY(hub.listening());
+        QCOMPARE(hub.listeningTo(), QStringLiteral("Test-Input"));
+        input->feed(samples);
+        hub.stopListening();
+        QVERIFY(!hub.listening());
+        QCOMPARE(seen.events, (QStringList{"started CW Decoder", "frame", "stopped "}));
+        QCOMPARE(cw::frameLine(seen.found[0].frame), texts[0]);
+        QCOMPARE(seen.found[0].heardAt, clock);
+        QCOMPARE(hub.frames().size(), size_t(1));
+
+        owned = std::make_unique<ScriptedAudioInput>(8000, 1);
+        input = owned.get();
+        hub.listen(module(), std::move(owned), [clock] { return clock; });
+        input->breakDown("The receiver went away.");
+        QVERIFY(!hub.listening());
+        QCOMPARE(seen.events.last(), QStringLiteral("stopped The receiver went away."));
+        hub.stopListening(); // told once only
+        QCOMPARE(seen.events.last(), QStringLiteral("stopped The receiver went away."));
+    }
+
+    // A decoder's text: all its frames make the list; all but the panel's
+    // are told to the decoder window; a request for the panel reaches the
+    // one who takes it.
+    void takesTextAndHandsOnPanelRequests()
+    {
+        FrameHub &hub = FrameHub::instance();
+        QSignalSpy told(&hub, &FrameHub::textFrames);
+        hub.takeTextFrames({sampleFrame(12, 0), sampleFrame(13, 0), sampleFrame(12, 0)}, 1, "Pasted Text");
+        QCOMPARE(hub.frames().size(), size_t(3));
+        QVERIFY(!hub.frames()[0].timed);
+        QCOMPARE(told.size(), 1);
+        const auto others = told.first().at(0).value<std::vector<cw::Frame>>();
+        QCOMPARE(others.size(), size_t(2));
+        QCOMPARE(others[1].spacecraft, 12);
+
+        std::vector<PanelRequest> taken;
+        hub.toPanel(PanelRequest{"x", "y", {}, false, true}); // nobody takes it yet
+        hub.setPanelTaker([&taken](const PanelRequest &r) { taken.push_back(r); });
+        hub.toPanel(PanelRequest{recordText(hub.frames()[1]), "Pasted Text", {}, false, true});
+        QCOMPARE(taken.size(), size_t(1));
+        QVERIFY(taken[0].record.startsWith("Pasted Text at "));
+        hub.setPanelTaker({});
+    }
+
+    // A file's frames read off the thread, whole or stopped.
+    void loadsAFileOffTheThread()
+    {
+        QByteArray file;
+        for (int i = 0; i < 2000; ++i)
+            file += sampleLines().join("\r\n") + "\r\n";
+        SeriesLoad load(file, "many.txt");
+        QSignalSpy finished(&load, &SeriesLoad::finished);
+        QVERIFY(finished.wait(20000));
+        QVERIFY(load.error().isEmpty());
+        QCOMPARE(load.takeSeries().size(), 2000);
+
+        SeriesLoad stopped(file, "many.txt");
+        stopped.cancel();
+        QSignalSpy stoppedFinished(&stopped, &SeriesLoad::finished);
+        QVERIFY(stoppedFinished.wait(20000));
+        QVERIFY(stopped.cancelled());
+        QVERIFY(stopped.takeSeries().size() < 2000);
+    }
+};
+
+QTEST_GUILESS_MAIN(FramesTest)
+#include "tst_frames.moc"
