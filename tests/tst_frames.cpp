@@ -295,12 +295,16 @@ private slots:
         QVERIFY(load.error().isEmpty());
         QCOMPARE(load.takeSeries().size(), 2000);
 
-        SeriesLoad stopped(file, "many.txt");
+        // Stopped: it asks every few thousand records.
+        QByteArray longFile;
+        for (int i = 0; i < 10; ++i)
+            longFile += file;
+        SeriesLoad stopped(longFile, "many.txt");
         stopped.cancel();
         QSignalSpy stoppedFinished(&stopped, &SeriesLoad::finished);
         QVERIFY(stoppedFinished.wait(20000));
         QVERIFY(stopped.cancelled());
-        QVERIFY(stopped.takeSeries().size() < 2000);
+        QVERIFY(stopped.takeSeries().size() < 20000);
     }
 };
 
