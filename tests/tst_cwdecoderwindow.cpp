@@ -175,6 +175,11 @@ void CwDecoderWindowTest::decodingFillsTheTable()
     QVERIFY(Form10->ui->DecodedText->toPlainText().contains("Frame at "));
     QCOMPARE(Form10->ui->Progress->value(), Form10->ui->Progress->maximum());
     QVERIFY(Form10->ui->Waterfall1->lineCount() > 0);
+    // Every group shows whole, whatever rows came first.
+    const QFontMetrics metrics(Form10->ui->FramesTable->font());
+    for (int c = CwFrameTable::FirstGroupColumn; c < CwFrameTable::SourceColumn; ++c)
+        for (const QString &group : {QStringLiteral("mmw88?"), QStringLiteral("iik82")})
+            QVERIFY(Form10->ui->FramesTable->columnWidth(c) > metrics.horizontalAdvance(group) + 4);
 }
 
 void CwDecoderWindowTest::toPanelWritesWhatReadWrites_data()

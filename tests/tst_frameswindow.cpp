@@ -209,6 +209,23 @@ private slots:
         QCOMPARE(cell(1, "Time"), QStringLiteral("0:01.0"));
     }
 
+    // Each header reads whole: broken at blanks into short lines, and in full
+    // when pointed at.
+    void headersReadWhole()
+    {
+        Fixture f;
+        Form1->Frames1Click();
+        const QAbstractItemModel &model = Form11->frames;
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QString title = telemetry::frameColumns()[size_t(c)].title();
+            QCOMPARE(model.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), title);
+            const QString shown = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            QCOMPARE(QString(shown).replace('\n', ' '), title);
+            for (const QString &line : shown.split('\n'))
+                QVERIFY2(line.size() <= 14 || !line.contains(' '), qPrintable(line));
+        }
+    }
+
     void aChosenQuantityIsPlotted()
     {
         Fixture f;

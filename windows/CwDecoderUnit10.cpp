@@ -11,6 +11,8 @@
 #include "WindowList.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -59,6 +61,17 @@ TForm10::TForm10(QWidget *parent)
     registerWindow(this);
     ui->FramesTable->setModel(&frames);
     ui->FramesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every group whole, whichever letters and marks it holds: the widest
+    // group there can be sets the width, not the rows that came first.
+    const QFontMetrics metrics(ui->FramesTable->font());
+    int groupWidth = 0;
+    for (const char *widest : {"mmm88?", "mmw88?"})
+        groupWidth = std::max(groupWidth, metrics.horizontalAdvance(QString::fromLatin1(widest)));
+    groupWidth += 2 * ui->FramesTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui->FramesTable) + 8;
+    for (int c = CwFrameTable::FirstGroupColumn; c < CwFrameTable::SourceColumn; ++c) {
+        ui->FramesTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        ui->FramesTable->horizontalHeader()->resizeSection(c, groupWidth);
+    }
     ui->FramesTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->Splitter->setStretchFactor(0, 3);
     ui->Splitter->setStretchFactor(1, 2);

@@ -1,5 +1,7 @@
 #include "FramesTableModel.h"
 
+#include <QStringList>
+
 #include <QBrush>
 #include <QColor>
 
@@ -48,14 +50,38 @@ QVariant FramesTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+// A long name broken at its blanks into lines of about this many characters,
+// so that the header shows it whole in a column as wide as its numbers.
+constexpr int HeaderLine = 14;
+
+QString wrapped(const QString &name)
+{
+    QStringList lines;
+    for (const QString &word : name.split(QLatin1Char(' '))) {
+        if (!lines.isEmpty() && lines.last().size() + 1 + word.size() <= HeaderLine)
+            lines.last() += QLatin1Char(' ') + word;
+        else
+            lines << word;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
 QVariant FramesTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     const telemetry::FrameColumn &column = telemetry::frameColumns()[size_t(section)];
-    return column.unit.isEmpty() ? column.name : QStringLiteral("%1\n(%2)").arg(column.name, column.unit);
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.unit.isEmpty() ? wrapped(column.name)
+                                     : QStringLiteral("%1\n(%2)").arg(wrapped(column.name), column.unit);
+    case Qt::ToolTipRole:
+        return column.title();
+    default:
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
 }
 
 void FramesTableModel::setSeries(telemetry::FrameSeries series)
