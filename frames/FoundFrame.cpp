@@ -1,5 +1,6 @@
 #include "FoundFrame.h"
 
+#include "FrameLayout.h"
 #include "FrameRecord.h"
 
 #include <cmath>
@@ -54,6 +55,34 @@ QString timeText(const FoundFrame &found)
 QByteArray recordText(const FoundFrame &found)
 {
     return QByteArray::fromStdString(cw::telemetryRecord(found.frame, found.source.toStdString()));
+}
+
+std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame)
+{
+    std::vector<cw::FrameCharacter> shown;
+    const auto put = [&shown](std::string_view text) {
+        for (char c : text)
+            shown.push_back(cw::FrameCharacter{c, '?', 1});
+    };
+    const std::string_view call = cw::callOf(frame.spacecraft);
+    put(call);
+    for (const cw::FrameGroup &group : frame.groups) {
+        put(" ");
+        if (group.present)
+            shown.insert(shown.end(), group.characters.begin(), group.characters.end());
+        else
+            put("-----");
+    }
+    put(" ");
+    put(call);
+    return shown;
+}
+
+QString frameHeading(const FoundFrame &found)
+{
+    const QString when = found.heardAt.isValid() || found.timed ? timeText(found) : found.source;
+    return QStringLiteral("%1 at %2: ")
+        .arg(found.frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame"), when);
 }
 
 void appendFrames(telemetry::FrameSeries &series, const std::vector<FoundFrame> &frames, std::size_t from)

@@ -38,6 +38,15 @@ QString timeText(const FoundFrame &found);
 // and "To Panel" reads it.
 QByteArray recordText(const FoundFrame &found);
 
+// The frame as the CW Decoder window writes it after its heading: "rs13
+// iio92 ... rs13", a group not heard as "-----", each character with how sure
+// the decoder was of it (calls, blanks and groups not heard are sure).
+std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame);
+
+// Its heading there: "Frame at 0:59.0: ", "Partial frame at 14:03:27: ", or
+// with the text's name where it has no time ("Frame at Pasted Text: ").
+QString frameHeading(const FoundFrame &found);
+
 // Frames `from` on appended to the series the Frames window shows.
 void appendFrames(telemetry::FrameSeries &series, const std::vector<FoundFrame> &frames, std::size_t from = 0);
 

@@ -137,6 +137,17 @@ private slots:
         QCOMPARE(read.satelliteNumber, 13.0);
         QCOMPARE(read.panel.code[0], QStringLiteral("iik"));
         QCOMPARE(read.panel.code[4], QStringLiteral("???"));
+
+        // As the decoder window writes it: a group not heard as dashes.
+        std::string shown;
+        for (const cw::FrameCharacter &c : shownCharacters(found.frame))
+            shown += c.value;
+        QCOMPARE(QString::fromStdString(shown).section(' ', 4, 6), QStringLiteral("imk46 ----- nnd00"));
+        QVERIFY(shown.rfind("rs13 iik82", 0) == 0);
+        QCOMPARE(frameHeading(found), QStringLiteral("Frame at 0:05.0: "));
+        found.frame.partial = true;
+        found.timed = false;
+        QCOMPARE(frameHeading(found), QStringLiteral("Partial frame at pass.wav: "));
     }
 
     // Curves follow the axis: by number as listed, by time sorted, frames

@@ -341,25 +341,12 @@ void TForm10::showFrame(const FoundFrame &found)
     cursor.setBlockFormat(block);
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
-    const QString when = found.heardAt.isValid() || found.timed ? timeText(found) : found.source;
-    cursor.insertText(QStringLiteral("%1 at %2: ")
-                          .arg(frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame"), when),
-                      heading);
-    const QString call = QString::fromLatin1(cw::callOf(frame.spacecraft).data(), 4);
-    cursor.insertText(call, plainFormat());
-    for (const cw::FrameGroup &group : frame.groups) {
-        cursor.insertText(QStringLiteral(" "), plainFormat());
-        if (!group.present) {
-            cursor.insertText(QStringLiteral("-----"), plainFormat());
-            continue;
-        }
-        for (const cw::FrameCharacter &c : group.characters) {
-            if (c.confidence < DoubtfulBelow)
-                ++m_doubtful;
-            cursor.insertText(QString(QChar::fromLatin1(c.value)), formatOf(c));
-        }
+    cursor.insertText(frameHeading(found), heading);
+    for (const cw::FrameCharacter &c : shownCharacters(frame)) {
+        if (c.confidence < DoubtfulBelow)
+            ++m_doubtful;
+        cursor.insertText(QString(QChar::fromLatin1(c.value)), formatOf(c));
     }
-    cursor.insertText(QStringLiteral(" ") + call, plainFormat());
     cursor.insertBlock(QTextBlockFormat());
     for (const cw::TextCharacter &c : after)
         appendFree(c);
