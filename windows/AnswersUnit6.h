@@ -2,8 +2,11 @@
 // TForm6, "Translated Radio Sputnik 12/13 CW Telemetry": the Answers window,
 // the translated frame as a table of values.
 
+#include "WindowList.h"
+
 #include <QHash>
 #include <QWidget>
+#include <memory>
 
 class AutoLabel;
 
@@ -18,7 +21,7 @@ public:
     ~TForm6() override;
 
     // Public so that tests reach the controls.
-    Ui::TForm6 *ui;
+    std::unique_ptr<Ui::TForm6> ui;
 
     void Button1Click(); // "Close"
     void Button5Click(); // "Dash"
@@ -36,6 +39,8 @@ public:
 
 private:
     QHash<int, AutoLabel *> m_runLabels;
+
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm6 *Form6;

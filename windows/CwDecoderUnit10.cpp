@@ -63,10 +63,9 @@ QString timeText(double seconds)
 TForm10::TForm10(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::TForm10)
+    , m_entry(this, QPoint(20, 40))
 {
     ui->setupUi(this);
-    placeWindow(this, QPoint(20, 40));
-    registerWindow(this);
     ui->FramesTable->setModel(&frames);
     ui->FramesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->FramesTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -106,7 +105,6 @@ TForm10::~TForm10()
 {
     StopListeningClick();
     m_job.reset(); // cancels and waits for the decode
-    unregisterWindow(this);
     delete ui;
 }
 

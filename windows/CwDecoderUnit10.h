@@ -6,6 +6,7 @@
 
 #include "CwFrameTable.h"
 #include "Decoder.h"
+#include "WindowList.h"
 
 #include <QString>
 #include <QWidget>
@@ -93,6 +94,7 @@ private:
     };
     std::deque<Shown> m_recent;
     int m_doubtful = 0;
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm10 *Form10;

@@ -22,11 +22,10 @@ TForm7 *Form7 = nullptr;
 
 TForm7::TForm7(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm7)
+    , ui(std::make_unique<Ui::TForm7>())
+    , m_entry(this, QPoint(46, 0))
 {
     ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(46, 0));
-    quenlar::registerWindow(this);
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
     quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
@@ -40,11 +39,7 @@ TForm7::TForm7(QWidget *parent)
         m_runLabels.insert(number, findChild<AutoLabel *>(QStringLiteral("Label%1").arg(number)));
 }
 
-TForm7::~TForm7()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm7::~TForm7() = default;
 
 AutoLabel *TForm7::runLabel(int number) const
 {
@@ -88,7 +83,7 @@ void TForm7::nameControls()
             words << label->text();
         return words.join(QLatin1Char(' '));
     };
-    Ui::TForm7 *u = ui;
+    Ui::TForm7 *u = ui.get();
     m_leds = {u->Image1, u->Image2, u->Image3, u->Image4, u->Image5, u->Image6, u->Image7, u->Image8, u->Image9,
         u->Image10, u->Image11, u->Image12, u->Image13, u->Image14, u->Image15, u->Image16, u->Image17, u->Image18,
         u->Image19};

@@ -2,10 +2,13 @@
 // TForm7, "RS Dashboard for Raadio Sputnik 12/13 by Velmar Dranwick QX9ZRT":
 // the Dashboard, the translated frame as LEDs and value fields.
 
+#include "WindowList.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class PictureBox;
 
@@ -23,7 +26,7 @@ public:
 
     // Public so that the main window's handlers reach the controls, as the
     // design has them do (Form7->ui->Label43 ...), and so that tests do.
-    Ui::TForm7 *ui;
+    std::unique_ptr<Ui::TForm7> ui;
 
     void Button1Click(); // "Close"
     void Button4Click(); // "Legend"
@@ -45,6 +48,8 @@ private:
 
     std::array<PictureBox *, LedCount> m_leds{};
     std::array<QString, LedCount> m_ledCaptions;
+
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm7 *Form7;

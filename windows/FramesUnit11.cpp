@@ -52,10 +52,9 @@ struct TForm11::Load {
 TForm11::TForm11(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::TForm11)
+    , m_entry(this, QPoint(40, 60))
 {
     ui->setupUi(this);
-    placeWindow(this, QPoint(40, 60));
-    registerWindow(this);
 
     ui->FramesTable->setModel(&frames);
     ui->FramesTable->verticalHeader()->hide();
@@ -114,7 +113,6 @@ TForm11::~TForm11()
 {
     m_load.reset(); // stops the reading and waits for it
     m_plot.reset();
-    unregisterWindow(this);
     delete ui;
     if (Form11 == this)
         Form11 = nullptr;

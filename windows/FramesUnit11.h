@@ -6,6 +6,7 @@
 
 #include "FramesTableModel.h"
 #include "PlotModule.h"
+#include "WindowList.h"
 
 #include <QWidget>
 #include <memory>
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<Load> m_load;
     quint64 m_loads = 0; // readings started
     bool m_stale = true; // the source changed while the window was hidden
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm11 *Form11;

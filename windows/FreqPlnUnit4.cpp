@@ -14,21 +14,16 @@ TForm4 *Form4 = nullptr;
 
 TForm4::TForm4(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm4)
+    , ui(std::make_unique<Ui::TForm4>())
+    , m_entry(this, QPoint(3, -2))
 {
     ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(3, -2));
-    quenlar::registerWindow(this);
     FormCreate();
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
 }
 
-TForm4::~TForm4()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm4::~TForm4() = default;
 
 void TForm4::FormCreate()
 {

@@ -69,7 +69,8 @@ TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
-    , ui(new Ui::TForm1)
+    , ui(std::make_unique<Ui::TForm1>())
+    , m_entry(this, QPoint(363, 4))
 {
     ui->setupUi(this);
     // The menu bar is the desktop's, in the system's menu font rather than
@@ -102,18 +103,12 @@ TForm1::TForm1(QWidget *parent)
     SaveDialog1.InitialDir = OpenDialog1.InitialDir;
     SaveDialog1.FileName = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13\\My_rstelem1.txt");
 
-    quenlar::placeWindow(this, QPoint(363, 4));
-    quenlar::registerWindow(this);
     FormCreate();
     // Wired last: filling the window is no change.
     wireHandlers();
 }
 
-TForm1::~TForm1()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm1::~TForm1() = default;
 
 QComboBox *TForm1::codeField(int n) const
 {

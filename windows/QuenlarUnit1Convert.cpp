@@ -31,7 +31,7 @@ public:
     explicit RunWindows(const TForm1 *panel)
         : panel(panel)
     {
-        Ui::TForm7 *dash = Form7->ui;
+        Ui::TForm7 *dash = Form7->ui.get();
         PictureBox *const images[] = {dash->Image1, dash->Image2, dash->Image3, dash->Image4, dash->Image5,
             dash->Image6, dash->Image7, dash->Image8, dash->Image9, dash->Image10, dash->Image11, dash->Image12,
             dash->Image13, dash->Image14, dash->Image15, dash->Image16, dash->Image17, dash->Image18, dash->Image19};
