@@ -17,9 +17,7 @@
 #include "Unit9.h"
 #include "WindowList.h"
 
-#include "AutoLabel.h"
 #include "DashBoardUnit7.h"
-#include "ui_DashBoardUnit7.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -350,7 +348,7 @@ void TForm1::writeRecord(const telemetry::ReadResult &read, const QString &sourc
         numberField(n)->setText(read.panel.reading[n - 1]);
     }
     ui->Label38->setText(sourceName);
-    Form7->ui->Label43->setText(sourceName);
+    Form7->setSourceCaption(sourceName);
 }
 
 void TForm1::readError()

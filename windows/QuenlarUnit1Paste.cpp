@@ -5,7 +5,6 @@
 
 #include "CwDecoderUnit10.h"
 #include "DashBoardUnit7.h"
-#include "ui_DashBoardUnit7.h"
 
 #include "DecoderText.h"
 #include "Failure.h"
@@ -115,7 +114,7 @@ bool TForm1::takeDecoderText(const QByteArray &text, const QString &source, cons
         numberField(n)->setText(groupText(group, 3, 2));
     }
     ui->Label38->setText(source);
-    Form7->ui->Label43->setText(source);
+    Form7->setSourceCaption(source);
 
     const std::vector<int> unplaced = chosen.unplaced();
     if (!unplaced.empty()) {
