@@ -52,6 +52,16 @@ WindowSet::WindowSet()
         destroyWindows();
         throw;
     }
+    connectWindows();
+}
+
+// What one window asks of another goes through a plain call, so that a
+// failure reaches the handler that asked.
+void WindowSet::connectWindows()
+{
+    m_form4->showRs13Plan = [plan = m_form5.get()] { showWindow(plan); };
+    m_form5->showRs12Plan = [plan = m_form4.get()] { showWindow(plan); };
+    m_form6->fileDateStep = [main = m_form1.get()] { main->Button6Click(); };
 }
 
 WindowSet::~WindowSet()

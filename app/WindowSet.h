@@ -29,6 +29,7 @@ public:
     void showMain();
 
 private:
+    void connectWindows();
     void destroyWindows() noexcept;
 
     std::unique_ptr<TForm1> m_form1;

@@ -6,7 +6,6 @@
 #include "Failure.h"
 #include "HandlerWiring.h"
 #include "PrintWindow.h"
-#include "QuenlarUnit1.h"
 #include "SafeSave.h"
 #include "Scaling.h"
 #include "WindowList.h"
@@ -99,7 +98,7 @@ void TForm6::Button1Click()
 
 void TForm6::Button5Click()
 {
-    Form1->Button6Click();
+    fileDateStep();
     quenlar::showWindow(Form7);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class AutoLabel;
@@ -25,6 +26,9 @@ public:
 
     void Button1Click(); // "Close"
     void Button5Click(); // "Dash"
+    // The main window's file-date step, which "Dash" runs first; the window
+    // set connects it. A failure in it ends "Dash".
+    std::function<void()> fileDateStep;
     void FormCreate();
     void Button2Click(); // "Save": the translated frame as a text file
     void Button3Click(); // "Clipboard": the translated frame as text

@@ -1,7 +1,6 @@
 #include "FreqPln2Unit5.h"
 #include "ui_FreqPln2Unit5.h"
 
-#include "FreqPlnUnit4.h"
 #include "HandlerWiring.h"
 #include "Scaling.h"
 #include "WindowList.h"
@@ -40,5 +39,5 @@ void TForm5::Button1Click()
 // Mirrors "RS 13 >>": shows the RS 12 plan and leaves this one open.
 void TForm5::Button2Click()
 {
-    quenlar::showWindow(Form4);
+    showRs12Plan();
 }

@@ -4,6 +4,7 @@
 #include "WindowList.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -22,6 +23,8 @@ public:
     void FormCreate();
     void Button1Click(); // "Close"
     void Button2Click(); // "<< RS 12"
+    // Shows the RS 12 plan; the window set connects it.
+    std::function<void()> showRs12Plan;
 
 private:
     quenlar::WindowEntry m_entry;

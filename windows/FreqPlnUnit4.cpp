@@ -1,7 +1,6 @@
 #include "FreqPlnUnit4.h"
 #include "ui_FreqPlnUnit4.h"
 
-#include "FreqPln2Unit5.h"
 #include "HandlerWiring.h"
 #include "Scaling.h"
 #include "WindowList.h"
@@ -38,5 +37,5 @@ void TForm4::Button1Click()
 // Shows the RS 13 plan over this one; this window stays open behind it.
 void TForm4::Button2Click()
 {
-    quenlar::showWindow(Form5);
+    showRs13Plan();
 }

@@ -4,6 +4,7 @@
 #include "WindowList.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -22,6 +23,8 @@ public:
     void FormCreate();
     void Button1Click(); // "Close"
     void Button2Click(); // "RS 13 >>"
+    // Shows the RS 13 plan; the window set connects it.
+    std::function<void()> showRs13Plan;
 
 private:
     quenlar::WindowEntry m_entry;
