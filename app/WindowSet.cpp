@@ -16,50 +16,80 @@
 
 namespace quenlar {
 
+namespace {
+template<typename Form> void create(std::unique_ptr<Form> &owned, Form *&global)
+{
+    owned = std::make_unique<Form>();
+    global = owned.get();
+}
+
+template<typename Form> void destroy(std::unique_ptr<Form> &owned, Form *&global)
+{
+    owned.reset();
+    global = nullptr;
+}
+
+} // namespace
+
 WindowSet::WindowSet()
 {
-    Form1 = new TForm1;
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form4 = new TForm4;
-    Form5 = new TForm5;
-    Form6 = new TForm6;
-    Form7 = new TForm7;
-    Form8 = new TForm8;
-    Form9 = new TForm9;
+    try {
+        create(m_form1, Form1);
+        create(m_form2, Form2);
+        create(m_form3, Form3);
+        create(m_form4, Form4);
+        create(m_form5, Form5);
+        create(m_form6, Form6);
+        create(m_form7, Form7);
+        create(m_form8, Form8);
+        create(m_form9, Form9);
+    } catch (...) {
+        // No Form1 ... Form9 may be left naming a window that is gone.
+        destroyWindows();
+        throw;
+    }
+    connectWindows();
+}
+
+// What one window asks of another goes through a plain call, so that a
+// failure reaches the handler that asked.
+void WindowSet::connectWindows()
+{
+    m_form4->showRs13Plan = [plan = m_form5.get()] { showWindow(plan); };
+    m_form5->showRs12Plan = [plan = m_form4.get()] { showWindow(plan); };
+    m_form6->fileDateStep = [main = m_form1.get()] { main->Button6Click(); };
 
     // "To Panel" in the CW Decoder and Frames windows goes to the main window.
     FrameHub &hub = FrameHub::instance();
-    hub.setPanelTaker([](const PanelRequest &request) { Form1->takePanelRequest(request); });
+    hub.setPanelTaker([main = m_form1.get()](const PanelRequest &request) { main->takePanelRequest(request); });
     // A decoder's text pasted or imported: its frames that do not go into the
     // panel join the CW Decoder window's table, the window made if need be.
-    QObject::connect(&hub, &FrameHub::textFrames, Form1,
+    QObject::connect(&hub, &FrameHub::textFrames, m_form1.get(),
         [](const std::vector<cw::Frame> &frames, const QString &source) {
             guarded([&] { TForm10::instance()->addFrames(frames, source); });
         });
 }
 
-template<typename Form> static void destroy(Form *&form)
+WindowSet::~WindowSet()
 {
-    delete form;
-    form = nullptr;
+    destroyWindows();
 }
 
-WindowSet::~WindowSet()
+void WindowSet::destroyWindows() noexcept
 {
     // The Data Sample window closes its player's device as it goes. The CW
     // Decoder and Frames windows exist only once they were first used.
-    destroy(Form11);
-    destroy(Form10);
-    destroy(Form9);
-    destroy(Form8);
-    destroy(Form7);
-    destroy(Form6);
-    destroy(Form5);
-    destroy(Form4);
-    destroy(Form3);
-    destroy(Form2);
-    destroy(Form1);
+    TForm11::destroyInstance();
+    TForm10::destroyInstance();
+    destroy(m_form9, Form9);
+    destroy(m_form8, Form8);
+    destroy(m_form7, Form7);
+    destroy(m_form6, Form6);
+    destroy(m_form5, Form5);
+    destroy(m_form4, Form4);
+    destroy(m_form3, Form3);
+    destroy(m_form2, Form2);
+    destroy(m_form1, Form1);
     // The frames of this set's files and decodes go with it.
     FrameHub &hub = FrameHub::instance();
     hub.setPanelTaker({});
@@ -68,7 +98,7 @@ WindowSet::~WindowSet()
 
 void WindowSet::showMain()
 {
-    Form1->show();
+    m_form1->show();
 }
 
 } // namespace quenlar

@@ -4,6 +4,18 @@
 // window (Form10) is made on its first use and goes with the set. A test builds a
 // fresh set and throws it away.
 
+#include <memory>
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+class TForm8;
+class TForm9;
+
 namespace quenlar {
 
 class WindowSet {
@@ -15,6 +27,20 @@ public:
 
     // The start of the event loop: the main window is shown.
     void showMain();
+
+private:
+    void connectWindows();
+    void destroyWindows() noexcept;
+
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<TForm3> m_form3;
+    std::unique_ptr<TForm4> m_form4;
+    std::unique_ptr<TForm5> m_form5;
+    std::unique_ptr<TForm6> m_form6;
+    std::unique_ptr<TForm7> m_form7;
+    std::unique_ptr<TForm8> m_form8;
+    std::unique_ptr<TForm9> m_form9;
 };
 
 } // namespace quenlar

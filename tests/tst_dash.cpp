@@ -31,6 +31,7 @@ private slots:
     void vanishedFileStopsTheDash();
     void failedConversionStopsTheDash();
     void fileDateStepAlone();
+    void answersDashStampsTheDateFirst();
 };
 
 namespace {
@@ -172,6 +173,27 @@ void DashTest::fileDateStepAlone()
     QCOMPARE(Form7->ui->Label43->text(), "Filename");
     QVERIFY(!Form7->isVisible());
     QVERIFY(!Form6->isVisible());
+}
+
+void DashTest::answersDashStampsTheDateFirst()
+{
+    // The Answers window's "Dash" runs the main window's file-date step and
+    // converts nothing; a failure in the step keeps the Dashboard hidden.
+    Fixture f;
+    f.fake.clock = Clock;
+    quenlar::guarded([] { Form6->Button5Click(); });
+    QVERIFY(f.fake.errors.isEmpty());
+    QCOMPARE(Form7->ui->Label44->text(), telemetry::dateTimeText(Clock));
+    QCOMPARE(Form7->ui->Label43->text(), "Filename");
+    QVERIFY(Form7->isVisible());
+
+    Form7->close();
+    const QString path = readFile(f, "rstelem1.txt", QDateTime(QDate(2002, 3, 20), QTime(14, 30, 5)));
+    QVERIFY(QFile::remove(path));
+    quenlar::guarded([] { Form6->Button5Click(); });
+    QCOMPARE(f.fake.errors.size(), 1);
+    QCOMPARE(Form7->ui->Label44->text(), telemetry::dateTimeText(Clock));
+    QVERIFY(!Form7->isVisible());
 }
 
 QTEST_MAIN(DashTest)

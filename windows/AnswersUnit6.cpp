@@ -6,7 +6,6 @@
 #include "Failure.h"
 #include "HandlerWiring.h"
 #include "PrintWindow.h"
-#include "QuenlarUnit1.h"
 #include "SafeSave.h"
 #include "Scaling.h"
 #include "WindowList.h"
@@ -72,11 +71,10 @@ TForm6 *Form6 = nullptr;
 
 TForm6::TForm6(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm6)
+    , ui(std::make_unique<Ui::TForm6>())
+    , m_entry(this, QPoint(30, 0))
 {
     ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(30, 0));
-    quenlar::registerWindow(this);
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
     quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
@@ -91,11 +89,7 @@ TForm6::TForm6(QWidget *parent)
         m_runLabels.insert(number, findChild<AutoLabel *>(QStringLiteral("Label%1").arg(number)));
 }
 
-TForm6::~TForm6()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm6::~TForm6() = default;
 
 void TForm6::Button1Click()
 {
@@ -104,7 +98,7 @@ void TForm6::Button1Click()
 
 void TForm6::Button5Click()
 {
-    Form1->Button6Click();
+    fileDateStep();
     quenlar::showWindow(Form7);
 }
 

@@ -2,8 +2,12 @@
 // TForm6, "Translated Radio Sputnik 12/13 CW Telemetry": the Answers window,
 // the translated frame as a table of values.
 
+#include "WindowList.h"
+
 #include <QHash>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class AutoLabel;
 
@@ -18,10 +22,13 @@ public:
     ~TForm6() override;
 
     // Public so that tests reach the controls.
-    Ui::TForm6 *ui;
+    std::unique_ptr<Ui::TForm6> ui;
 
     void Button1Click(); // "Close"
     void Button5Click(); // "Dash"
+    // The main window's file-date step, which "Dash" runs first; the window
+    // set connects it. A failure in it ends "Dash".
+    std::function<void()> fileDateStep;
     void FormCreate();
     void Button2Click(); // "Save": the translated frame as a text file
     void Button3Click(); // "Clipboard": the translated frame as text
@@ -36,6 +43,8 @@ public:
 
 private:
     QHash<int, AutoLabel *> m_runLabels;
+
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm6 *Form6;

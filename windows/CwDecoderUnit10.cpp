@@ -55,10 +55,9 @@ QTextCharFormat formatOf(const cw::FrameCharacter &character)
 TForm10::TForm10(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::TForm10)
+    , m_entry(this, QPoint(20, 40))
 {
     ui->setupUi(this);
-    placeWindow(this, QPoint(20, 40));
-    registerWindow(this);
     ui->FramesTable->setModel(&frames);
     ui->FramesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Every group whole, whichever letters and marks it holds: the widest
@@ -129,15 +128,27 @@ TForm10::TForm10(QWidget *parent)
 TForm10::~TForm10()
 {
     StopListeningClick();
-    unregisterWindow(this);
     delete ui;
 }
 
+namespace {
+// Made on first use, owned here until the window set goes.
+std::unique_ptr<TForm10> made;
+} // namespace
+
 TForm10 *TForm10::instance()
 {
-    if (!Form10)
-        Form10 = new TForm10;
-    return Form10;
+    if (!made) {
+        made = std::make_unique<TForm10>();
+        Form10 = made.get();
+    }
+    return made.get();
+}
+
+void TForm10::destroyInstance()
+{
+    made.reset();
+    Form10 = nullptr;
 }
 
 bool TForm10::decoding() const

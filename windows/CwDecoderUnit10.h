@@ -7,6 +7,7 @@
 
 #include "CwFrameTable.h"
 #include "Decoder.h"
+#include "WindowList.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,8 @@ public:
 
     // The window, made the first time it is asked for.
     static TForm10 *instance();
+    // The window gone again, if it was made (the window set's end).
+    static void destroyInstance();
 
     // Public so that tests reach the controls.
     Ui::TForm10 *ui;
@@ -79,6 +82,7 @@ private:
     };
     std::deque<Shown> m_recent;
     int m_doubtful = 0;
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm10 *Form10;

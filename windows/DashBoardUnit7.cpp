@@ -16,17 +16,23 @@
 
 namespace {
 const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
-}
+
+const QString LitLed = QStringLiteral("GreenLedRound.bmp");
+const QString UnlitLed = QStringLiteral("RedLedRound.bmp");
+} // namespace
+
+// A conversion run writes every LED and field by its number.
+static_assert(TForm7::LedCount == telemetry::LedCount);
+static_assert(TForm7::FieldCount == telemetry::DashboardFieldCount);
 
 TForm7 *Form7 = nullptr;
 
 TForm7::TForm7(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm7)
+    , ui(std::make_unique<Ui::TForm7>())
+    , m_entry(this, QPoint(46, 0))
 {
     ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(46, 0));
-    quenlar::registerWindow(this);
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
     quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
@@ -40,17 +46,39 @@ TForm7::TForm7(QWidget *parent)
         m_runLabels.insert(number, findChild<AutoLabel *>(QStringLiteral("Label%1").arg(number)));
 }
 
-TForm7::~TForm7()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm7::~TForm7() = default;
 
 AutoLabel *TForm7::runLabel(int number) const
 {
     AutoLabel *label = m_runLabels.value(number);
     Q_ASSERT(label);
     return label;
+}
+
+void TForm7::setSourceCaption(const QString &text)
+{
+    ui->Label43->setText(text);
+}
+
+void TForm7::setFileDate(const QString &text)
+{
+    ui->Label44->setText(text);
+}
+
+// Loaded at every call, so a changed picture file shows at once.
+void TForm7::setLed(int image, bool lit)
+{
+    m_leds.at(image - 1)->loadFromFile(lit ? LitLed : UnlitLed);
+    describeLed(image, lit); // only once the picture shows it
+}
+
+void TForm7::setField(int edit, const QString &text)
+{
+    // Show a value from its start, as a field does that was filled and not
+    // typed into: setText leaves the cursor, and the view, at the end.
+    QLineEdit *field = m_fields.at(edit - 1);
+    field->setText(text);
+    field->setCursorPosition(0);
 }
 
 void TForm7::FormCreate()
@@ -88,10 +116,12 @@ void TForm7::nameControls()
             words << label->text();
         return words.join(QLatin1Char(' '));
     };
-    Ui::TForm7 *u = ui;
+    Ui::TForm7 *u = ui.get();
     m_leds = {u->Image1, u->Image2, u->Image3, u->Image4, u->Image5, u->Image6, u->Image7, u->Image8, u->Image9,
         u->Image10, u->Image11, u->Image12, u->Image13, u->Image14, u->Image15, u->Image16, u->Image17, u->Image18,
         u->Image19};
+    m_fields = {u->Edit1, u->Edit2, u->Edit3, u->Edit4, u->Edit5, u->Edit6, u->Edit7, u->Edit8, u->Edit9, u->Edit10,
+        u->Edit11, u->Edit12, u->Edit13, u->Edit14, u->Edit15};
     m_ledCaptions = {
         caption({u->Label16, u->Label10}), // Image1: "10 minutes Telemetry Sampling"
         caption({u->Label8}),              // Image2

@@ -18,7 +18,8 @@ TForm2 *Form2 = nullptr;
 
 TForm2::TForm2(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm2)
+    , ui(std::make_unique<Ui::TForm2>())
+    , m_entry(this, QPoint(181, 2))
 {
     ui->setupUi(this);
     // Keyboard order: "Play CW Recording ", "Close", then the player bar's
@@ -28,8 +29,6 @@ TForm2::TForm2(QWidget *parent)
     for (int i = 0; i < MediaPlayerBar::ButtonCount; ++i)
         order << ui->MediaPlayer1->button(MediaPlayerBar::Button(i));
     quenlar::setKeyboardOrder(this, order);
-    quenlar::placeWindow(this, QPoint(181, 2));
-    quenlar::registerWindow(this);
     FormCreate();
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
@@ -39,8 +38,6 @@ TForm2::~TForm2()
 {
     // Ending the program stops a recording that is playing.
     ui->MediaPlayer1->close();
-    quenlar::unregisterWindow(this);
-    delete ui;
 }
 
 void TForm2::FormCreate()

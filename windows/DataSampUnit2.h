@@ -2,7 +2,10 @@
 // TForm2, "RS 12 Decoded CW Telemetry Data Sample": a decoded frame and the
 // player bar for the CW recording it came from.
 
+#include "WindowList.h"
+
 #include <QWidget>
+#include <memory>
 
 namespace Ui {
 class TForm2;
@@ -15,11 +18,14 @@ public:
     ~TForm2() override;
 
     // Public so that tests reach the controls.
-    Ui::TForm2 *ui;
+    std::unique_ptr<Ui::TForm2> ui;
 
     void FormCreate();
     void Button1Click(); // "Play CW Recording "
     void Button2Click(); // "Close"
+
+private:
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm2 *Form2;

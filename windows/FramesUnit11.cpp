@@ -28,10 +28,9 @@ constexpr int RowsFitted = 64;
 TForm11::TForm11(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::TForm11)
+    , m_entry(this, QPoint(40, 60))
 {
     ui->setupUi(this);
-    placeWindow(this, QPoint(40, 60));
-    registerWindow(this);
 
     ui->FramesTable->setModel(&frames);
     ui->FramesTable->verticalHeader()->hide();
@@ -97,17 +96,27 @@ TForm11::~TForm11()
 {
     m_load.reset(); // stops the reading and waits for it
     m_plot.reset();
-    unregisterWindow(this);
     delete ui;
-    if (Form11 == this)
-        Form11 = nullptr;
 }
+
+namespace {
+// Made on first use, owned here until the window set goes.
+std::unique_ptr<TForm11> made;
+} // namespace
 
 TForm11 *TForm11::instance()
 {
-    if (!Form11)
-        Form11 = new TForm11;
-    return Form11;
+    if (!made) {
+        made = std::make_unique<TForm11>();
+        Form11 = made.get();
+    }
+    return made.get();
+}
+
+void TForm11::destroyInstance()
+{
+    made.reset();
+    Form11 = nullptr;
 }
 
 void TForm11::showEvent(QShowEvent *event)

@@ -7,11 +7,12 @@
 #include "FramesTableModel.h"
 #include "PlotModule.h"
 #include "SeriesLoad.h"
+#include "WindowList.h"
 
 #include <QWidget>
+#include <memory>
 
 class QTimer;
-#include <memory>
 
 namespace Ui {
 class TForm11;
@@ -25,6 +26,8 @@ public:
 
     // The window, made the first time it is asked for.
     static TForm11 *instance();
+    // The window gone again, if it was made (the window set's end).
+    static void destroyInstance();
 
     // Public so that tests reach the controls.
     Ui::TForm11 *ui;
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<quenlar::SeriesLoad> m_load;
     QTimer *m_loadTicker = nullptr;
     bool m_stale = true; // the source changed while the window was hidden
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm11 *Form11;

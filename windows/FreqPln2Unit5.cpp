@@ -1,7 +1,6 @@
 #include "FreqPln2Unit5.h"
 #include "ui_FreqPln2Unit5.h"
 
-#include "FreqPlnUnit4.h"
 #include "HandlerWiring.h"
 #include "Scaling.h"
 #include "WindowList.h"
@@ -14,23 +13,18 @@ TForm5 *Form5 = nullptr;
 
 TForm5::TForm5(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm5)
+    , ui(std::make_unique<Ui::TForm5>())
+    , m_entry(this, QPoint(157, 1))
 {
     ui->setupUi(this);
     // "Close" first, although it stands right of "<< RS 12".
     quenlar::setKeyboardOrder(this, {ui->Button1, ui->Button2});
-    quenlar::placeWindow(this, QPoint(157, 1));
-    quenlar::registerWindow(this);
     FormCreate();
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
 }
 
-TForm5::~TForm5()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm5::~TForm5() = default;
 
 void TForm5::FormCreate()
 {
@@ -45,5 +39,5 @@ void TForm5::Button1Click()
 // Mirrors "RS 13 >>": shows the RS 12 plan and leaves this one open.
 void TForm5::Button2Click()
 {
-    quenlar::showWindow(Form4);
+    showRs12Plan();
 }

@@ -1,7 +1,11 @@
 #pragma once
 // TForm5, "RS Frequency Plans for Operation": the RS 13 frequency plan.
 
+#include "WindowList.h"
+
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 namespace Ui {
 class TForm5;
@@ -14,11 +18,16 @@ public:
     ~TForm5() override;
 
     // Public so that tests reach the controls.
-    Ui::TForm5 *ui;
+    std::unique_ptr<Ui::TForm5> ui;
 
     void FormCreate();
     void Button1Click(); // "Close"
     void Button2Click(); // "<< RS 12"
+    // Shows the RS 12 plan; the window set connects it.
+    std::function<void()> showRs12Plan;
+
+private:
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm5 *Form5;

@@ -1,7 +1,6 @@
 #include "FreqPlnUnit4.h"
 #include "ui_FreqPlnUnit4.h"
 
-#include "FreqPln2Unit5.h"
 #include "HandlerWiring.h"
 #include "Scaling.h"
 #include "WindowList.h"
@@ -14,21 +13,16 @@ TForm4 *Form4 = nullptr;
 
 TForm4::TForm4(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm4)
+    , ui(std::make_unique<Ui::TForm4>())
+    , m_entry(this, QPoint(3, -2))
 {
     ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(3, -2));
-    quenlar::registerWindow(this);
     FormCreate();
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
 }
 
-TForm4::~TForm4()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm4::~TForm4() = default;
 
 void TForm4::FormCreate()
 {
@@ -43,5 +37,5 @@ void TForm4::Button1Click()
 // Shows the RS 13 plan over this one; this window stays open behind it.
 void TForm4::Button2Click()
 {
-    quenlar::showWindow(Form5);
+    showRs13Plan();
 }

@@ -13,20 +13,15 @@ TForm3 *Form3 = nullptr;
 
 TForm3::TForm3(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm3)
+    , ui(std::make_unique<Ui::TForm3>())
+    , m_entry(this, QPoint(53, 205))
 {
     ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(53, 205));
-    quenlar::registerWindow(this);
     FormCreate();
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
 }
 
-TForm3::~TForm3()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm3::~TForm3() = default;
 
 void TForm3::FormCreate()
 {

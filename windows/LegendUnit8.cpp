@@ -14,11 +14,10 @@ TForm8 *Form8 = nullptr;
 
 TForm8::TForm8(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm8)
+    , ui(std::make_unique<Ui::TForm8>())
+    , m_entry(this, QPoint(-1, 47))
 {
     ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(-1, 47));
-    quenlar::registerWindow(this);
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
     // For screen readers, each picture by its colour; its meaning is the
@@ -37,11 +36,7 @@ TForm8::TForm8(QWidget *parent)
     FormCreate();
 }
 
-TForm8::~TForm8()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm8::~TForm8() = default;
 
 void TForm8::FormCreate()
 {

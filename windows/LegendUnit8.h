@@ -1,7 +1,10 @@
 #pragma once
 // TForm8, "Legend": what the Dashboard's colours mean.
 
+#include "WindowList.h"
+
 #include <QWidget>
+#include <memory>
 
 namespace Ui {
 class TForm8;
@@ -14,11 +17,14 @@ public:
     ~TForm8() override;
 
     // Public so that tests reach the controls.
-    Ui::TForm8 *ui;
+    std::unique_ptr<Ui::TForm8> ui;
 
     void Button1Click(); // "Close"
     void Button2Click(); // "Print"
     void FormCreate();
+
+private:
+    quenlar::WindowEntry m_entry;
 };
 
 extern TForm8 *Form8;

@@ -17,9 +17,7 @@
 #include "Unit9.h"
 #include "WindowList.h"
 
-#include "AutoLabel.h"
 #include "DashBoardUnit7.h"
-#include "ui_DashBoardUnit7.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,7 +67,8 @@ TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
-    , ui(new Ui::TForm1)
+    , ui(std::make_unique<Ui::TForm1>())
+    , m_entry(this, QPoint(363, 4))
 {
     ui->setupUi(this);
     // The menu bar is the desktop's, in the system's menu font rather than
@@ -102,18 +101,12 @@ TForm1::TForm1(QWidget *parent)
     SaveDialog1.InitialDir = OpenDialog1.InitialDir;
     SaveDialog1.FileName = QStringLiteral("C:\\VelmarsPrograms02a\\RS12_13\\My_rstelem1.txt");
 
-    quenlar::placeWindow(this, QPoint(363, 4));
-    quenlar::registerWindow(this);
     FormCreate();
     // Wired last: filling the window is no change.
     wireHandlers();
 }
 
-TForm1::~TForm1()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm1::~TForm1() = default;
 
 QComboBox *TForm1::codeField(int n) const
 {
@@ -355,7 +348,7 @@ void TForm1::writeRecord(const telemetry::ReadResult &read, const QString &sourc
         numberField(n)->setText(read.panel.reading[n - 1]);
     }
     ui->Label38->setText(sourceName);
-    Form7->ui->Label43->setText(sourceName);
+    Form7->setSourceCaption(sourceName);
 }
 
 void TForm1::readError()

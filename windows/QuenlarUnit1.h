@@ -4,10 +4,12 @@
 
 #include "Catalogue.h"
 #include "FileDialog.h"
+#include "WindowList.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 namespace quenlar {
 struct PanelRequest;
@@ -30,7 +32,7 @@ public:
     ~TForm1() override;
 
     // Public so that tests reach the controls.
-    Ui::TForm1 *ui;
+    std::unique_ptr<Ui::TForm1> ui;
 
     // The conversion state (ChannelCode, ChannelReading, the remembered
     // states and values, SatelliteNumber) lasts for the whole run.
@@ -142,6 +144,8 @@ private:
 
     std::array<QComboBox *, telemetry::ChannelCount> m_codeFields{};
     std::array<QLineEdit *, telemetry::ChannelCount> m_numberFields{};
+
+    quenlar::WindowEntry m_entry;
 };
 
 // A command's write into a code field or the selector, as "Read" makes it:

@@ -4,7 +4,6 @@
 #include "ui_QuenlarUnit1.h"
 
 #include "DashBoardUnit7.h"
-#include "ui_DashBoardUnit7.h"
 
 #include "DecoderText.h"
 #include "Failure.h"
@@ -99,7 +98,7 @@ bool TForm1::takeDecoderText(const QByteArray &text, const QString &source, cons
         numberField(n)->setText(groupText(group, 3, 2));
     }
     ui->Label38->setText(source);
-    Form7->ui->Label43->setText(source);
+    Form7->setSourceCaption(source);
 
     const std::vector<int> unplaced = chosen.unplaced();
     if (!unplaced.empty()) {

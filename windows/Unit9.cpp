@@ -13,20 +13,15 @@ TForm9 *Form9 = nullptr;
 
 TForm9::TForm9(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui::TForm9)
+    , ui(std::make_unique<Ui::TForm9>())
+    , m_entry(this, QPoint(192, 97))
 {
     ui->setupUi(this);
-    quenlar::placeWindow(this, QPoint(192, 97));
-    quenlar::registerWindow(this);
     FormCreate();
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
 }
 
-TForm9::~TForm9()
-{
-    quenlar::unregisterWindow(this);
-    delete ui;
-}
+TForm9::~TForm9() = default;
 
 void TForm9::FormCreate()
 {

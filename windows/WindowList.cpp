@@ -96,6 +96,18 @@ void placeWindow(QWidget *window, QPoint designPosition)
     new OuterSizeKeeper(window);
 }
 
+WindowEntry::WindowEntry(QWidget *window, QPoint designPosition)
+    : m_window(window)
+{
+    placeWindow(window, designPosition);
+    registerWindow(window);
+}
+
+WindowEntry::~WindowEntry()
+{
+    unregisterWindow(m_window);
+}
+
 void setKeyboardOrder(QWidget *window, const QList<QWidget *> &order)
 {
     if (order.isEmpty())

@@ -9,8 +9,8 @@ class QWidget;
 
 namespace quenlar {
 
-// Enters a window in the list of existing windows; called when its design has
-// been built, before its creation handler runs.
+// Enters a window in the list of existing windows; this must happen before its
+// creation handler runs, which scales every window in the list.
 void registerWindow(QWidget *window);
 void unregisterWindow(QWidget *window);
 const QList<QWidget *> &existingWindows();
@@ -23,6 +23,22 @@ void showWindow(QWidget *window);
 // and keeps its outer size, frame included, at the size it has when first
 // shown: where a window manager adds a frame, the inside gives way by it.
 void placeWindow(QWidget *window, QPoint designPosition);
+
+// What every window does as it is made and as it goes, held as a member of the
+// window: made with the window's members, it places the window at its design
+// position and enters it in the list of existing windows before the design
+// is built and the creation handler runs; it takes the window out of the list
+// when the window goes, also when the window's making fails part way.
+class WindowEntry {
+public:
+    WindowEntry(QWidget *window, QPoint designPosition);
+    ~WindowEntry();
+    WindowEntry(const WindowEntry &) = delete;
+    WindowEntry &operator=(const WindowEntry &) = delete;
+
+private:
+    QWidget *m_window;
+};
 
 // Puts a window's controls into this keyboard order, the first one taking the
 // focus when the window is first shown.
