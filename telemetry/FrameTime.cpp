@@ -55,11 +55,18 @@ qint64 localToUtcMs(QDate date, int hour, int minute, int second, int ms)
     thread_local QDate cachedDate;
     thread_local int cachedHour = -1;
     thread_local qint64 cachedStart = 0; // UTC of the hour's start, or -1: ask each time
+    // The end of the hour last asked, which starts the next: records in time
+    // order then ask the zone once an hour, not twice.
+    thread_local QDate nextDate;
+    thread_local int nextHour = -1;
+    thread_local QDateTime nextStart;
     if (date != cachedDate || hour != cachedHour) {
-        const QDateTime start(date, QTime(hour, 0), Qt::LocalTime);
-        const QDateTime end = hour < 23 ? QDateTime(date, QTime(hour + 1, 0), Qt::LocalTime)
-                                        : QDateTime(date.addDays(1), QTime(0, 0), Qt::LocalTime);
-        cachedStart = start.offsetFromUtc() == end.offsetFromUtc() ? start.toMSecsSinceEpoch() : -1;
+        const QDateTime start =
+            date == nextDate && hour == nextHour ? nextStart : QDateTime(date, QTime(hour, 0), Qt::LocalTime);
+        nextDate = hour < 23 ? date : date.addDays(1);
+        nextHour = hour < 23 ? hour + 1 : 0;
+        nextStart = QDateTime(nextDate, QTime(nextHour, 0), Qt::LocalTime);
+        cachedStart = start.offsetFromUtc() == nextStart.offsetFromUtc() ? start.toMSecsSinceEpoch() : -1;
         cachedDate = date;
         cachedHour = hour;
     }
