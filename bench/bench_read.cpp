@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 constexpr int Records = 100000;
@@ -102,11 +103,27 @@ std::size_t heapInUse()
     return mallinfo2().uordblks + mallinfo2().hblkhd;
 }
 
+// The median of a few "Read"s, each timed whole.
+double readMs()
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        Form1->Button3Click();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void BM_FramesWindow(benchmark::State &state)
 {
     quenlar::WindowSet windows;
     scripted->answer = filePath;
-    Form1->Button3Click();
+    // The opening is held against "Read" of the same file in the same run:
+    // the ratio is what must hold on every machine, whatever its speed.
+    const double readTime = readMs();
     // The first opening also loads the plotting library: reported apart.
     QElapsedTimer first;
     first.start();
@@ -117,8 +134,12 @@ void BM_FramesWindow(benchmark::State &state)
     const int frames = Form11->frames.rowCount();
     delete Form11;
 
+    double openTime = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         openFrames();
+        openTime += double(timer.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         delete Form11;
         state.ResumeTiming();
@@ -128,6 +149,8 @@ void BM_FramesWindow(benchmark::State &state)
     state.counters["frames"] = frames;
     state.counters["first_open_ms"] = firstMs;
     state.counters["bytes_per_frame"] = double(after - before) / frames;
+    state.counters["read_ms"] = readTime;
+    state.counters["vs_read"] = openTime / double(state.iterations()) / readTime;
 }
 BENCHMARK(BM_FramesWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace telemetry {
@@ -110,12 +109,20 @@ StatusGroup statusGroup(int channel, QByteArrayView code)
         code[0] == lower(r.letters[0]) && code[1] == lower(r.letters[1]) && code[2] >= 'a' && code[2] <= 'z';
     if (!upper && !allLower)
         return StatusGroup::Unknown;
-    const char status = char(code[2] & ~0x20);
-    if (std::strchr("SDRG", status))
+    switch (char(code[2] & ~0x20)) {
+    case 'S':
+    case 'D':
+    case 'R':
+    case 'G':
         return StatusGroup::SDRG;
-    if (std::strchr("UKWO", status))
+    case 'U':
+    case 'K':
+    case 'W':
+    case 'O':
         return StatusGroup::UKWO;
-    return StatusGroup::Unknown;
+    default:
+        return StatusGroup::Unknown;
+    }
 }
 
 double groupState(int channel, StatusGroup group)
@@ -161,6 +168,16 @@ template<typename Text> std::optional<qint32> parseReading(const Text &text)
     const auto at = [&text](qsizetype i) { return codeUnit(text[i]); };
     qsizetype i = 0;
     const qsizetype n = text.size();
+    // A beacon's readings are a few plain digits, and a file holds millions:
+    // those are read at once (nine digits cannot leave 32 bits).
+    if (n > 0 && n <= 9) {
+        qint32 plain = 0;
+        while (i < n && at(i) >= u'0' && at(i) <= u'9')
+            plain = plain * 10 + (at(i++) - u'0');
+        if (i == n)
+            return plain;
+        i = 0;
+    }
     while (i < n && at(i) == u' ')
         ++i;
     bool negative = false;

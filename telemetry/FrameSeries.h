@@ -6,6 +6,8 @@
 // season of frames costs little beyond the file itself.
 
 #include "Catalogue.h"
+#include "FrameColumns.h"
+#include "FrameTime.h"
 #include "TelemetryFile.h"
 
 #include <QByteArray>
@@ -17,54 +19,6 @@
 #include <vector>
 
 namespace telemetry {
-
-// When a frame was sent, as far as its record tells.
-struct FrameTime {
-    enum Kind : quint8 {
-        None,      // no time known
-        Recording, // `ms` from the start of a recording
-        Clock,     // `ms` since 1970-01-01 UTC
-    };
-    Kind kind = None;
-    qint64 ms = 0;
-};
-
-// The time a record's header line holds: a date and time
-// "yyyy-MM-dd hh:mm[:ss[.z…]]" (or with a "T"), local time, anywhere in the
-// line; else a recording's time "… at m:ss.s" or "… at h:mm:ss.s" at its end.
-FrameTime headerTime(QByteArrayView header);
-
-// A column of the Frames table and of its CSV.
-struct FrameColumn {
-    enum Kind : quint8 {
-        Number,     // the frame's number, 1 = first
-        Source,     // the file or recording it came from
-        Time,       // as the table shows it
-        Spacecraft, // "RS 12", "RS 13", or the record's line as read
-        State,      // a channel's state, as the Answers window shows it
-        Value,      // a channel's value (channels 1 to 15)
-        RobotLog,   // channel 16's robot log text
-        Mode,       // the Dashboard's mode line
-        Problems,   // what could not be translated
-    };
-    Kind kind = Number;
-    int channel = 0; // 1 ... 16 for State, Value and RobotLog
-    int part = 0;    // State of channels 7 and 8: 0 the power, 1 "MAX"/"MIN"
-    QString name;    // "Power Supply"
-    QString unit;    // "Volts"; empty for none
-    // How a plot draws it: values as lines, states as steps; the levels
-    // name a state's values on its axis (empty: a state shown as its number).
-    bool plottable = false;
-    bool steps = false;
-    std::vector<std::pair<double, QString>> levels;
-
-    // "Power Supply (Volts)", "15m Rx Uplink"
-    QString title() const;
-};
-
-// The table's columns, in the Answers window's order: frame, source, time,
-// spacecraft, then each channel's state and value, the mode and problems.
-const std::vector<FrameColumn> &frameColumns();
 
 class FrameSeries {
 public:

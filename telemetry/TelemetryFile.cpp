@@ -1,5 +1,6 @@
 #include "TelemetryFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace telemetry {
@@ -61,7 +62,9 @@ QByteArrayView TelemetryFile::bytes(QByteArrayView line, QByteArray &kept)
 {
     while (!line.isEmpty() && line.back() == '\r')
         line.chop(1);
-    if (!line.contains('\r'))
+    // A plain loop: lines are a few bytes, and a library search costs more
+    // to call than to run on them (a file's codes and readings are millions).
+    if (std::find(line.begin(), line.end(), '\r') == line.end())
         return line;
     kept.clear();
     kept.reserve(line.size());

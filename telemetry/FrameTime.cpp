@@ -1,0 +1,195 @@
+#include "FrameTime.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+namespace telemetry {
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number of `count` digits at `at`, or -1.
+int digitsAt(QByteArrayView text, qsizetype at, int count)
+{
+    if (at < 0 || at + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[at + i];
+        if (!isDigit(c))
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Milliseconds of "[.d…]" at `at`, moving `at` past it.
+int fractionMs(QByteArrayView text, qsizetype &at)
+{
+    if (at >= text.size() || text[at] != '.')
+        return 0;
+    ++at;
+    int ms = 0;
+    int scale = 100;
+    while (at < text.size() && isDigit(text[at])) {
+        ms += (text[at] - '0') * scale;
+        scale /= 10;
+        ++at;
+    }
+    return ms;
+}
+
+// Local time to UTC and back, with the zone's rules asked once an hour of
+// the year: a long file of dated records would otherwise spend most of its
+// time on them. An hour whose offset changes inside it is asked exactly.
+qint64 localToUtcMs(QDate date, int hour, int minute, int second, int ms)
+{
+    thread_local QDate cachedDate;
+    thread_local int cachedHour = -1;
+    thread_local qint64 cachedStart = 0; // UTC of the hour's start, or -1: ask each time
+    // The end of the hour last asked, which starts the next: records in time
+    // order then ask the zone once an hour, not twice.
+    thread_local QDate nextDate;
+    thread_local int nextHour = -1;
+    thread_local QDateTime nextStart;
+    if (date != cachedDate || hour != cachedHour) {
+        const QDateTime start =
+            date == nextDate && hour == nextHour ? nextStart : QDateTime(date, QTime(hour, 0), Qt::LocalTime);
+        nextDate = hour < 23 ? date : date.addDays(1);
+        nextHour = hour < 23 ? hour + 1 : 0;
+        nextStart = QDateTime(nextDate, QTime(nextHour, 0), Qt::LocalTime);
+        cachedStart = start.offsetFromUtc() == nextStart.offsetFromUtc() ? start.toMSecsSinceEpoch() : -1;
+        cachedDate = date;
+        cachedHour = hour;
+    }
+    if (cachedStart == -1)
+        return QDateTime(date, QTime(hour, minute, second, ms), Qt::LocalTime).toMSecsSinceEpoch();
+    return cachedStart + (qint64(minute) * 60 + second) * 1000 + ms;
+}
+
+std::optional<FrameTime> clockTime(QByteArrayView header)
+{
+    // "yyyy-MM-dd" then " " or "T" then "hh:mm", anywhere in the line.
+    for (qsizetype i = 0; i + 16 <= header.size(); ++i) {
+        if (header[i + 4] != '-' || header[i + 7] != '-' || (header[i + 10] != ' ' && header[i + 10] != 'T')
+            || header[i + 13] != ':')
+            continue;
+        const int year = digitsAt(header, i, 4);
+        const int month = digitsAt(header, i + 5, 2);
+        const int day = digitsAt(header, i + 8, 2);
+        const int hour = digitsAt(header, i + 11, 2);
+        const int minute = digitsAt(header, i + 14, 2);
+        if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || (i > 0 && isDigit(header[i - 1])))
+            continue;
+        qsizetype at = i + 16;
+        int second = 0;
+        int ms = 0;
+        if (at < header.size() && header[at] == ':') {
+            second = digitsAt(header, at + 1, 2);
+            if (second < 0)
+                continue;
+            at += 3;
+            ms = fractionMs(header, at);
+        }
+        const QDate date(year, month, day);
+        if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+            continue;
+        return FrameTime{FrameTime::Clock, localToUtcMs(date, hour, minute, second, ms)};
+    }
+    return std::nullopt;
+}
+
+std::optional<FrameTime> recordingTime(QByteArrayView header)
+{
+    // " at " then [h:]m:ss[.s] up to the end of the line (a carriage return aside).
+    while (!header.isEmpty() && header.back() == '\r')
+        header.chop(1);
+    const qsizetype at = QByteArrayView(header).lastIndexOf(QByteArrayView(" at "));
+    if (at < 0)
+        return std::nullopt;
+    QByteArrayView clock = header.sliced(at + 4);
+    qint64 seconds = 0;
+    int fields = 0;
+    qsizetype i = 0;
+    while (true) {
+        const qsizetype start = i;
+        qint64 field = 0;
+        while (i < clock.size() && isDigit(clock[i]) && i - start < 9)
+            field = field * 10 + (clock[i++] - '0');
+        if (i == start || (fields > 0 && (i - start != 2 || field > 59)))
+            return std::nullopt;
+        seconds = seconds * 60 + field;
+        ++fields;
+        if (i < clock.size() && clock[i] == ':' && fields < 3) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (fields < 2)
+        return std::nullopt;
+    const int ms = fractionMs(clock, i);
+    if (i != clock.size())
+        return std::nullopt;
+    return FrameTime{FrameTime::Recording, seconds * 1000 + ms};
+}
+
+} // namespace
+
+FrameTime headerTime(QByteArrayView header)
+{
+    if (const auto clock = clockTime(header))
+        return *clock;
+    if (const auto recording = recordingTime(header))
+        return *recording;
+    return {};
+}
+
+// The zone is asked once an hour here too, as in localToUtcMs.
+QString clockTimeText(qint64 ms)
+{
+    constexpr qint64 Hour = 3600 * 1000;
+    constexpr qint64 Day = 24 * Hour;
+    thread_local qint64 cachedHour = std::numeric_limits<qint64>::min();
+    thread_local std::optional<qint64> cachedOffset; // none: the offset changes inside the hour
+    const qint64 hour = (ms >= 0 ? ms : ms - Hour + 1) / Hour * Hour;
+    if (hour != cachedHour) {
+        const int start = QDateTime::fromMSecsSinceEpoch(hour).offsetFromUtc();
+        const int end = QDateTime::fromMSecsSinceEpoch(hour + Hour - 1).offsetFromUtc();
+        cachedOffset = start == end ? std::optional<qint64>(qint64(start) * 1000) : std::nullopt;
+        cachedHour = hour;
+    }
+    if (!cachedOffset)
+        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const qint64 local = ms + *cachedOffset;
+    const qint64 days = (local >= 0 ? local : local - Day + 1) / Day;
+    const qint64 inDay = (local - days * Day) / 1000;
+    const QDate date = QDate::fromJulianDay(days + 2440588); // 1970-01-01
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+        int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60));
+    return QString::fromLatin1(text);
+}
+
+QString recordingTimeText(qint64 ms)
+{
+    const qint64 tenths = (ms + 50) / 100;
+    const qint64 s = tenths / 10;
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3.%4")
+            .arg(s / 3600)
+            .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(s % 60, 2, 10, QLatin1Char('0'))
+            .arg(tenths % 10);
+    return QStringLiteral("%1:%2.%3").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')).arg(tenths % 10);
+}
+
+} // namespace telemetry
