@@ -1,5 +1,7 @@
 #include "FrameTime.h"
 
+#include "FrameRecord.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -181,15 +183,8 @@ QString clockTimeText(qint64 ms)
 
 QString recordingTimeText(qint64 ms)
 {
-    const qint64 tenths = (ms + 50) / 100;
-    const qint64 s = tenths / 10;
-    if (s >= 3600)
-        return QStringLiteral("%1:%2:%3.%4")
-            .arg(s / 3600)
-            .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(s % 60, 2, 10, QLatin1Char('0'))
-            .arg(tenths % 10);
-    return QStringLiteral("%1:%2.%3").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')).arg(tenths % 10);
+    // As the decoder writes it into a record's header, so that it reads back alike.
+    return QString::fromStdString(quenlar::cw::recordingTimeText(static_cast<long long>((ms + 50) / 100)));
 }
 
 } // namespace telemetry

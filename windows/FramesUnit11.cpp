@@ -21,8 +21,9 @@ using namespace quenlar;
 TForm11 *Form11 = nullptr;
 
 namespace {
-// Rows the column widths are fitted to: enough to be right, few enough to be quick.
-constexpr int RowsFitted = 64;
+// Rows the column widths are fitted to: the first screenful, few enough that
+// fitting 41 columns costs a few milliseconds.
+constexpr int RowsFitted = 16;
 } // namespace
 
 TForm11::TForm11(QWidget *parent)
