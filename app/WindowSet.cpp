@@ -64,8 +64,8 @@ void WindowSet::connectWindows()
     hub.setPanelTaker([main = m_form1.get()](const PanelRequest &request) { main->takePanelRequest(request); });
     // A decoder's text pasted or imported: its frames that do not go into the
     // panel join the CW Decoder window's table, the window made if need be.
-    QObject::connect(&hub, &FrameHub::textFrames, m_form1.get(),
-        [](const std::vector<cw::Frame> &frames, const QString &source) {
+    QObject::connect(
+        &hub, &FrameHub::textFrames, m_form1.get(), [](const std::vector<cw::Frame> &frames, const QString &source) {
             guarded([&] { TForm10::instance()->addFrames(frames, source); });
         });
 }

@@ -194,7 +194,7 @@ struct Cell {
     double snr = 0;
     int condition = 0;
     Score score;
-    Score bound; // the same recordings with the true tone and speed held
+    Score bound;                   // the same recordings with the true tone and speed held
     std::size_t onOtherKeying = 0; // reported frames lying on keying that is no frame
     double audioSeconds = 0;
     double cpuSeconds = 0;
@@ -293,7 +293,8 @@ void runFirstFrames(FirstFrames &row, const Options &options)
         spec.wpm = wpmOf(content);
         spec.snrDb = row.snr;
         spec.leadSeconds = 1;
-        spec.seed = mix(mix(options.seed, 0xf1257), mix(std::uint64_t(std::lround(row.snr * 10) + 1000), std::uint64_t(r)));
+        spec.seed =
+            mix(mix(options.seed, 0xf1257), mix(std::uint64_t(std::lround(row.snr * 10) + 1000), std::uint64_t(r)));
         const std::vector<std::string> texts{
             synth::randomFrame(content, content() % 2 ? 13 : 12), synth::randomFrame(content, content() % 2 ? 13 : 12)};
         const synth::Recording recording = synth::synthesize(spec, texts);
@@ -640,10 +641,12 @@ int main(int argc, char **argv)
         allFirst.later += row.later;
     }
     // "As often": within a frame in twenty of the frame after it.
-    targets.push_back({"Frames starting one second into a recording, over all SNRs", "found as often as any other frame",
-        std::to_string(allFirst.first) + "/" + std::to_string(allFirst.recordings) + " whole and exact, the frame after them "
-            + std::to_string(allFirst.later) + "/" + std::to_string(allFirst.recordings),
-        allFirst.first * 20 + allFirst.recordings >= allFirst.later * 20});
+    targets.push_back(
+        {"Frames starting one second into a recording, over all SNRs", "found as often as any other frame",
+            std::to_string(allFirst.first) + "/" + std::to_string(allFirst.recordings)
+                + " whole and exact, the frame after them " + std::to_string(allFirst.later) + "/"
+                + std::to_string(allFirst.recordings),
+            allFirst.first * 20 + allFirst.recordings >= allFirst.later * 20});
     targets.push_back({"Frames reported on noise alone (8 kHz)", "none in an hour",
         format("%.1f per hour", noise.perHour()) + format(" (%.0f s of noise)", noise.seconds),
         noise.frames + noise.partial == 0});
@@ -773,8 +776,9 @@ int main(int argc, char **argv)
         }
         j << "  ],\n  \"firstFrames\": [";
         for (std::size_t i = 0; i < firstFrames.size(); ++i)
-            j << (i ? ", " : "") << "{\"snrDb\": " << firstFrames[i].snr << ", \"recordings\": "
-              << firstFrames[i].recordings << ", \"firstWholeCorrect\": " << firstFrames[i].first
+            j << (i ? ", " : "") << "{\"snrDb\": " << firstFrames[i].snr
+              << ", \"recordings\": " << firstFrames[i].recordings
+              << ", \"firstWholeCorrect\": " << firstFrames[i].first
               << ", \"laterWholeCorrect\": " << firstFrames[i].later << "}";
         j << "],\n  \"speed\": [";
         for (const Speed *s : {&speed8k, &speed48k})

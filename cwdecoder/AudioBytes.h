@@ -10,7 +10,7 @@
 namespace quenlar::cw {
 
 // As decodeFile, on the bytes of an audio file (any format libsndfile reads).
-FileInfo decodeBytes(const void *data, std::size_t size, const Events &events,
-                     const std::function<bool(double, double)> &progress = {});
+FileInfo decodeBytes(
+    const void *data, std::size_t size, const Events &events, const std::function<bool(double, double)> &progress = {});
 
 } // namespace quenlar::cw

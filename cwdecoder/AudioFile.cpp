@@ -1,5 +1,5 @@
-#include "AudioBytes.h"
 #include "AudioFile.h"
+#include "AudioBytes.h"
 
 #include <sndfile.h>
 
@@ -48,15 +48,13 @@ std::string libraryReason(SNDFILE *file)
 }
 
 FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events,
-                      const std::function<bool(double, double)> &progress,
-                      const std::function<void(Decoder &)> &beforeBlock = {})
+    const std::function<bool(double, double)> &progress, const std::function<void(Decoder &)> &beforeBlock = {})
 {
     if (format.channels < 1)
         throw AudioFileError("it holds no audio channel");
     if (!(format.samplerate >= LowestRate && format.samplerate <= HighestRate))
-        throw AudioFileError("its sample rate is " + grouped(format.samplerate) + " Hz; the decoder takes " +
-                             grouped((long long)LowestRate) + " to " + grouped((long long)HighestRate) +
-                             " Hz (resample it first)");
+        throw AudioFileError("its sample rate is " + grouped(format.samplerate) + " Hz; the decoder takes "
+            + grouped((long long)LowestRate) + " to " + grouped((long long)HighestRate) + " Hz (resample it first)");
 
     FileInfo info;
     info.sampleRate = format.samplerate;
@@ -89,8 +87,8 @@ FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events
             return info;
     }
     if (sf_error(file) != SF_ERR_NO_ERROR)
-        throw AudioFileError("reading it stopped at " + clockText(double(framesRead) / format.samplerate) + ": " +
-                             libraryReason(file));
+        throw AudioFileError(
+            "reading it stopped at " + clockText(double(framesRead) / format.samplerate) + ": " + libraryReason(file));
     decoder.finish();
     info.seconds = double(framesRead) / format.samplerate;
     return info;
@@ -108,7 +106,10 @@ struct Memory {
     sf_count_t position = 0;
 };
 
-sf_count_t memoryLength(void *user) { return static_cast<Memory *>(user)->size; }
+sf_count_t memoryLength(void *user)
+{
+    return static_cast<Memory *>(user)->size;
+}
 
 sf_count_t memorySeek(sf_count_t offset, int whence, void *user)
 {
@@ -138,9 +139,15 @@ sf_count_t memoryRead(void *into, sf_count_t count, void *user)
     return n;
 }
 
-sf_count_t memoryWrite(const void *, sf_count_t, void *) { return 0; }
+sf_count_t memoryWrite(const void *, sf_count_t, void *)
+{
+    return 0;
+}
 
-sf_count_t memoryTell(void *user) { return static_cast<Memory *>(user)->position; }
+sf_count_t memoryTell(void *user)
+{
+    return static_cast<Memory *>(user)->position;
+}
 
 } // namespace
 
@@ -150,7 +157,7 @@ FileInfo decodeFile(const std::string &path, const Events &events, const std::fu
 }
 
 FileInfo decodeFile(const std::string &path, const Events &events, const std::function<bool(double, double)> &progress,
-                    const std::function<void(Decoder &)> &beforeBlock)
+    const std::function<void(Decoder &)> &beforeBlock)
 {
     // Open it ourselves first: the system says best why a file cannot be opened.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -162,7 +169,7 @@ FileInfo decodeFile(const std::string &path, const Events &events, const std::fu
             throw AudioFileError("no permission to read it");
         throw AudioFileError(std::string("cannot open it: ") + std::strerror(error));
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
             ::close(fd);
@@ -181,8 +188,8 @@ FileInfo decodeFile(const std::string &path, const Events &events, const std::fu
     return decodeOpened(file.get(), format, events, progress, beforeBlock);
 }
 
-FileInfo decodeBytes(const void *data, std::size_t size, const Events &events,
-                     const std::function<bool(double, double)> &progress)
+FileInfo decodeBytes(
+    const void *data, std::size_t size, const Events &events, const std::function<bool(double, double)> &progress)
 {
     if (size == 0)
         throw AudioFileError("the file is empty");

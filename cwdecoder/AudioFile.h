@@ -25,13 +25,12 @@ struct FileInfo {
 // after each block; `progress` returning false cancels (the decoder is not
 // finished then). Throws AudioFileError with a reason a user can act on when
 // the file cannot be opened or is no audio.
-FileInfo decodeFile(const std::string &path, const Events &events,
-                    const std::function<bool(double, double)> &progress = {});
+FileInfo decodeFile(
+    const std::string &path, const Events &events, const std::function<bool(double, double)> &progress = {});
 // As above, calling `beforeBlock` with the decoder before each block is
 // processed, on the decoding thread: where a caller hands over settings the
 // user changed while the file is being decoded (setTone, setSpeed, ...).
-FileInfo decodeFile(const std::string &path, const Events &events,
-                    const std::function<bool(double, double)> &progress,
-                    const std::function<void(Decoder &)> &beforeBlock);
+FileInfo decodeFile(const std::string &path, const Events &events, const std::function<bool(double, double)> &progress,
+    const std::function<void(Decoder &)> &beforeBlock);
 
 } // namespace quenlar::cw

@@ -70,7 +70,7 @@ struct Chain {
 
     // A chain does not move: its blocks hold on to each other.
     Chain(double lookaheadSeconds, std::function<void(Chain &, const TextCharacter &)> text,
-          std::function<void(Chain &, const FoundFrame &)> found)
+        std::function<void(Chain &, const FoundFrame &)> found)
         : mixer(lookaheadSeconds)
         , keying(speed, [this, text](const TextCharacter &t) { text(*this, t); })
         , search([this, found](const FoundFrame &f) { found(*this, f); })
@@ -130,7 +130,8 @@ struct Decoder::Impl {
 
     std::unique_ptr<Chain> makeChain(double lookaheadSeconds)
     {
-        return std::make_unique<Chain>(lookaheadSeconds,
+        return std::make_unique<Chain>(
+            lookaheadSeconds,
             [this](Chain &c, const TextCharacter &t) {
                 // Free text is the followed signal's alone.
                 if (&c == main.get() && events.text)
@@ -181,7 +182,7 @@ struct Decoder::Impl {
         while (true) {
             std::size_t used = 0, produced = 0;
             soxr_process(resampler, in ? in + done : nullptr, in ? count - done : 0, &used, resampled.data(),
-                         resampled.size(), &produced);
+                resampled.size(), &produced);
             done += used;
             take(resampled.data(), produced);
             if (in ? done >= count && produced < resampled.size() : produced == 0)
@@ -230,7 +231,8 @@ struct Decoder::Impl {
         // Another signal's frame keyed at a speed its own keying does not
         // have is that keying forced into the layout.
         const double length = frame.endTime - frame.startTime;
-        if (&c == second.get() && c.speed.unit() > 0 && std::abs(found.unitSeconds / c.speed.unit() - 1) > SecondSpeedSlack)
+        if (&c == second.get() && c.speed.unit() > 0
+            && std::abs(found.unitSeconds / c.speed.unit() - 1) > SecondSpeedSlack)
             return;
         // Both chains may read one frame, where a signal is heard beside the
         // other's tone: the second's is reported only where the first's
@@ -245,12 +247,13 @@ struct Decoder::Impl {
         frame.snrDb = c.evidence.snrIn3kHz(samplesPerTick);
         if (!frame.partial) {
             // The frame measured the speed better than the detector can.
-            c.speed.confirm(found.unitSeconds, c.mixer.fine().count()
-                                                   + (long long)(ConfirmedFrames * (frame.endTime - frame.startTime) * FineRate));
+            c.speed.confirm(found.unitSeconds,
+                c.mixer.fine().count() + (long long)(ConfirmedFrames * (frame.endTime - frame.startTime) * FineRate));
             c.lastWholeEnd = frame.endTime;
             // The other signal keys frames and the one followed has not
             // lately: the beacon is the other one, and is followed now.
-            const bool mainLately = main->lastWholeEnd >= 0 && main->lastWholeEnd > frame.startTime - (frame.endTime - frame.startTime);
+            const bool mainLately =
+                main->lastWholeEnd >= 0 && main->lastWholeEnd > frame.startTime - (frame.endTime - frame.startTime);
             if (&c == second.get() && !mainLately) {
                 tone.swapWithOther();
                 std::swap(main, second);

@@ -19,26 +19,26 @@ namespace quenlar::cw {
 // One character of a frame's group, with how sure the decoder is of it.
 struct FrameCharacter {
     char value = '?';
-    char runnerUp = '?';   // the next best choice, '?' where there is none
-    float confidence = 0;  // 0 (a guess) to 1 (certain)
+    char runnerUp = '?';  // the next best choice, '?' where there is none
+    float confidence = 0; // 0 (a guess) to 1 (certain)
 };
 
 struct FrameGroup {
-    bool present = false;  // false where the frame was cut off before this group
-    double time = 0;       // seconds from the start of the input
+    bool present = false; // false where the frame was cut off before this group
+    double time = 0;      // seconds from the start of the input
     std::array<FrameCharacter, GroupLength> characters{};
     std::string text() const; // "iik82"
 };
 
 struct Frame {
-    double startTime = 0;  // seconds from the start of the input
+    double startTime = 0; // seconds from the start of the input
     double endTime = 0;
-    int spacecraft = 0;    // 12 or 13
-    bool partial = false;  // cut off by the input's start or end, or too weak in part
+    int spacecraft = 0;   // 12 or 13
+    bool partial = false; // cut off by the input's start or end, or too weak in part
     std::array<FrameGroup, GroupCount> groups{};
     double toneHz = 0;
     double wpm = 0;
-    double snrDb = 0;      // estimated, tone power over noise in 3 kHz
+    double snrDb = 0; // estimated, tone power over noise in 3 kHz
     // "rs12 iik82 ... mmd89 rs12"; only meaningful for a whole frame.
     std::string text() const;
     // The lowest confidence of any character of the present groups.
@@ -47,19 +47,19 @@ struct Frame {
 
 // A character of free text: everything keyed, frame or not.
 struct TextCharacter {
-    double time = 0;       // seconds, the start of its first element
-    char value = ' ';      // lower-case letter, digit, '/', '?' for an unknown code, ' ' a word gap
+    double time = 0;  // seconds, the start of its first element
+    char value = ' '; // lower-case letter, digit, '/', '?' for an unknown code, ' ' a word gap
     float confidence = 0;
 };
 
 // What the decoder is following, reported now and then.
 struct Status {
-    double time = 0;       // seconds of input decoded
+    double time = 0; // seconds of input decoded
     bool toneFound = false;
     double toneHz = 0;
     double wpm = 0;
     double snrDb = 0;
-    double level = 0;      // input level, RMS of full scale
+    double level = 0; // input level, RMS of full scale
 };
 
 // One line of a waterfall: the audio's power by frequency over a short time.

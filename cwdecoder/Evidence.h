@@ -42,7 +42,7 @@ private:
     FrameSearch &search;
     double tickPosition = 0; // in fine steps
     std::deque<Tick> ticks;
-    double windowSum = 0;    // tick energies in the signal window
+    double windowSum = 0; // tick energies in the signal window
     long long ticksIn = 0, ticksOut = 0;
     double averageSnr = 0;
 };

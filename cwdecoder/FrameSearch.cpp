@@ -3,10 +3,10 @@
 #include "Morse.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -22,7 +22,7 @@ constexpr std::size_t LengthBlockRows = 256;
 constexpr double Dead = -1e30;
 constexpr float DeadF = -1e30f;
 constexpr int RebaseTicks = 1024; // keeps the float history near zero
-constexpr double Floor = -60;      // paths this far below silence are dropped
+constexpr double Floor = -60;     // paths this far below silence are dropped
 constexpr float FloorF = float(Floor);
 constexpr double MidFramePenalty = 15;
 constexpr long long MidFrameTicks = 12 * TicksPerUnit;
@@ -162,7 +162,7 @@ struct State {
     int choice = -1;        // slot in the choice ring, for meeting or entry states
     int entryUnit = -1;     // a frame may start here: 0 always, others mid-frame
     int unit = 0, position = 0;
-    char leaf = 0;          // the character this mark completes
+    char leaf = 0; // the character this mark completes
 };
 
 // One character position of the layout: what may be keyed there.
@@ -257,11 +257,8 @@ struct Graph {
                 list.push_back({std::string(CallEndings), false});
             } else {
                 const std::string_view letters = ChannelLetters[std::size_t(unit - 1)];
-                list = {{std::string(1, letters[0]), true},
-                        {std::string(1, letters[1]), true},
-                        {std::string(StatusLetters), false},
-                        {std::string(Digits), false},
-                        {std::string(Digits), false}};
+                list = {{std::string(1, letters[0]), true}, {std::string(1, letters[1]), true},
+                    {std::string(StatusLetters), false}, {std::string(Digits), false}, {std::string(Digits), false}};
             }
             return list;
         };
@@ -299,7 +296,8 @@ struct Graph {
         std::vector<int> order(n);
         for (std::size_t i = 0; i < n; ++i)
             order[i] = int(i);
-        std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return states[std::size_t(a)].cls < states[std::size_t(b)].cls; });
+        std::stable_sort(order.begin(), order.end(),
+            [this](int a, int b) { return states[std::size_t(a)].cls < states[std::size_t(b)].cls; });
         std::vector<int> renumbered(n);
         for (std::size_t k = 0; k < n; ++k)
             renumbered[std::size_t(order[k])] = int(k);
@@ -325,7 +323,6 @@ struct Graph {
         }
         classBegin[ClassCount] = n;
     }
-
 };
 
 const Graph &graph()
@@ -635,10 +632,7 @@ struct FrameSearch::Impl {
 
     // Whether a path starting at boundary `start` begins inside the last
     // frame reported, so that it can only be a shifted copy of it.
-    bool insideReported(long long start) const
-    {
-        return lastFrameEnd >= 0 && start < lastFrameEnd - 2 * TicksPerUnit;
-    }
+    bool insideReported(long long start) const { return lastFrameEnd >= 0 && start < lastFrameEnd - 2 * TicksPerUnit; }
 
     double sumAt(long long b) const { return sums[std::size_t(b & RingMask)]; }
     double timeAt(long long b) const { return times[std::size_t(b & RingMask)]; }
@@ -764,7 +758,8 @@ struct FrameSearch::Impl {
                     FrameCharacter &fc = frame.groups[pos.unit - 1].characters[pos.index];
                     fc.value = pos.alternatives[0];
                     fc.confidence = 1; // the layout fixes it
-                    frame.groups[pos.unit - 1].time = pos.index == 0 ? timeAt(p.begin) : frame.groups[pos.unit - 1].time;
+                    frame.groups[pos.unit - 1].time =
+                        pos.index == 0 ? timeAt(p.begin) : frame.groups[pos.unit - 1].time;
                 }
                 continue;
             }
@@ -816,7 +811,8 @@ struct FrameSearch::Impl {
         frame.endTime = timeAt(lastMarkEnd);
         frame.partial = !whole || atEnd;
         result.score = now[state];
-        const double meanTick = ticks > 0 ? (frame.endTime - frame.startTime) / double(lastMarkEnd - path.front().begin) : 0;
+        const double meanTick =
+            ticks > 0 ? (frame.endTime - frame.startTime) / double(lastMarkEnd - path.front().begin) : 0;
         result.unitSeconds = nominalUnits > 0 ? ticks / nominalUnits * meanTick : 0;
         frame.wpm = result.unitSeconds > 0 ? wpmFromUnit(result.unitSeconds) : 0;
 
@@ -838,16 +834,14 @@ struct FrameSearch::Impl {
         // sum stands clear of what the layout forced onto noise makes (at
         // the wrong speed, or below any signal, such fits sum to 8 to 20).
         const bool marginFits = acceptance == Acceptance::Margin && weakFrames && !enteredMidFrame
-            && result.fixedFit * 5 >= result.fixedCount * 3 && margin >= MarginShare * marginSize && margin >= MinMargin;
+            && result.fixedFit * 5 >= result.fixedCount * 3 && margin >= MarginShare * marginSize
+            && margin >= MinMargin;
         if (!countFits && !marginFits)
             return false;
         return !(frame.partial && present < 3);
     }
 
-    static double quality(const FoundFrame &f)
-    {
-        return f.fixedCount ? double(f.fixedFit) / f.fixedCount : 0;
-    }
+    static double quality(const FoundFrame &f) { return f.fixedCount ? double(f.fixedFit) / f.fixedCount : 0; }
 
     void finish()
     {

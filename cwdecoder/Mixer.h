@@ -25,7 +25,10 @@ public:
 
     // Every step is written before it is read, so the ring is not
     // filled: a short input never touches most of it.
-    FineStream() : ring(new float[2 * std::size_t(FineRing)]) {}
+    FineStream()
+        : ring(new float[2 * std::size_t(FineRing)])
+    {
+    }
 
     void push(Complex z)
     {

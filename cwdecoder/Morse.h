@@ -15,7 +15,13 @@ std::string_view morseAlphabet();
 // Speed against dot length: "paris ", fifty dots long, keyed once a minute
 // at one word per minute, makes a dot 1.2 s over the words per minute.
 constexpr double ParisSeconds = 1.2;
-constexpr double wpmFromUnit(double unitSeconds) { return ParisSeconds / unitSeconds; }
-constexpr double unitFromWpm(double wpm) { return ParisSeconds / wpm; }
+constexpr double wpmFromUnit(double unitSeconds)
+{
+    return ParisSeconds / unitSeconds;
+}
+constexpr double unitFromWpm(double wpm)
+{
+    return ParisSeconds / wpm;
+}
 
 } // namespace quenlar::cw

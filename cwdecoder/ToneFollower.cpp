@@ -11,8 +11,8 @@ namespace quenlar::cw {
 namespace {
 
 constexpr int FftSize = ToneFollower::FftSize;
-constexpr double SpectrumSeconds = 3; // spectra summed to find the tone
-constexpr double LockRatio = 1.6;     // tone peak over the noise beside it
+constexpr double SpectrumSeconds = 3;    // spectra summed to find the tone
+constexpr double LockRatio = 1.6;        // tone peak over the noise beside it
 constexpr std::size_t FewestSpectra = 8; // an eighth of a second before any tone is trusted
 // Past either end of the range, so a tone at the end still has its
 // neighbours to peak between.
@@ -229,7 +229,7 @@ void ToneFollower::followOther()
         if (mirror - 1 < lowBin || mirror + 1 > highBin)
             return std::abs(hz - toneHz) >= OtherClearHz * 1.5;
         const double mirrored = std::max({spectrumSum[std::size_t(mirror - 1)], spectrumSum[std::size_t(mirror)],
-                                          spectrumSum[std::size_t(mirror + 1)]});
+            spectrumSum[std::size_t(mirror + 1)]});
         return spectrumSum[std::size_t(std::clamp(at, lowBin, highBin))] > OtherOverMirror * mirrored;
     };
     if (otherHz && clear(*otherHz)) {

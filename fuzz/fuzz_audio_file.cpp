@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return ++blocks < 64;
         });
         FUZZ_CHECK(info.sampleRate >= 8000 && info.sampleRate <= 96000,
-                   QStringLiteral("decoded at %1 Hz").arg(info.sampleRate));
+            QStringLiteral("decoded at %1 Hz").arg(info.sampleRate));
         FUZZ_CHECK(info.channels >= 1, QStringLiteral("%1 channels").arg(info.channels));
     } catch (const cw::AudioFileError &e) {
         FUZZ_CHECK(std::strlen(e.what()) > 0, "a refusal that says nothing");

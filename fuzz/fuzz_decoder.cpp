@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     decoder.process(samples.data(), 0); // an empty block is no error
     decoder.finish();
     FUZZ_CHECK(std::abs(decoder.time() - inputSeconds) < 1e-6,
-               QStringLiteral("decoder time %1 s for %2 s of input").arg(decoder.time()).arg(inputSeconds));
+        QStringLiteral("decoder time %1 s for %2 s of input").arg(decoder.time()).arg(inputSeconds));
     return 0;
 }

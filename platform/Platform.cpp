@@ -125,8 +125,8 @@ std::optional<QString> Platform::chooseAudioInput(QWidget *parent, const QList<A
     for (const AudioInputDevice &input : inputs)
         names << input.description;
     bool chosen = false;
-    const QString name = QInputDialog::getItem(parent, QStringLiteral("Listen"),
-        QStringLiteral("Audio input to listen to:"), names, 0, false, &chosen);
+    const QString name = QInputDialog::getItem(
+        parent, QStringLiteral("Listen"), QStringLiteral("Audio input to listen to:"), names, 0, false, &chosen);
     if (!chosen)
         return std::nullopt;
     return inputs.at(int(names.indexOf(name))).id;

@@ -303,8 +303,8 @@ void AudioInputTest::inputGoingAwayIsReported()
 {
     REQUIRE_SOUND_SERVER();
     const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-        QStringLiteral("master=qa.monitor"), QStringLiteral("source_name=qa_gone"),
-        QStringLiteral("source_properties=device.description=Unplugged-Input")})
+                                     QStringLiteral("master=qa.monitor"), QStringLiteral("source_name=qa_gone"),
+                                     QStringLiteral("source_properties=device.description=Unplugged-Input")})
                                .value_or(QString());
     QVERIFY2(!module.isEmpty(), "the second test input could not be made");
     auto unload = qScopeGuard([&] { pactl({QStringLiteral("unload-module"), module}); });

@@ -70,7 +70,7 @@ private slots:
         key(speed, Text, wpm, broken);
         QVERIFY(speed.estimate(0));
         QVERIFY2(std::abs(cw::wpmFromUnit(speed.unit()) / wpm - 1) < 0.03,
-                 qPrintable(QString::number(cw::wpmFromUnit(speed.unit()))));
+            qPrintable(QString::number(cw::wpmFromUnit(speed.unit()))));
     }
 
     // Once known, the speed follows small changes but jumps only when

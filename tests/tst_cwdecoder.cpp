@@ -250,7 +250,9 @@ private slots:
         if (keepStart)
             samples.resize(cut);
         else
-            samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(recording.placements[0].start * spec.sampleRate + 20 * spec.sampleRate));
+            samples.erase(samples.begin(),
+                samples.begin()
+                    + std::ptrdiff_t(recording.placements[0].start * spec.sampleRate + 20 * spec.sampleRate));
         const Heard heard = decode(samples, spec.sampleRate, 1);
         QCOMPARE(whole(heard.frames).size(), std::size_t(1));
         QCOMPARE(whole(heard.frames).front().text(), keepStart ? first : second);
@@ -262,7 +264,8 @@ private slots:
             if (!partial.groups[g].present)
                 continue;
             ++present;
-            QCOMPARE(QString::fromStdString(partial.groups[g].text()), QString::fromStdString((keepStart ? second : first).substr(5 + 6 * g, 5)));
+            QCOMPARE(QString::fromStdString(partial.groups[g].text()),
+                QString::fromStdString((keepStart ? second : first).substr(5 + 6 * g, 5)));
         }
         QVERIFY(present >= 4 && present < 16);
     }
@@ -331,11 +334,12 @@ private slots:
         QCOMPARE(frames.size(), std::size_t(2));
         for (std::size_t i = 0; i < 2; ++i) {
             const cwsynth::Placement &keyed = recording.placements[i];
-            QVERIFY2(std::abs(frames[i].startTime - keyed.start) < 0.3, qPrintable(QString::number(frames[i].startTime)));
+            QVERIFY2(
+                std::abs(frames[i].startTime - keyed.start) < 0.3, qPrintable(QString::number(frames[i].startTime)));
             const std::string text = frames[i].text();
             QCOMPARE(text.size(), keyed.text.size());
-            const auto wrong = std::inner_product(text.begin(), text.end(), keyed.text.begin(), 0, std::plus<>(),
-                                                  std::not_equal_to<>());
+            const auto wrong = std::inner_product(
+                text.begin(), text.end(), keyed.text.begin(), 0, std::plus<>(), std::not_equal_to<>());
             QVERIFY2(wrong <= 2, text.c_str());
         }
     }
@@ -353,11 +357,14 @@ private slots:
         QTest::addColumn<int>("seed");
         QTest::addColumn<int>("mostWrong"); // characters, of each frame's 93
         for (int seed : {1, 2, 3})
-            QTest::newRow(qPrintable(QStringLiteral("-12 dB, seed %1").arg(seed))) << -12.0 << 0.0 << false << seed << 8;
+            QTest::newRow(qPrintable(QStringLiteral("-12 dB, seed %1").arg(seed)))
+                << -12.0 << 0.0 << false << seed << 8;
         for (int seed : {1, 2})
-            QTest::newRow(qPrintable(QStringLiteral("fading 10 dB at 0 dB, seed %1").arg(seed))) << 0.0 << 10.0 << false << seed << 3;
+            QTest::newRow(qPrintable(QStringLiteral("fading 10 dB at 0 dB, seed %1").arg(seed)))
+                << 0.0 << 10.0 << false << seed << 3;
         for (int seed : {1, 2})
-            QTest::newRow(qPrintable(QStringLiteral("equal interferer at +10 dB, seed %1").arg(seed))) << 10.0 << 0.0 << true << seed << 0;
+            QTest::newRow(qPrintable(QStringLiteral("equal interferer at +10 dB, seed %1").arg(seed)))
+                << 10.0 << 0.0 << true << seed << 0;
     }
 
     void readsWhatAListenerCopies()
@@ -383,8 +390,8 @@ private slots:
             const std::string &keyed = recording.placements[i].text;
             QVERIFY2(std::abs(frames[i].startTime - recording.placements[i].start) < 0.3, text.c_str());
             QCOMPARE(text.size(), keyed.size());
-            const auto wrong = std::inner_product(text.begin(), text.end(), keyed.begin(), 0, std::plus<>(),
-                                                  std::not_equal_to<>());
+            const auto wrong =
+                std::inner_product(text.begin(), text.end(), keyed.begin(), 0, std::plus<>(), std::not_equal_to<>());
             QVERIFY2(wrong <= mostWrong, qPrintable(QStringLiteral("%1 wrong: %2").arg(wrong).arg(text.c_str())));
         }
     }
@@ -420,7 +427,8 @@ private slots:
             QVERIFY2(s.toneHz >= 300 && s.toneHz <= 2500, qPrintable(QString::number(s.toneHz)));
             if (s.time > end + 5) {
                 ++after;
-                QVERIFY2(std::abs(s.toneHz - tone) < 10, qPrintable(QStringLiteral("%1 Hz at %2 s").arg(s.toneHz).arg(s.time)));
+                QVERIFY2(std::abs(s.toneHz - tone) < 10,
+                    qPrintable(QStringLiteral("%1 Hz at %2 s").arg(s.toneHz).arg(s.time)));
             }
         }
         QVERIFY(after > 50);
@@ -441,8 +449,8 @@ private slots:
         // pause after it runs past the end of the recording.
         QVERIFY(!heard.frames.front().partial);
         QCOMPARE(heard.frames.front().text(),
-                 std::string("rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
-                             "mik45 mnk46 mak00 mmd89 rs12"));
+            std::string("rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
+                        "mik45 mnk46 mak00 mmd89 rs12"));
     }
 };
 

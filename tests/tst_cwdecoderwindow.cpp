@@ -6,18 +6,18 @@
 #include "Fixture.h"
 #include "ScriptedAudioInput.h"
 
+#include "AnswersUnit6.h"
 #include "CwDecoderUnit10.h"
 #include "CwSynth.h"
-#include "AnswersUnit6.h"
 #include "DashBoardUnit7.h"
 #include "QuenlarUnit1.h"
 #include "ui_CwDecoderUnit10.h"
 #include "ui_QuenlarUnit1.h"
 
 #include <QComboBox>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -37,8 +37,8 @@ struct Panel {
     double satelliteNumber = 0;
     bool operator==(const Panel &o) const
     {
-        return codes == o.codes && readings == o.readings && selector == o.selector && source == o.source &&
-               dashboardSource == o.dashboardSource && satelliteNumber == o.satelliteNumber;
+        return codes == o.codes && readings == o.readings && selector == o.selector && source == o.source
+            && dashboardSource == o.dashboardSource && satelliteNumber == o.satelliteNumber;
     }
 };
 

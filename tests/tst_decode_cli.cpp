@@ -160,9 +160,12 @@ void DecodeCliTest::linesFormat_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("lines");
-    QTest::newRow("8 kHz mono, two frames and a call") << "pass.wav" << "{sample}\n{other}\n";
-    QTest::newRow("48 kHz stereo") << "stereo48.wav" << "{sample}\n";
-    QTest::newRow("the Data Sample recording, whole") << "RS12_230302cw.Wav" << "{sample}\n";
+    QTest::newRow("8 kHz mono, two frames and a call") << "pass.wav"
+                                                       << "{sample}\n{other}\n";
+    QTest::newRow("48 kHz stereo") << "stereo48.wav"
+                                   << "{sample}\n";
+    QTest::newRow("the Data Sample recording, whole") << "RS12_230302cw.Wav"
+                                                      << "{sample}\n";
 }
 
 void DecodeCliTest::linesFormat()
@@ -314,7 +317,8 @@ void DecodeCliTest::exitStatus_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err"); // what standard error says, in part
 
-    QTest::newRow("no file") << QStringList{} << 2 << "" << "no audio file named";
+    QTest::newRow("no file") << QStringList{} << 2 << ""
+                             << "no audio file named";
     QTest::newRow("unknown option") << QStringList{"--frobnicate", "{pass.wav}"} << 2 << ""
                                     << "unknown option '--frobnicate'";
     QTest::newRow("unknown format") << QStringList{"--format", "xml", "{pass.wav}"} << 2 << ""
@@ -325,12 +329,15 @@ void DecodeCliTest::exitStatus_data()
                                   << "quenlar-decode: {missing.wav}: there is no such file";
     QTest::newRow("no audio") << QStringList{"{notes.txt}"} << 1 << ""
                               << "quenlar-decode: {notes.txt}: not an audio file";
-    QTest::newRow("a bad file, then a good one") << QStringList{"{notes.txt}", "{pass.wav}"} << 1
-                                                 << "{sample}\n{other}\n" << "{notes.txt}: not an audio file";
-    QTest::newRow("a good file, then a missing one") << QStringList{"{pass.wav}", "{missing.wav}"} << 1
-                                                     << "{sample}\n{other}\n" << "{missing.wav}: there is no such";
+    QTest::newRow("a bad file, then a good one")
+        << QStringList{"{notes.txt}", "{pass.wav}"} << 1 << "{sample}\n{other}\n"
+        << "{notes.txt}: not an audio file";
+    QTest::newRow("a good file, then a missing one")
+        << QStringList{"{pass.wav}", "{missing.wav}"} << 1 << "{sample}\n{other}\n"
+        << "{missing.wav}: there is no such";
     QTest::newRow("two good files") << QStringList{"{stereo48.wav}", "{pass.wav}"} << 0
-                                    << "{sample}\n{sample}\n{other}\n" << "";
+                                    << "{sample}\n{sample}\n{other}\n"
+                                    << "";
     QTest::newRow("a file named like an option") << QStringList{"--", "--format"} << 1 << ""
                                                  << "quenlar-decode: --format: there is no such file";
 }
@@ -358,12 +365,17 @@ void DecodeCliTest::unreadableFileMessage_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no audio") << "notes.txt" << "not an audio file this program can read (libsndfile says: ";
-    QTest::newRow("missing") << "missing.wav" << "there is no such file";
-    QTest::newRow("empty") << "empty.wav" << "the file is empty";
-    QTest::newRow("a folder") << "folder.wav" << "it is a folder, not an audio file";
+    QTest::newRow("no audio") << "notes.txt"
+                              << "not an audio file this program can read (libsndfile says: ";
+    QTest::newRow("missing") << "missing.wav"
+                             << "there is no such file";
+    QTest::newRow("empty") << "empty.wav"
+                           << "the file is empty";
+    QTest::newRow("a folder") << "folder.wav"
+                              << "it is a folder, not an audio file";
     QTest::newRow("sample rate too low")
-        << "4k.wav" << "its sample rate is 4,000 Hz; the decoder takes 8,000 to 96,000 Hz (resample it first)";
+        << "4k.wav"
+        << "its sample rate is 4,000 Hz; the decoder takes 8,000 to 96,000 Hz (resample it first)";
 }
 
 // One line naming the file and saying why.
@@ -392,7 +404,7 @@ void DecodeCliTest::helpAndVersion()
     QVERIFY2(QRegularExpression(QStringLiteral("^quenlar-decode \\(Quenlar\\) [0-9]+\\.[0-9]+\n$"))
                  .match(QString::fromUtf8(version.out))
                  .hasMatch(),
-             version.out.constData());
+        version.out.constData());
 }
 
 QTEST_GUILESS_MAIN(DecodeCliTest)

@@ -149,8 +149,8 @@ void DecodeOutputTest::telemetryRecordsFollowEachOther()
 {
     QStringList other = sampleGroups();
     other[2] = QStringLiteral("iag12");
-    const QByteArray bytes = QByteArray::fromStdString(cli::telemetryRecord(frameOf(sampleGroups()), "a.wav") +
-                                                       cli::telemetryRecord(frameOf(other, 13, 3725.04), "a.wav"));
+    const QByteArray bytes = QByteArray::fromStdString(cli::telemetryRecord(frameOf(sampleGroups()), "a.wav")
+        + cli::telemetryRecord(frameOf(other, 13, 3725.04), "a.wav"));
     const std::vector<telemetry::TelemetryRecord> records = telemetry::parseRecords(bytes);
     QCOMPARE(records.size(), size_t(2));
     QCOMPARE(records[1].header, QStringLiteral("a.wav at 1:02:05.0"));
@@ -170,13 +170,20 @@ void DecodeOutputTest::timeText_data()
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("clock");
-    QTest::newRow("start") << 0.0 << "0:00.0" << "0:00";
-    QTest::newRow("a second and a half") << 1.6 << "0:01.6" << "0:01";
-    QTest::newRow("rounds up to the minute") << 59.96 << "1:00.0" << "0:59";
-    QTest::newRow("minutes") << 750.0 << "12:30.0" << "12:30";
-    QTest::newRow("past an hour") << 3723.44 << "1:02:03.4" << "1:02:03";
-    QTest::newRow("before the start") << -2.0 << "0:00.0" << "0:00";
-    QTest::newRow("no number") << double(NAN) << "0:00.0" << "0:00";
+    QTest::newRow("start") << 0.0 << "0:00.0"
+                           << "0:00";
+    QTest::newRow("a second and a half") << 1.6 << "0:01.6"
+                                         << "0:01";
+    QTest::newRow("rounds up to the minute") << 59.96 << "1:00.0"
+                                             << "0:59";
+    QTest::newRow("minutes") << 750.0 << "12:30.0"
+                             << "12:30";
+    QTest::newRow("past an hour") << 3723.44 << "1:02:03.4"
+                                  << "1:02:03";
+    QTest::newRow("before the start") << -2.0 << "0:00.0"
+                                      << "0:00";
+    QTest::newRow("no number") << double(NAN) << "0:00.0"
+                               << "0:00";
 }
 
 void DecodeOutputTest::timeText()
@@ -194,13 +201,23 @@ void DecodeOutputTest::jsonStringsParseBack_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("plain") << QByteArray("RS12_230302cw.Wav") << "RS12_230302cw.Wav";
     QTest::newRow("quotes and backslashes") << QByteArray("a \"b\" \\c") << "a \"b\" \\c";
-    QTest::newRow("control characters") << QByteArray("a\nb\tc\rd\x01" "e\x1a" "f\x7f")
-                                        << QStringLiteral("a\nb\tc\rd\x01" "e\x1a" "f\x7f");
+    QTest::newRow("control characters") << QByteArray("a\nb\tc\rd\x01"
+                                                      "e\x1a"
+                                                      "f\x7f")
+                                        << QStringLiteral("a\nb\tc\rd\x01"
+                                                          "e\x1a"
+                                                          "f\x7f");
     QTest::newRow("UTF-8") << QByteArray("D\xc3\xa4mmerung \xe2\x86\x92 \xf0\x9f\x93\xa1")
                            << QString::fromUtf8("D\xc3\xa4mmerung \xe2\x86\x92 \xf0\x9f\x93\xa1");
-    QTest::newRow("bytes that are no UTF-8") << QByteArray("a\xff" "b\xc3" "c\xed\xa0\x80" "d")
-                                             << QString::fromUtf8("a\xef\xbf\xbd" "b\xef\xbf\xbd" "c\xef\xbf\xbd"
-                                                                  "\xef\xbf\xbd\xef\xbf\xbd" "d");
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("a\xff"
+                                                           "b\xc3"
+                                                           "c\xed\xa0\x80"
+                                                           "d")
+                                             << QString::fromUtf8("a\xef\xbf\xbd"
+                                                                  "b\xef\xbf\xbd"
+                                                                  "c\xef\xbf\xbd"
+                                                                  "\xef\xbf\xbd\xef\xbf\xbd"
+                                                                  "d");
 }
 
 void DecodeOutputTest::jsonStringsParseBack()
@@ -333,7 +350,8 @@ void DecodeOutputTest::jsonHoldsAFileThatCouldNotBeRead()
     const QJsonArray files = parsedRun({bad, empty}).value("files").toArray();
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).toObject().value("file").toString(), QStringLiteral("notes.txt"));
-    QCOMPARE(files.at(0).toObject().value("error").toString(), QStringLiteral("not an audio file this program can read"));
+    QCOMPARE(
+        files.at(0).toObject().value("error").toString(), QStringLiteral("not an audio file this program can read"));
     QVERIFY(!files.at(0).toObject().contains("frames"));
     QCOMPARE(files.at(1).toObject().value("channels").toInt(), 2);
     QCOMPARE(files.at(1).toObject().value("frames").toArray().size(), 0);

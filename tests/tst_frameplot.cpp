@@ -121,9 +121,9 @@ void FramePlotTest::unitsShareAxes()
     PlotCurve state = curve(QStringLiteral("Transmitter"), {}, {0, 1, 1, 0}, true);
     state.levels = {{1, QStringLiteral("ON")}, {0, QStringLiteral("OFF")}};
     shown.set({curve(QStringLiteral("Tx"), QStringLiteral("Deg C"), {20, 21, 22, 23}),
-                  curve(QStringLiteral("Rx"), QStringLiteral("Deg C"), {10, 11, 12, 13}),
-                  curve(QStringLiteral("Bus"), QStringLiteral("V"), {12, 13, 12, 13}),
-                  state, curve(QStringLiteral("Mode"), {}, {1, 2, 3, 2}, true)});
+        curve(QStringLiteral("Rx"), QStringLiteral("Deg C"), {10, 11, 12, 13}),
+        curve(QStringLiteral("Bus"), QStringLiteral("V"), {12, 13, 12, 13}), state,
+        curve(QStringLiteral("Mode"), {}, {1, 2, 3, 2}, true)});
     PlotView *view = shown.view();
     QCOMPARE(view->verticalAxis(0), view->verticalAxis(1));
     QCOMPARE(view->verticalAxis(0)->titleText(), QStringLiteral("Deg C"));
@@ -271,7 +271,8 @@ void FramePlotTest::zoomAndPan()
     } else {
         const bool pan = action != QLatin1String("drag");
         const Qt::MouseButton button = action == QLatin1String("middle drag") ? Qt::MiddleButton : Qt::LeftButton;
-        const Qt::KeyboardModifiers modifiers = action == QLatin1String("shift drag") ? Qt::ShiftModifier : Qt::NoModifier;
+        const Qt::KeyboardModifiers modifiers =
+            action == QLatin1String("shift drag") ? Qt::ShiftModifier : Qt::NoModifier;
         const QPointF start = pan ? at(401) : at(301), end = pan ? at(501) : at(401);
         send(viewport, QEvent::MouseButtonPress, start, button, modifiers);
         send(viewport, QEvent::MouseMove, (start + end) / 2, button, modifiers);
@@ -316,7 +317,9 @@ void FramePlotTest::hoverReadsTheNearestValue()
     state.steps = true;
     state.levels = {{0, QStringLiteral("OFF")}, {1, QStringLiteral("ON")}};
     for (int i = 0; i < 40; ++i) {
-        const double x = axis == PlotAxis::FrameNumber ? i + 1 : axis == PlotAxis::RecordingTime ? i * 15.0 : start + i * 15000.0;
+        const double x = axis == PlotAxis::FrameNumber ? i + 1
+            : axis == PlotAxis::RecordingTime          ? i * 15.0
+                                                       : start + i * 15000.0;
         for (PlotCurve *each : {&temperature, &state}) {
             each->x.push_back(x);
             each->frame.push_back(i + 1);

@@ -72,8 +72,8 @@ struct Listener {
         QObject::connect(&hub, &FrameHub::decodeEnded, &context, [this](const QString &error, bool cancelled) {
             events << QStringLiteral("ended %1%2").arg(error, cancelled ? "cancelled" : "");
         });
-        QObject::connect(&hub, &FrameHub::listeningStopped, &context,
-                         [this](const QString &why) { events << "stopped " + why; });
+        QObject::connect(
+            &hub, &FrameHub::listeningStopped, &context, [this](const QString &why) { events << "stopped " + why; });
     }
     QObject context;
 };

@@ -8,8 +8,8 @@
 
 #include "AnswersUnit6.h"
 #include "FrameHub.h"
-#include "FramesUnit11.h"
 #include "FrameRecord.h"
+#include "FramesUnit11.h"
 #include "QuenlarUnit1.h"
 #include "ui_FramesUnit11.h"
 

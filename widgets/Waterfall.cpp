@@ -15,14 +15,14 @@ QRgb colourOf(float db)
 {
     const float t = std::clamp((db - FloorDb) / (TopDb - FloorDb), 0.0f, 1.0f);
     // black, blue, cyan, yellow, white
-    static const QRgb stops[] = {qRgb(0, 0, 0), qRgb(0, 0, 160), qRgb(0, 170, 220), qRgb(250, 230, 0),
-                                 qRgb(255, 255, 255)};
+    static const QRgb stops[] = {
+        qRgb(0, 0, 0), qRgb(0, 0, 160), qRgb(0, 170, 220), qRgb(250, 230, 0), qRgb(255, 255, 255)};
     const float at = t * 4;
     const int i = std::min(3, int(at));
     const float f = at - float(i);
     const auto mix = [f](int a, int b) { return int(float(a) + (float(b) - float(a)) * f); };
     return qRgb(mix(qRed(stops[i]), qRed(stops[i + 1])), mix(qGreen(stops[i]), qGreen(stops[i + 1])),
-                mix(qBlue(stops[i]), qBlue(stops[i + 1])));
+        mix(qBlue(stops[i]), qBlue(stops[i + 1])));
 }
 } // namespace
 
@@ -94,11 +94,11 @@ void Waterfall::paintEvent(QPaintEvent *)
     const int oldest = (m_next - shown + Rows) % Rows;
     const int firstPart = std::min(shown, Rows - oldest);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, top, width(), firstPart * rowHeight), m_image,
-                      QRectF(0, oldest, m_image.width(), firstPart));
+    painter.drawImage(
+        QRectF(0, top, width(), firstPart * rowHeight), m_image, QRectF(0, oldest, m_image.width(), firstPart));
     if (shown > firstPart)
         painter.drawImage(QRectF(0, top + firstPart * rowHeight, width(), (shown - firstPart) * rowHeight), m_image,
-                          QRectF(0, 0, m_image.width(), shown - firstPart));
+            QRectF(0, 0, m_image.width(), shown - firstPart));
 
     // The followed tone, as a line beside the trace so the trace stays seen.
     painter.setPen(QPen(QColor(255, 60, 60), 1, Qt::DashLine));

@@ -11,12 +11,12 @@
 #include "WindowList.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
-#include <QStyle>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolTip>
@@ -114,15 +114,15 @@ TForm10::TForm10(QWidget *parent)
     });
     connect(&hub, &FrameHub::statusChanged, this, [this](const cw::Status &s) { guarded([&] { showStatus(s); }); });
     connect(&hub, &FrameHub::spectrumLine, this,
-            [this](const cw::SpectrumLine &line) { guarded([&] { showSpectrum(line); }); });
+        [this](const cw::SpectrumLine &line) { guarded([&] { showSpectrum(line); }); });
     connect(&hub, &FrameHub::textHeard, this, [this](const cw::TextCharacter &c) { guarded([&] { showText(c); }); });
     connect(&hub, &FrameHub::frameFound, this, [this](const FoundFrame &found) { guarded([&] { showFrame(found); }); });
     connect(&hub, &FrameHub::progressed, this,
-            [this](double done, double total) { guarded([=] { showProgress(done, total); }); });
+        [this](double done, double total) { guarded([=] { showProgress(done, total); }); });
     connect(&hub, &FrameHub::decodeEnded, this,
-            [this](const QString &error, bool cancelled) { guarded([=] { decodeEnded(error, cancelled); }); });
+        [this](const QString &error, bool cancelled) { guarded([=] { decodeEnded(error, cancelled); }); });
     connect(&hub, &FrameHub::listeningStopped, this,
-            [this](const QString &failure) { guarded([=] { listeningStopped(failure); }); });
+        [this](const QString &failure) { guarded([=] { listeningStopped(failure); }); });
 }
 
 TForm10::~TForm10()
@@ -228,7 +228,7 @@ void TForm10::showProgress(double done, double total)
         ui->Progress->setValue(int(std::lround(1000 * std::min(1.0, done / total))));
     ui->Progress->setFormat(QStringLiteral("%1: %2 of %3")
                                 .arg(m_recordingName, QString::fromStdString(cw::clockText(done)),
-                                     QString::fromStdString(cw::clockText(total))));
+                                    QString::fromStdString(cw::clockText(total))));
 }
 
 void TForm10::decodeEnded(const QString &error, bool cancelled)
@@ -236,7 +236,8 @@ void TForm10::decodeEnded(const QString &error, bool cancelled)
     ui->CancelDecode->setEnabled(false);
     if (!error.isEmpty()) {
         ui->Progress->setFormat(QStringLiteral("%1: not decoded").arg(m_recordingName));
-        fail(QStringLiteral("Cannot decode the recording \"%1\": %2.").arg(FrameHub::instance().recordingPath(), error));
+        fail(
+            QStringLiteral("Cannot decode the recording \"%1\": %2.").arg(FrameHub::instance().recordingPath(), error));
     }
     if (cancelled)
         ui->Progress->setFormat(ui->Progress->format() + QStringLiteral(", cancelled"));
@@ -246,14 +247,14 @@ void TForm10::decodeEnded(const QString &error, bool cancelled)
 
 void TForm10::holdTone()
 {
-    FrameHub::instance().holdTone(ui->ToneHold->isChecked() ? std::optional<double>(ui->ToneHz->value())
-                                                            : std::nullopt);
+    FrameHub::instance().holdTone(
+        ui->ToneHold->isChecked() ? std::optional<double>(ui->ToneHz->value()) : std::nullopt);
 }
 
 void TForm10::holdSpeed()
 {
-    FrameHub::instance().holdSpeed(ui->SpeedHold->isChecked() ? std::optional<double>(ui->SpeedWpm->value())
-                                                              : std::nullopt);
+    FrameHub::instance().holdSpeed(
+        ui->SpeedHold->isChecked() ? std::optional<double>(ui->SpeedWpm->value()) : std::nullopt);
 }
 
 void TForm10::clearShown()
@@ -272,13 +273,12 @@ void TForm10::clearShown()
 void TForm10::showStatus(const cw::Status &status)
 {
     m_tone = status.toneFound ? status.toneHz : 0;
-    ui->ToneFound->setText(status.toneFound ? QStringLiteral("%1 Hz").arg(std::lround(status.toneHz))
-                                            : QStringLiteral("-"));
-    ui->SpeedFound->setText(status.wpm > 0 ? QStringLiteral("%1 WPM").arg(std::lround(status.wpm))
-                                           : QStringLiteral("-"));
-    ui->InputLevel->setText(status.level > 0
-                                ? QStringLiteral("%1 dBFS").arg(std::lround(20 * std::log10(status.level)))
-                                : QStringLiteral("silent"));
+    ui->ToneFound->setText(
+        status.toneFound ? QStringLiteral("%1 Hz").arg(std::lround(status.toneHz)) : QStringLiteral("-"));
+    ui->SpeedFound->setText(
+        status.wpm > 0 ? QStringLiteral("%1 WPM").arg(std::lround(status.wpm)) : QStringLiteral("-"));
+    ui->InputLevel->setText(status.level > 0 ? QStringLiteral("%1 dBFS").arg(std::lround(20 * std::log10(status.level)))
+                                             : QStringLiteral("silent"));
     // The boxes show what is found until the user holds a value.
     if (!ui->ToneHold->isChecked() && status.toneFound) {
         const QSignalBlocker quiet(ui->ToneHz);
@@ -375,11 +375,11 @@ void TForm10::addFrames(const std::vector<cw::Frame> &found, const QString &sour
 
 void TForm10::describeDoubts()
 {
-    ui->DecodedText->setAccessibleDescription(
-        m_doubtful == 0 ? QStringLiteral("No doubtful characters.")
-                        : QStringLiteral("%1 doubtful characters, shown underlined in red; each names its "
-                                         "alternative when pointed at.")
-                              .arg(m_doubtful));
+    ui->DecodedText->setAccessibleDescription(m_doubtful == 0
+            ? QStringLiteral("No doubtful characters.")
+            : QStringLiteral("%1 doubtful characters, shown underlined in red; each names its "
+                             "alternative when pointed at.")
+                  .arg(m_doubtful));
 }
 
 bool TForm10::eventFilter(QObject *watched, QEvent *event)
@@ -432,8 +432,9 @@ void TForm10::SaveFramesClick()
     settings.title = QStringLiteral("Save the Frames as a Telemetry File. *.txt");
     settings.filter = QStringLiteral("Text Files (*.txt);;All Files (*)");
     settings.defaultSuffix = QStringLiteral("txt");
-    settings.fileName = m_recordingName.isEmpty() ? QStringLiteral("frames.txt")
-                                                  : QFileInfo(m_recordingName).completeBaseName() + QStringLiteral(".txt");
+    settings.fileName = m_recordingName.isEmpty()
+        ? QStringLiteral("frames.txt")
+        : QFileInfo(m_recordingName).completeBaseName() + QStringLiteral(".txt");
     const QString recordingPath = FrameHub::instance().recordingPath();
     if (!recordingPath.isEmpty())
         settings.directory = QFileInfo(recordingPath).absolutePath();

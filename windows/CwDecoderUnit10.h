@@ -47,9 +47,9 @@ public:
     // Frames found elsewhere (pasted text), added to the table.
     void addFrames(const std::vector<quenlar::cw::Frame> &found, const QString &source);
 
-    void ToPanelClick();       // "To Panel", and a double-click on a frame
-    void SaveFramesClick();    // "Save Frames..."
-    void CancelDecodeClick();  // "Cancel"
+    void ToPanelClick();      // "To Panel", and a double-click on a frame
+    void SaveFramesClick();   // "Save Frames..."
+    void CancelDecodeClick(); // "Cancel"
 
     // What the decoder reports, wherever it runs; called on the GUI thread.
     void showText(const quenlar::cw::TextCharacter &character);

@@ -56,8 +56,9 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
         switch (role) {
         case Qt::DisplayRole:
             // Doubtful groups carry a mark in the text too, not colour alone.
-            return group.present ? QString::fromStdString(group.text()) + (doubtful.isEmpty() ? QString() : QStringLiteral("?"))
-                                 : QStringLiteral("-");
+            return group.present
+                ? QString::fromStdString(group.text()) + (doubtful.isEmpty() ? QString() : QStringLiteral("?"))
+                : QStringLiteral("-");
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
             if (!group.present)

@@ -89,27 +89,27 @@ void writeGroup(std::string &out, const FrameGroup &group, int index)
         out += "false}";
         return;
     }
-    out += "true, \"time\": " + jsonNumber(group.time, 3) + ", \"text\": " + jsonString(group.text()) +
-           ", \"characters\": [";
+    out += "true, \"time\": " + jsonNumber(group.time, 3) + ", \"text\": " + jsonString(group.text())
+        + ", \"characters\": [";
     for (std::size_t k = 0; k < group.characters.size(); ++k) {
         const FrameCharacter &c = group.characters[k];
         if (k)
             out += ", ";
-        out += "{\"value\": " + jsonCharValue(c.value) + ", \"confidence\": " + jsonNumber(c.confidence, 3) +
-               ", \"runnerUp\": " + jsonChar(c.runnerUp) + "}";
+        out += "{\"value\": " + jsonCharValue(c.value) + ", \"confidence\": " + jsonNumber(c.confidence, 3)
+            + ", \"runnerUp\": " + jsonChar(c.runnerUp) + "}";
     }
     out += "]}";
 }
 
 void writeFrame(std::string &out, const Frame &frame)
 {
-    out += "        {\"start\": " + jsonNumber(frame.startTime, 3) + ", \"end\": " + jsonNumber(frame.endTime, 3) +
-           ", \"spacecraft\": " + std::to_string(frame.spacecraft) +
-           ", \"partial\": " + (frame.partial ? "true" : "false") + ",\n";
+    out += "        {\"start\": " + jsonNumber(frame.startTime, 3) + ", \"end\": " + jsonNumber(frame.endTime, 3)
+        + ", \"spacecraft\": " + std::to_string(frame.spacecraft)
+        + ", \"partial\": " + (frame.partial ? "true" : "false") + ",\n";
     out += "         \"text\": " + jsonString(frameLine(frame)) + ",\n";
-    out += "         \"toneHz\": " + jsonNumber(frame.toneHz, 1) + ", \"wpm\": " + jsonNumber(frame.wpm, 1) +
-           ", \"snrDb\": " + jsonNumber(frame.snrDb, 1) + ", \"confidence\": " + jsonNumber(frame.confidence(), 3) +
-           ",\n";
+    out += "         \"toneHz\": " + jsonNumber(frame.toneHz, 1) + ", \"wpm\": " + jsonNumber(frame.wpm, 1)
+        + ", \"snrDb\": " + jsonNumber(frame.snrDb, 1) + ", \"confidence\": " + jsonNumber(frame.confidence(), 3)
+        + ",\n";
     out += "         \"groups\": [\n";
     for (std::size_t g = 0; g < frame.groups.size(); ++g) {
         out += "           ";
@@ -124,14 +124,12 @@ void writeFrame(std::string &out, const Frame &frame)
 std::vector<TextSpan> freeText(const std::vector<TextCharacter> &characters, const std::vector<Frame> &frames)
 {
     const auto inFrame = [&frames](double t) {
-        return std::any_of(frames.begin(), frames.end(), [t](const Frame &f) {
-            return t >= f.startTime - FrameSlack && t <= f.endTime + FrameSlack;
-        });
+        return std::any_of(frames.begin(), frames.end(),
+            [t](const Frame &f) { return t >= f.startTime - FrameSlack && t <= f.endTime + FrameSlack; });
     };
     const auto frameBetween = [&frames](double a, double b) {
-        return std::any_of(frames.begin(), frames.end(), [a, b](const Frame &f) {
-            return f.startTime - FrameSlack > a && f.startTime - FrameSlack < b;
-        });
+        return std::any_of(frames.begin(), frames.end(),
+            [a, b](const Frame &f) { return f.startTime - FrameSlack > a && f.startTime - FrameSlack < b; });
     };
 
     std::vector<TextSpan> spans;
@@ -180,13 +178,27 @@ std::string jsonString(const std::string &text)
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     char escape[8];
@@ -245,9 +257,8 @@ std::string jsonFile(const FileResult &result, bool first)
         out += "   \"error\": " + jsonString(result.error) + "}";
         return out;
     }
-    out += "   \"sampleRate\": " + jsonNumber(result.info.sampleRate, 0) +
-           ", \"channels\": " + std::to_string(result.info.channels) +
-           ", \"seconds\": " + jsonNumber(result.info.seconds, 3) + ",\n";
+    out += "   \"sampleRate\": " + jsonNumber(result.info.sampleRate, 0) + ", \"channels\": "
+        + std::to_string(result.info.channels) + ", \"seconds\": " + jsonNumber(result.info.seconds, 3) + ",\n";
     out += "   \"frames\": [";
     for (std::size_t i = 0; i < result.frames.size(); ++i) {
         out += i ? ",\n" : "\n";
@@ -258,9 +269,9 @@ std::string jsonFile(const FileResult &result, bool first)
     const std::vector<TextSpan> spans = freeText(result.text, result.frames);
     for (std::size_t i = 0; i < spans.size(); ++i) {
         out += i ? ",\n" : "\n";
-        out += "     {\"start\": " + jsonNumber(spans[i].start, 3) + ", \"end\": " + jsonNumber(spans[i].end, 3) +
-               ", \"text\": " + jsonString(spans[i].text) +
-               ", \"confidence\": " + jsonNumber(spans[i].confidence, 3) + "}";
+        out += "     {\"start\": " + jsonNumber(spans[i].start, 3) + ", \"end\": " + jsonNumber(spans[i].end, 3)
+            + ", \"text\": " + jsonString(spans[i].text) + ", \"confidence\": " + jsonNumber(spans[i].confidence, 3)
+            + "}";
     }
     out += spans.empty() ? "]}" : "\n   ]}";
     return out;

@@ -23,10 +23,10 @@ inline std::string timeText(double seconds)
 
 // A run of free text between frames: what was keyed that is no frame.
 struct TextSpan {
-    double start = 0;       // seconds, its first character
-    double end = 0;         // seconds, the start of its last character
-    std::string text;       // words separated by single blanks
-    float confidence = 1;   // of its least sure character
+    double start = 0;     // seconds, its first character
+    double end = 0;       // seconds, the start of its last character
+    std::string text;     // words separated by single blanks
+    float confidence = 1; // of its least sure character
 };
 // The characters that lie outside every frame (whole or partial), in runs
 // broken by frames and by pauses of more than SpanPause seconds.
@@ -36,7 +36,7 @@ std::vector<TextSpan> freeText(const std::vector<TextCharacter> &characters, con
 // What the decoder made of one file, or why it could not.
 struct FileResult {
     std::string path;
-    std::string error;      // empty when it was decoded
+    std::string error; // empty when it was decoded
     FileInfo info;
     std::vector<Frame> frames;
     std::vector<TextCharacter> text;

@@ -4,9 +4,9 @@
 #include "AudioFile.h"
 #include "Output.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -25,23 +25,22 @@ constexpr const char *Program = "quenlar-decode";
 
 enum class Format { Lines, Telemetry, Json };
 
-const char Usage[] =
-    "Usage: quenlar-decode [--format lines|telemetry|json] FILE...\n"
-    "Decode the CW telemetry beacon of RS 12 and RS 13 in audio files (any\n"
-    "format libsndfile reads, 8,000 to 96,000 Hz, the first channel).\n"
-    "\n"
-    "  --format lines      each whole frame on a line, as the beacon sends it:\n"
-    "                      rs12 iik82 ink00 ... mmd89 rs12 (the default)\n"
-    "  --format telemetry  each whole frame as a 35-line record of the telemetry\n"
-    "                      file that Quenlar's \"Read\" reads\n"
-    "  --format json       one JSON document: the frames, partial ones too, with\n"
-    "                      times, tone, speed and each character's confidence,\n"
-    "                      and the free text keyed between frames\n"
-    "  -h, --help          show this help and exit\n"
-    "  --version           show the version and exit\n"
-    "\n"
-    "Exit status: 0 when every file was decoded, 1 when a file could not be\n"
-    "read (the others are still decoded), 2 for a usage error.\n";
+const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] FILE...\n"
+                     "Decode the CW telemetry beacon of RS 12 and RS 13 in audio files (any\n"
+                     "format libsndfile reads, 8,000 to 96,000 Hz, the first channel).\n"
+                     "\n"
+                     "  --format lines      each whole frame on a line, as the beacon sends it:\n"
+                     "                      rs12 iik82 ink00 ... mmd89 rs12 (the default)\n"
+                     "  --format telemetry  each whole frame as a 35-line record of the telemetry\n"
+                     "                      file that Quenlar's \"Read\" reads\n"
+                     "  --format json       one JSON document: the frames, partial ones too, with\n"
+                     "                      times, tone, speed and each character's confidence,\n"
+                     "                      and the free text keyed between frames\n"
+                     "  -h, --help          show this help and exit\n"
+                     "  --version           show the version and exit\n"
+                     "\n"
+                     "Exit status: 0 when every file was decoded, 1 when a file could not be\n"
+                     "read (the others are still decoded), 2 for a usage error.\n";
 
 int usageError(const std::string &message)
 {
@@ -52,7 +51,10 @@ int usageError(const std::string &message)
 // The progress line on standard error, only where a person watches it.
 class ProgressLine {
 public:
-    ProgressLine() : m_shown(::isatty(STDERR_FILENO) == 1) {}
+    ProgressLine()
+        : m_shown(::isatty(STDERR_FILENO) == 1)
+    {
+    }
 
     void update(const std::string &file, double done, double total)
     {
@@ -147,8 +149,8 @@ int main(int argc, char **argv)
         cli::FileResult result;
         result.path = path;
         // Every event has a receiver, wanted or not.
-        Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {},
-                      [](const SpectrumLine &) {}};
+        Events events{
+            [](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}, [](const SpectrumLine &) {}};
         if (format == Format::Json) {
             events.text = [&result](const TextCharacter &c) { result.text.push_back(c); };
             events.frame = [&result](const Frame &f) { result.frames.push_back(f); };

@@ -104,8 +104,7 @@ void setRoundRange(QValueAxis *axis, double low, double high, int length)
 
 bool sameLocalDay(double fromMs, double toMs)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(fromMs)).date()
-        == QDateTime::fromMSecsSinceEpoch(qint64(toMs)).date();
+    return QDateTime::fromMSecsSinceEpoch(qint64(fromMs)).date() == QDateTime::fromMSecsSinceEpoch(qint64(toMs)).date();
 }
 
 } // namespace
@@ -211,8 +210,7 @@ void PlotView::setCurves(std::vector<PlotCurve> curves, PlotAxis axis)
                 auto *levels = new QCategoryAxis;
                 levels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
                 auto sorted = data.levels;
-                std::sort(sorted.begin(), sorted.end(),
-                    [](const auto &a, const auto &b) { return a.first < b.first; });
+                std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
                 double low = sorted.front().first, high = sorted.back().first;
                 for (std::size_t k = 0; k < pointCount(data); ++k) {
                     if (!std::isnan(data.y[k])) {
@@ -437,7 +435,8 @@ std::vector<std::vector<QPointF>> PlotView::drawnRuns(int curve) const
     }
     for (const QPointF &point : drawn.dots->points())
         runs.push_back({point});
-    std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.front().x() < b.front().x(); });
+    std::stable_sort(
+        runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.front().x() < b.front().x(); });
     return runs;
 }
 
@@ -503,8 +502,8 @@ void PlotView::mouseMoveEvent(QMouseEvent *event)
     } else if (m_drag == Drag::Zoom) {
         const QRectF plot = plotRect();
         const double x = std::clamp(pos.x(), plot.left(), plot.right());
-        m_band->setGeometry(QRectF(QPointF(std::min(x, m_dragStart.x()), plot.top()),
-            QPointF(std::max(x, m_dragStart.x()), plot.bottom()))
+        m_band->setGeometry(QRectF(
+            QPointF(std::min(x, m_dragStart.x()), plot.top()), QPointF(std::max(x, m_dragStart.x()), plot.bottom()))
                                 .toRect());
     } else {
         hoverAt(pos);
@@ -659,7 +658,8 @@ QString PlotView::hoverText(const Curve &curve, std::size_t index) const
     } else if (m_axisKind == PlotAxis::ClockTime) {
         const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x)));
         text += QStringLiteral(", ")
-            + when.toString(sameLocalDay(m_from, m_to) ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            + when.toString(
+                sameLocalDay(m_from, m_to) ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     return text;
 }

@@ -22,8 +22,7 @@ std::pair<std::size_t, std::size_t> visibleRange(const double *x, std::size_t co
 
 // Appends the first, lowest, highest and last of the points at(0..count) in
 // each column, in their order. The points hold no NaN.
-template<typename At>
-void decimate(At at, std::size_t count, double from, double to, int columns, QList<QPointF> &out)
+template<typename At> void decimate(At at, std::size_t count, double from, double to, int columns, QList<QPointF> &out)
 {
     const double perUnit = columns / (to - from);
     std::size_t i = 0;
@@ -31,8 +30,7 @@ void decimate(At at, std::size_t count, double from, double to, int columns, QLi
         // The column of point i and where the next begins (the points before
         // `from` and after `to` make a column each).
         const double column = std::clamp(std::floor((at(i).x() - from) * perUnit), -1.0, double(columns));
-        const double next = column >= columns ? std::numeric_limits<double>::infinity()
-                                              : from + (column + 1) / perUnit;
+        const double next = column >= columns ? std::numeric_limits<double>::infinity() : from + (column + 1) / perUnit;
         std::size_t lowest = i, highest = i, j = i + 1;
         double low = at(i).y(), high = low;
         for (; j < count; ++j) {

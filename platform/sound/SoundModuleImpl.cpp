@@ -176,8 +176,8 @@ public:
         }
         std::unique_ptr<Source> input(new Source(device, *format));
         if (!input->start()) {
-            *whyNot = QStringLiteral("The audio input \"%1\" could not be opened. It may be in use or unplugged.")
-                          .arg(name);
+            *whyNot =
+                QStringLiteral("The audio input \"%1\" could not be opened. It may be in use or unplugged.").arg(name);
             return nullptr;
         }
         return input;
@@ -285,7 +285,8 @@ private:
         if (m_stopped)
             return;
         stop();
-        QMetaObject::invokeMethod(&m_context, [this, message] { reportFailure(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this, message] { reportFailure(message); }, Qt::QueuedConnection);
     }
 
     QAudioDevice m_device;

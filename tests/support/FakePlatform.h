@@ -36,7 +36,8 @@ public:
     std::unique_ptr<AudioInput> openAudioInput(const QString &id) override;
     std::optional<QString> chooseAudioInput(QWidget *, const QList<AudioInputDevice> &inputs) override
     {
-        return inputs.isEmpty() ? std::nullopt : std::optional<QString>(chooseInput ? chooseInput(inputs) : inputs.front().id);
+        return inputs.isEmpty() ? std::nullopt
+                                : std::optional<QString>(chooseInput ? chooseInput(inputs) : inputs.front().id);
     }
 
     // Answers for the next dialogs; std::nullopt means "Cancel".

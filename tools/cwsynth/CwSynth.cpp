@@ -81,12 +81,11 @@ double Recording::seconds() const
 
 const char *morseOf(char c)
 {
-    static const char *const letters[26] = {".-",   "-...", "-.-.", "-..",  ".",    "..-.", "--.",
-                                            "....", "..",   ".---", "-.-",  ".-..", "--",   "-.",
-                                            "---",  ".--.", "--.-", ".-.",  "...",  "-",    "..-",
-                                            "...-", ".--",  "-..-", "-.--", "--.."};
-    static const char *const digits[10] = {"-----", ".----", "..---", "...--", "....-",
-                                           ".....", "-....", "--...", "---..", "----."};
+    static const char *const letters[26] = {".-", "-...", "-.-.", "-..", ".", "..-.", "--.", "....", "..", ".---",
+        "-.-", ".-..", "--", "-.", "---", ".--.", "--.-", ".-.", "...", "-", "..-", "...-", ".--", "-..-", "-.--",
+        "--.."};
+    static const char *const digits[10] = {
+        "-----", ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----."};
     if (c >= 'a' && c <= 'z')
         return letters[c - 'a'];
     if (c >= '0' && c <= '9')
@@ -206,7 +205,8 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
             value += sigma * gauss(random);
         recording.samples[i * channels] = float(std::clamp(value, -1.0, 1.0));
         for (int c = 1; c < channels; ++c)
-            recording.samples[i * channels + c] = spec.noise ? float(std::clamp(sigma * gauss(random), -1.0, 1.0)) : 0.0f;
+            recording.samples[i * channels + c] =
+                spec.noise ? float(std::clamp(sigma * gauss(random), -1.0, 1.0)) : 0.0f;
     }
     return recording;
 }

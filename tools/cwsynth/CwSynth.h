@@ -13,7 +13,7 @@ namespace quenlar::cwsynth {
 
 struct Spec {
     int sampleRate = 8000;
-    int channels = 1;            // the signal goes into the first; others carry noise
+    int channels = 1; // the signal goes into the first; others carry noise
     double toneHz = 700;
     double wpm = 25;
     bool noise = true;
@@ -46,7 +46,7 @@ struct Recording {
     std::vector<Placement> placements;
     int sampleRate = 0;
     int channels = 1;
-    double seconds() const;     // the whole recording's length
+    double seconds() const; // the whole recording's length
 };
 
 // Keys each text in turn (blanks and line ends as word gaps).
