@@ -132,7 +132,7 @@ void BM_FramesWindow(benchmark::State &state)
     const double firstMs = double(first.nsecsElapsed()) / 1e6;
     const std::size_t after = heapInUse();
     const int frames = Form11->frames.rowCount();
-    delete Form11;
+    TForm11::destroyInstance();
 
     double openTime = 0;
     for (auto _ : state) {
@@ -141,7 +141,7 @@ void BM_FramesWindow(benchmark::State &state)
         openFrames();
         openTime += double(timer.nsecsElapsed()) / 1e6;
         state.PauseTiming();
-        delete Form11;
+        TForm11::destroyInstance();
         state.ResumeTiming();
     }
     if (scripted->failures || frames != Records)
