@@ -144,18 +144,15 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
 
 void FrameHub::inputFailed(const QString &message)
 {
-    if (!m_input)
-        return;
-    m_input->stop();
-    m_input.reset();
-    if (m_liveEngine) {
-        m_liveEngine->finish();
-        m_liveEngine.reset();
-    }
-    emit listeningStopped(message);
+    endListening(message);
 }
 
 void FrameHub::stopListening()
+{
+    endListening(QString());
+}
+
+void FrameHub::endListening(const QString &failure)
 {
     if (!m_input && !m_liveEngine)
         return;
@@ -164,10 +161,11 @@ void FrameHub::stopListening()
         m_input.reset();
     }
     if (m_liveEngine) {
+        // What the input still held is decoded; a frame it cut is partial.
         m_liveEngine->finish();
         m_liveEngine.reset();
     }
-    emit listeningStopped(QString());
+    emit listeningStopped(failure);
 }
 
 QString FrameHub::listeningTo() const

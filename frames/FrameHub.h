@@ -127,6 +127,8 @@ private:
     void steer(const std::function<void(CwEngine &)> &command);
     void applyHolds(const std::function<void(std::function<void(CwEngine &)>)> &to);
     void inputFailed(const QString &message);
+    // Listening ends, told once: `failure` empty when stopped on purpose.
+    void endListening(const QString &failure);
 
     // The list.
     bool m_isFile = false;
