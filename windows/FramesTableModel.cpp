@@ -91,12 +91,13 @@ void FramesTableModel::setSeries(telemetry::FrameSeries series)
     endResetModel();
 }
 
-void FramesTableModel::append(
-    const telemetry::TelemetryRecord &record, telemetry::FrameTime time, const QString &source)
+void FramesTableModel::appendFrames(const std::vector<FoundFrame> &frames, std::size_t from)
 {
+    if (from >= frames.size())
+        return;
     const int row = m_series.size();
-    beginInsertRows({}, row, row);
-    m_series.append(record, time, source);
+    beginInsertRows({}, row, row + int(frames.size() - from) - 1);
+    quenlar::appendFrames(m_series, frames, from);
     endInsertRows();
 }
 

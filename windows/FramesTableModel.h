@@ -3,6 +3,7 @@
 // FrameSeries. Texts are made for the rows on screen only, so a season of
 // frames scrolls as smoothly as a pass.
 
+#include "FoundFrame.h"
 #include "FrameSeries.h"
 
 #include <QAbstractTableModel>
@@ -22,8 +23,8 @@ public:
     const telemetry::FrameSeries &series() const { return m_series; }
     // Everything anew.
     void setSeries(telemetry::FrameSeries series);
-    // One more frame at the end.
-    void append(const telemetry::TelemetryRecord &record, telemetry::FrameTime time, const QString &source);
+    // The frames from `from` on, at the end, as one change.
+    void appendFrames(const std::vector<FoundFrame> &frames, std::size_t from);
 
 private:
     telemetry::FrameSeries m_series;

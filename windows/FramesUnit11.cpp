@@ -45,13 +45,14 @@ TForm11::TForm11(QWidget *parent)
     ui->LoadProgress->hide();
     ui->CancelLoad->hide();
 
+    const int firstPlotted = firstPlottedColumn();
     const std::vector<telemetry::FrameColumn> &columns = telemetry::frameColumns();
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!columns[i].plottable)
             continue;
         auto *item = new QListWidgetItem(columns[i].title(), ui->Quantities);
         item->setData(Qt::UserRole, int(i));
-        item->setCheckState(int(i) == firstPlottedColumn() ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(int(i) == firstPlotted ? Qt::Checked : Qt::Unchecked);
     }
 
     QString whyNot;
@@ -180,10 +181,7 @@ void TForm11::takeAdded()
     if (m_stale || hub.isFile())
         return;
     // Frames come a few at a time, while a recording decodes or live.
-    for (std::size_t i = std::size_t(frames.series().size()); i < hub.frames().size(); ++i) {
-        const FoundFrame &found = hub.frames()[i];
-        frames.append(recordOf(found), timeOf(found), found.source);
-    }
+    frames.appendFrames(hub.frames(), std::size_t(frames.series().size()));
     showCount();
     if (isVisible())
         replot();
