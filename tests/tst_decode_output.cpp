@@ -191,7 +191,7 @@ void DecodeOutputTest::timeText()
     QFETCH(double, seconds);
     QFETCH(QString, text);
     QFETCH(QString, clock);
-    QCOMPARE(QString::fromStdString(cli::timeText(seconds)), text);
+    QCOMPARE(QString::fromStdString(recordingTimeText(seconds)), text);
     QCOMPARE(QString::fromStdString(clockText(seconds)), clock);
 }
 

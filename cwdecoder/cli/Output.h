@@ -12,14 +12,10 @@
 
 namespace quenlar::cw::cli {
 
-// The frame's line and record, and the time text, as the windows write them.
+// The frame's line and record as the windows write them.
 using cw::fileNameOf;
 using cw::frameLine;
 using cw::telemetryRecord;
-inline std::string timeText(double seconds)
-{
-    return recordingTimeText(seconds);
-}
 
 // A run of free text between frames: what was keyed that is no frame.
 struct TextSpan {
