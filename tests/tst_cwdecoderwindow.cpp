@@ -8,6 +8,7 @@
 
 #include "AnswersUnit6.h"
 #include "CwDecoderUnit10.h"
+#include "CwRecording.h"
 #include "CwSynth.h"
 #include "DashBoardUnit7.h"
 #include "QuenlarUnit1.h"
@@ -61,19 +62,6 @@ char *describe(const Panel &p)
     return QTest::toString(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
                                .arg(p.codes.join(' '), p.readings.join(' '), p.selector, p.source, p.dashboardSource)
                                .arg(p.satelliteNumber));
-}
-
-// A recording of these frames, keyed cleanly at 25 WPM.
-QString writeRecording(const QString &path, const std::vector<std::string> &texts, double wpm = 25)
-{
-    cwsynth::Spec spec;
-    spec.wpm = wpm;
-    spec.toneHz = 800;
-    spec.snrDb = 10;
-    spec.seed = 7;
-    if (!cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, texts), spec))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 std::vector<std::string> randomFrames(int count, int seed)

@@ -2,6 +2,7 @@
 // once; the Frames window's curves; and the hub decoding a generated
 // recording through the real decoder module, listening to a scripted input
 // and taking a decoder's text, as the windows see it through its signals.
+#include "CwRecording.h"
 #include "CwSynth.h"
 #include "FrameHub.h"
 #include "FrameRecord.h"
@@ -35,18 +36,6 @@ cw::Frame sampleFrame(int spacecraft, double startTime)
             frame.groups[size_t(n)].characters[size_t(c)] = cw::FrameCharacter{group.at(c).toLatin1(), '?', 1};
     }
     return frame;
-}
-
-QString writeRecording(const QString &path, const std::vector<std::string> &texts)
-{
-    cwsynth::Spec spec;
-    spec.wpm = 25;
-    spec.toneHz = 800;
-    spec.snrDb = 10;
-    spec.seed = 7;
-    if (!cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, texts), spec))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 DecoderModule &module()
