@@ -1,6 +1,7 @@
 #include "FrameRecord.h"
 
 #include "FrameLayout.h"
+#include "RecordingName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +35,14 @@ std::string frameLine(const Frame &frame)
     return line;
 }
 
-std::string telemetryRecord(const Frame &frame, const std::string &recording)
+std::string telemetryRecord(const Frame &frame, const std::string &recording, std::optional<long long> recordingStart)
 {
     const std::string call(callOf(frame.spacecraft));
     std::vector<std::string> lines;
-    lines.push_back(lineSafe(fileNameOf(recording)) + " at " + recordingTimeText(frame.startTime));
+    std::string header = lineSafe(fileNameOf(recording)) + " at " + recordingTimeText(frame.startTime);
+    if (recordingStart)
+        header = localClockText(frameClock(frame, *recordingStart)) + " " + header;
+    lines.push_back(header);
     lines.push_back(call);
     for (const FrameGroup &group : frame.groups) {
         std::string text = group.present ? group.text() : std::string(GroupLength, '?');
@@ -54,9 +58,21 @@ std::string telemetryRecord(const Frame &frame, const std::string &recording)
     return record;
 }
 
+namespace {
+long long tenthsOf(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * 10) : 0LL;
+}
+} // namespace
+
+long long frameClock(const Frame &frame, long long recordingStart)
+{
+    return recordingStart + tenthsOf(frame.startTime) * 100;
+}
+
 std::string recordingTimeText(double seconds)
 {
-    return recordingTimeText(std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * 10) : 0LL);
+    return recordingTimeText(tenthsOf(seconds));
 }
 
 std::string recordingTimeText(long long tenths)

@@ -6,6 +6,7 @@
 
 #include "Decoder.h"
 
+#include <optional>
 #include <string>
 
 namespace quenlar::cw {
@@ -17,8 +18,15 @@ std::string frameLine(const Frame &frame);
 // them: a header naming the recording (without its folder) and where in it
 // the frame starts ("RS12_230302cw.Wav at 0:01.6"), "rs12" or "rs13", each
 // channel's code (the group's first three characters) and reading (its last
-// two), and the call again.
-std::string telemetryRecord(const Frame &frame, const std::string &recording);
+// two), and the call again. Where the recording's start is known (ms since
+// 1970 UTC), the header begins with the frame's local date and time, which
+// "Read" takes before the rest: "2023-03-02 11:15:01.6 gqrx_….wav at 0:01.6".
+std::string telemetryRecord(
+    const Frame &frame, const std::string &recording, std::optional<long long> recordingStart = std::nullopt);
+
+// The frame's clock time, ms since 1970 UTC: the recording's start plus the
+// frame's time in it to the tenth, as its header names it.
+long long frameClock(const Frame &frame, long long recordingStart);
 
 // A time in a recording: "0:01.6", "12:30.0", "1:02:03.4": minutes (hours
 // past the first) and seconds to a tenth.
