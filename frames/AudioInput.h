@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace quenlar {
 
@@ -24,6 +25,21 @@ inline QString noAudioInputMessage()
 {
     return QStringLiteral(
         "No audio input is available. Connect a receiver's audio output or a microphone, then try again.");
+}
+
+// Audio an SDR program sends over UDP, offered beside the sound inputs: its
+// id names the port ("udp:7355").
+inline QString udpAudioInputId(int port)
+{
+    return QStringLiteral("udp:%1").arg(port);
+}
+inline std::optional<int> udpAudioPort(const QString &id)
+{
+    if (!id.startsWith(QLatin1String("udp:")))
+        return std::nullopt;
+    bool number = false;
+    const int port = id.mid(4).toInt(&number);
+    return number && port >= 0 && port <= 65535 ? std::optional<int>(port) : std::nullopt;
 }
 
 // The list as a picker shows it: the default input first, the rest in the

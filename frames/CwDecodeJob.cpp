@@ -5,11 +5,12 @@
 
 namespace quenlar {
 
-CwDecodeJob::CwDecodeJob(DecoderModule &module, const QString &path, QObject *parent)
+CwDecodeJob::CwDecodeJob(DecoderModule &module, const QStringList &paths, QObject *parent)
     : QObject(parent)
     , m_module(module)
-    , m_path(QFile::encodeName(path).toStdString())
 {
+    for (const QString &path : paths)
+        m_paths.push_back(QFile::encodeName(path).toStdString());
 }
 
 CwDecodeJob::~CwDecodeJob()
@@ -40,12 +41,20 @@ void CwDecodeJob::steer(std::function<void(CwEngine &)> command)
     m_commands.push_back(std::move(command));
 }
 
+void CwDecodeJob::hold(std::optional<double> toneHz, std::optional<double> wpm)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_toneHold = toneHz;
+    m_speedHold = wpm;
+}
+
 CwDecodeJob::Batch CwDecodeJob::take()
 {
     const std::lock_guard<std::mutex> hold(m_lock);
     m_notified = false;
     Batch taken = std::move(m_batch);
     m_batch = Batch{};
+    m_batch.recording = taken.recording;
     m_batch.done = taken.done;
     m_batch.total = taken.total;
     return taken;
@@ -56,10 +65,10 @@ bool CwDecodeJob::running() const
     return m_thread && !m_thread->isFinished();
 }
 
-QString CwDecodeJob::error() const
+std::vector<CwDecodeJob::Failure> CwDecodeJob::failures() const
 {
     const std::lock_guard<std::mutex> hold(m_lock);
-    return m_error;
+    return m_failures;
 }
 
 bool CwDecodeJob::cancelled() const
@@ -78,15 +87,16 @@ void CwDecodeJob::notify()
 // On the job's thread. The module throws nothing; the events here neither.
 void CwDecodeJob::run()
 {
+    int recording = 0;
     cw::Events events;
     events.text = [this](const cw::TextCharacter &c) {
         const std::lock_guard<std::mutex> hold(m_lock);
         m_batch.text.push_back(c);
     };
-    events.frame = [this](const cw::Frame &f) {
+    events.frame = [this, &recording](const cw::Frame &f) {
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            m_batch.frames.push_back(f);
+            m_batch.frames.push_back(FoundIn{recording, f});
         }
         notify();
     };
@@ -109,21 +119,47 @@ void CwDecodeJob::run()
         notify();
         return !m_cancel;
     };
-    const auto steer = [this](CwEngine &engine) {
+    bool fresh = true; // the recording's decoder has had no block yet
+    const auto steer = [this, &fresh](CwEngine &engine) {
         std::vector<std::function<void(CwEngine &)>> commands;
+        std::optional<double> tone, speed;
         {
             const std::lock_guard<std::mutex> hold(m_lock);
             commands.swap(m_commands);
+            tone = m_toneHold;
+            speed = m_speedHold;
+        }
+        if (fresh) {
+            if (tone)
+                engine.setTone(tone);
+            if (speed)
+                engine.setSpeed(speed);
+            fresh = false;
         }
         for (const auto &command : commands)
             command(engine);
     };
-    const CwFileResult result = m_module.decodeFile(m_path, events, progress, steer);
+    for (; recording < int(m_paths.size()) && !m_cancel; ++recording) {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_batch.recording = recording;
+            m_batch.done = m_batch.total = 0;
+        }
+        notify();
+        fresh = true;
+        const CwFileResult result = m_module.decodeFile(m_paths[size_t(recording)], events, progress, steer);
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (!result.error.empty())
+            m_failures.push_back(
+                Failure{QFile::decodeName(m_paths[size_t(recording)].c_str()), QString::fromStdString(result.error)});
+        m_cancelled = result.cancelled;
+        if (result.error.empty() && !result.cancelled)
+            m_batch.done = m_batch.total = result.seconds;
+    }
+    // Cancelled between two recordings: those left were never begun.
     const std::lock_guard<std::mutex> hold(m_lock);
-    m_error = QString::fromStdString(result.error);
-    m_cancelled = result.cancelled;
-    if (result.error.empty() && !result.cancelled)
-        m_batch.done = m_batch.total = result.seconds;
+    if (recording < int(m_paths.size()))
+        m_cancelled = true;
 }
 
 } // namespace quenlar

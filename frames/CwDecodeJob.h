@@ -1,5 +1,5 @@
 #pragma once
-// Decoding a recording off the GUI thread. The decoder's events are gathered
+// Decoding recordings off the GUI thread, one after another. The decoder's events are gathered
 // here under a lock and handed to the GUI thread in batches: a recording decodes
 // a thousand times faster than it plays, far too fast for a signal per
 // event. The GUI thread is told by one queued signal when a batch is waiting.
@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -22,20 +23,31 @@ namespace quenlar {
 class CwDecodeJob : public QObject {
     Q_OBJECT
 public:
+    // A frame and the recording it was found in (an index into the paths).
+    struct FoundIn {
+        int recording = 0;
+        cw::Frame frame;
+    };
     // What has come in since the last take().
     struct Batch {
         std::vector<cw::TextCharacter> text;
-        std::vector<cw::Frame> frames;
+        std::vector<FoundIn> frames;
         std::deque<cw::SpectrumLine> spectrum; // the latest lines only
         std::optional<cw::Status> status;
-        double done = 0;  // seconds decoded
-        double total = 0; // the recording's length, 0 while unknown
+        int recording = 0; // the one being decoded
+        double done = 0;   // seconds of it decoded
+        double total = 0;  // its length, 0 while unknown
+    };
+    // A recording that could not be decoded, and why.
+    struct Failure {
+        QString path;
+        QString error;
     };
     // Spectrum lines kept between takes: more would scroll
     // off the waterfall unseen.
     static constexpr std::size_t SpectrumKept = 600;
 
-    CwDecodeJob(DecoderModule &module, const QString &path, QObject *parent = nullptr);
+    CwDecodeJob(DecoderModule &module, const QStringList &paths, QObject *parent = nullptr);
     // Cancels the decode and waits for its thread.
     ~CwDecodeJob() override;
 
@@ -44,10 +56,13 @@ public:
     void cancel();
     // Runs `command` with the decoder on its own thread before its next block.
     void steer(std::function<void(CwEngine &)> command);
+    // The tone and speed the user holds, given to each recording's decoder
+    // from its first block (a change during one is steer()ed to it as well).
+    void hold(std::optional<double> toneHz, std::optional<double> wpm);
     Batch take();
     bool running() const;
-    // Once finished: the reason the file could not be decoded, or empty.
-    QString error() const;
+    // Once finished: the recordings that could not be decoded, in order.
+    std::vector<Failure> failures() const;
     bool cancelled() const;
 
 signals:
@@ -59,14 +74,16 @@ private:
     void notify();
 
     DecoderModule &m_module;
-    std::string m_path;
+    std::vector<std::string> m_paths;
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_notified{false};
     mutable std::mutex m_lock;
     Batch m_batch;
     std::vector<std::function<void(CwEngine &)>> m_commands;
-    QString m_error;
+    std::optional<double> m_toneHold;
+    std::optional<double> m_speedHold;
+    std::vector<Failure> m_failures;
     bool m_cancelled = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include "FrameLayout.h"
 #include "FrameRecord.h"
+#include "RecordingName.h"
 
+#include <QFile>
 #include <cmath>
 
 namespace quenlar {
@@ -54,7 +56,11 @@ QString timeText(const FoundFrame &found)
 
 QByteArray recordText(const FoundFrame &found)
 {
-    return QByteArray::fromStdString(cw::telemetryRecord(found.frame, found.source.toStdString()));
+    // The clock time a recording's name gave, as the command line writes it.
+    std::optional<long long> start;
+    if (!found.sourcePath.isEmpty() && found.heardAt.isValid())
+        start = cw::recordingStartFromName(QFile::encodeName(found.sourcePath).toStdString());
+    return QByteArray::fromStdString(cw::telemetryRecord(found.frame, found.source.toStdString(), start));
 }
 
 std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame)

@@ -18,8 +18,10 @@ struct FoundFrame {
     cw::Frame frame;
     QString source;     // the recording's name without its folder, "CW Decoder", ...
     QString sourcePath; // the recording's full path; empty when there is no file
-    QDateTime heardAt;  // the clock time when heard live; invalid for a recording
-    bool timed = true;  // false where the frame has no time (pasted text)
+    // The clock time: when heard live, or in a recording whose name gives
+    // its start, that start plus the frame's time in it; else invalid.
+    QDateTime heardAt;
+    bool timed = true; // false where the frame has no time (pasted text)
 };
 
 // The record the Frames table translates: the call and each heard group's
@@ -35,7 +37,7 @@ telemetry::FrameTime timeOf(const FoundFrame &found);
 QString timeText(const FoundFrame &found);
 
 // The 35 lines of the frame's telemetry record, as "Save Frames..." writes it
-// and "To Panel" reads it.
+// and "To Panel" reads it; a recording's frame with a clock time names both.
 QByteArray recordText(const FoundFrame &found);
 
 // The frame as the CW Decoder window writes it after its heading: "rs13

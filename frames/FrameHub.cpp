@@ -2,9 +2,13 @@
 
 #include "AudioInput.h"
 #include "CwDecodeJob.h"
+#include "FrameRecord.h"
+#include "RecordingName.h"
 #include "TelemetryFile.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 namespace quenlar {
@@ -51,19 +55,49 @@ void FrameHub::addFrames(const std::vector<FoundFrame> &found)
 
 void FrameHub::decodeRecording(DecoderModule &module, const QString &path)
 {
+    decodeRecordings(module, QStringList{path});
+}
+
+void FrameHub::decodeRecordings(DecoderModule &module, QStringList paths)
+{
     m_job.reset(); // cancels an earlier decode and waits for it
     m_decoding = false;
-    m_recordingPath = QFileInfo(path).absoluteFilePath();
-    m_recordingName = QFileInfo(path).fileName();
-    emit started(m_recordingName);
-    startFrames(m_recordingName);
-    m_job = std::make_unique<CwDecodeJob>(module, path);
+    m_recordings.clear();
+    for (const QString &path : paths) {
+        const QFileInfo file(path);
+        const std::optional<long long> start =
+            cw::recordingStartFromName(QFile::encodeName(file.fileName()).toStdString());
+        m_recordings.push_back(Recording{
+            file.absoluteFilePath(), file.fileName(), start ? std::optional<qint64>(qint64(*start)) : std::nullopt});
+    }
+    // Timed recordings in time order, then the others by name: the frames
+    // arrive in the order they were sent.
+    std::stable_sort(m_recordings.begin(), m_recordings.end(),
+        [](const Recording &a, const Recording &b) { return a.name < b.name; });
+    std::stable_sort(m_recordings.begin(), m_recordings.end(), [](const Recording &a, const Recording &b) {
+        return a.start.has_value() && (!b.start.has_value() || *a.start < *b.start);
+    });
+    m_recordingIndex = 0;
+    const QString name =
+        m_recordings.size() == 1 ? m_recordings.front().name : QStringLiteral("%1 recordings").arg(m_recordings.size());
+    emit started(name);
+    startFrames(name);
+    paths.clear();
+    for (const Recording &recording : m_recordings)
+        paths << recording.path;
+    m_job = std::make_unique<CwDecodeJob>(module, paths);
     connect(m_job.get(), &CwDecodeJob::ready, this, &FrameHub::takeBatch, Qt::QueuedConnection);
     connect(m_job.get(), &CwDecodeJob::finished, this, &FrameHub::decodeFinished, Qt::QueuedConnection);
-    // Settings the user holds apply from the recording's start.
-    applyHolds([this](std::function<void(CwEngine &)> command) { m_job->steer(std::move(command)); });
+    // Settings the user holds apply from each recording's start.
+    m_job->hold(m_toneHold, m_speedHold);
     m_decoding = true;
+    emit recordingStarted(m_recordings.front().name, 0, recordingCount());
     m_job->start();
+}
+
+QString FrameHub::recordingPath() const
+{
+    return m_recordingIndex < recordingCount() ? m_recordings[size_t(m_recordingIndex)].path : QString();
 }
 
 void FrameHub::cancelDecode()
@@ -84,11 +118,19 @@ void FrameHub::takeBatch()
     for (const cw::TextCharacter &c : batch.text)
         emit textHeard(c);
     std::vector<FoundFrame> found;
-    for (const cw::Frame &frame : batch.frames) {
-        found.push_back(FoundFrame{frame, m_recordingName, m_recordingPath, {}, true});
+    for (const CwDecodeJob::FoundIn &in : batch.frames) {
+        const Recording &recording = m_recordings.at(size_t(in.recording));
+        // A recording whose name gives its start: the frame's clock time.
+        const QDateTime heardAt =
+            recording.start ? QDateTime::fromMSecsSinceEpoch(cw::frameClock(in.frame, *recording.start)) : QDateTime();
+        found.push_back(FoundFrame{in.frame, recording.name, recording.path, heardAt, true});
         emit frameFound(found.back());
     }
     addFrames(found);
+    if (batch.recording != m_recordingIndex && batch.recording < recordingCount()) {
+        m_recordingIndex = batch.recording;
+        emit recordingStarted(m_recordings[size_t(m_recordingIndex)].name, m_recordingIndex, recordingCount());
+    }
     emit progressed(batch.done, batch.total);
 }
 
@@ -98,7 +140,12 @@ void FrameHub::decodeFinished()
         return;
     takeBatch();
     m_decoding = false;
-    emit decodeEnded(m_job->error(), m_job->cancelled());
+    QStringList errors;
+    const std::vector<CwDecodeJob::Failure> failures = m_job->failures();
+    for (const CwDecodeJob::Failure &failure : failures)
+        errors << (recordingCount() == 1 ? failure.error
+                                         : QStringLiteral("\"%1\": %2.").arg(failure.path, failure.error));
+    emit decodeEnded(errors.join(QLatin1Char('\n')), m_job->cancelled());
 }
 
 void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, std::function<QDateTime()> clock)
@@ -107,8 +154,8 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     stopListening();
     m_job.reset();
     m_decoding = false;
-    m_recordingPath.clear();
-    m_recordingName = LiveName;
+    m_recordings.clear();
+    m_recordingIndex = 0;
     emit started(LiveName);
     startFrames(LiveName);
 
@@ -139,7 +186,10 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     };
     input->failed = [this](const QString &message) { inputFailed(message); };
     m_input = std::move(input);
-    applyHolds([this](std::function<void(CwEngine &)> command) { command(*m_liveEngine); });
+    if (m_toneHold)
+        m_liveEngine->setTone(m_toneHold);
+    if (m_speedHold)
+        m_liveEngine->setSpeed(m_speedHold);
 }
 
 void FrameHub::inputFailed(const QString &message)
@@ -175,18 +225,12 @@ QString FrameHub::listeningTo() const
 
 void FrameHub::steer(const std::function<void(CwEngine &)> &command)
 {
-    if (m_liveEngine)
+    if (m_liveEngine) {
         command(*m_liveEngine);
-    else if (m_job && m_job->running())
+    } else if (m_job && m_job->running()) {
         m_job->steer(command);
-}
-
-void FrameHub::applyHolds(const std::function<void(std::function<void(CwEngine &)>)> &to)
-{
-    if (m_toneHold)
-        to([hz = m_toneHold](CwEngine &engine) { engine.setTone(hz); });
-    if (m_speedHold)
-        to([wpm = m_speedHold](CwEngine &engine) { engine.setSpeed(wpm); });
+        m_job->hold(m_toneHold, m_speedHold); // for the recordings to come
+    }
 }
 
 void FrameHub::holdTone(std::optional<double> hz)

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,12 +62,19 @@ public:
     // its first sample.
     // A recording, off the GUI thread; an earlier one still running is cancelled.
     void decodeRecording(DecoderModule &module, const QString &path);
+    // Several, one after another as one decode, in the order of the start
+    // times their names give (those without one after, by name): a frame
+    // keeps its recording as its source, and the list is in time order.
+    void decodeRecordings(DecoderModule &module, QStringList paths);
     // Stops after the block being decoded; the frames found so far stay.
     void cancelDecode();
     // From the start of a recording's decode until its end has been told.
     bool decoding() const { return m_decoding; }
-    // The recording decoded last, its full path; empty live.
-    const QString &recordingPath() const { return m_recordingPath; }
+    // The recording decoded now, or last, its full path; empty live.
+    QString recordingPath() const;
+    // How many recordings the decode takes, and which of them is decoded now.
+    int recordingCount() const { return int(m_recordings.size()); }
+    int recordingIndex() const { return m_recordingIndex; }
 
     // Decodes `input` as it delivers, on this thread, until stopListening()
     // or the input fails; frames heard are timed by `clock`.
@@ -110,9 +118,12 @@ signals:
     void spectrumLine(const quenlar::cw::SpectrumLine &line);
     void textHeard(const quenlar::cw::TextCharacter &character);
     void frameFound(const quenlar::FoundFrame &found);
+    // One recording of a decode begins: its name, which of how many it is.
+    void recordingStarted(const QString &name, int index, int count);
     // A recording's decode: seconds decoded of its length (0 while unknown).
     void progressed(double done, double total);
-    // Its end: `error` empty when decoded, else why not.
+    // The decode's end: `error` empty when every recording was decoded, else
+    // why not; for several, a line for each that was not: "path": reason.
     void decodeEnded(const QString &error, bool cancelled);
     // Listening stopped, by stopListening() or because the input failed
     // (`failure` then says why).
@@ -125,7 +136,6 @@ private:
     void takeBatch();
     void decodeFinished();
     void steer(const std::function<void(CwEngine &)> &command);
-    void applyHolds(const std::function<void(std::function<void(CwEngine &)>)> &to);
     void inputFailed(const QString &message);
     // Listening ends, told once: `failure` empty when stopped on purpose.
     void endListening(const QString &failure);
@@ -137,11 +147,16 @@ private:
     QString m_name;
     std::vector<FoundFrame> m_frames;
 
-    // The recording being decoded.
+    // The recordings being decoded, in order: path, name, start by the clock.
+    struct Recording {
+        QString path;
+        QString name;
+        std::optional<qint64> start; // ms since 1970 UTC, from its name
+    };
     std::unique_ptr<CwDecodeJob> m_job;
     bool m_decoding = false;
-    QString m_recordingPath;
-    QString m_recordingName;
+    std::vector<Recording> m_recordings;
+    int m_recordingIndex = 0;
     // The live session.
     std::unique_ptr<AudioInput> m_input;
     std::unique_ptr<CwEngine> m_liveEngine;

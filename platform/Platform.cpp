@@ -3,13 +3,21 @@
 #include "Failure.h"
 #include "PrintModule.h"
 #include "SoundModule.h"
+#include "UdpAudio.h"
+#include "UdpAudioInput.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSpinBox>
+#include <algorithm>
 
 namespace quenlar {
 
@@ -45,11 +53,12 @@ void Platform::beep()
     QApplication::beep();
 }
 
-static std::optional<QString> runDialog(QWidget *parent, const FileDialogSettings &s, QFileDialog::AcceptMode mode)
+static std::optional<QStringList> runDialog(
+    QWidget *parent, const FileDialogSettings &s, QFileDialog::AcceptMode mode, QFileDialog::FileMode files)
 {
     QFileDialog dialog(parent, s.title, s.directory, s.filter);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(QFileDialog::AnyFile); // a name of a file that does not exist is accepted
+    dialog.setFileMode(files);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setDefaultSuffix(s.defaultSuffix);
     dialog.setSizeGripEnabled(true);
@@ -60,17 +69,25 @@ static std::optional<QString> runDialog(QWidget *parent, const FileDialogSetting
         dialog.selectFile(s.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return dialog.selectedFiles();
 }
 
+// A name of a file that does not exist is accepted, as the program's first dialogs did.
 std::optional<QString> Platform::openFileName(QWidget *parent, const FileDialogSettings &settings)
 {
-    return runDialog(parent, settings, QFileDialog::AcceptOpen);
+    const auto chosen = runDialog(parent, settings, QFileDialog::AcceptOpen, QFileDialog::AnyFile);
+    return chosen ? std::optional<QString>(chosen->first()) : std::nullopt;
 }
 
 std::optional<QString> Platform::saveFileName(QWidget *parent, const FileDialogSettings &settings)
 {
-    return runDialog(parent, settings, QFileDialog::AcceptSave);
+    const auto chosen = runDialog(parent, settings, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+    return chosen ? std::optional<QString>(chosen->first()) : std::nullopt;
+}
+
+std::optional<QStringList> Platform::openFileNames(QWidget *parent, const FileDialogSettings &settings)
+{
+    return runDialog(parent, settings, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
 }
 
 QSize Platform::screenSize()
@@ -115,10 +132,52 @@ QList<AudioInputDevice> Platform::audioInputs()
     return module ? defaultFirst(module->audioInputs()) : QList<AudioInputDevice>();
 }
 
+std::unique_ptr<AudioInput> Platform::openUdpAudioInput(int port)
+{
+    return std::make_unique<UdpAudioInput>(port);
+}
+
+// The inputs in a list, and the port beside UDP audio's, for it alone.
+static std::optional<QString> chooseWithUdp(QWidget *parent, const QList<AudioInputDevice> &inputs)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Listen"));
+    auto *form = new QFormLayout(&dialog);
+    auto *list = new QComboBox(&dialog);
+    int udpRow = -1;
+    int port = cw::DefaultUdpAudioPort;
+    for (const AudioInputDevice &input : inputs) {
+        if (const std::optional<int> udp = udpAudioPort(input.id)) {
+            udpRow = int(list->count());
+            port = *udp;
+        }
+        list->addItem(input.description);
+    }
+    auto *portBox = new QSpinBox(&dialog);
+    portBox->setRange(1, 65535);
+    portBox->setValue(port > 0 ? port : cw::DefaultUdpAudioPort);
+    const auto follow = [&] { portBox->setEnabled(list->currentIndex() == udpRow); };
+    QObject::connect(list, &QComboBox::currentIndexChanged, &dialog, follow);
+    follow();
+    form->addRow(QStringLiteral("Audio &input to listen to:"), list);
+    form->addRow(QStringLiteral("UDP &port:"), portBox);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (list->currentIndex() == udpRow)
+        return udpAudioInputId(portBox->value());
+    return inputs.at(list->currentIndex()).id;
+}
+
 std::optional<QString> Platform::chooseAudioInput(QWidget *parent, const QList<AudioInputDevice> &inputs)
 {
     if (inputs.isEmpty())
         return std::nullopt;
+    if (std::any_of(inputs.begin(), inputs.end(), [](const AudioInputDevice &d) { return udpAudioPort(d.id); }))
+        return chooseWithUdp(parent, inputs);
     if (inputs.size() == 1)
         return inputs.front().id;
     QStringList names;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,9 @@ public:
     // Modal file dialogs: the chosen path, or nothing when cancelled.
     virtual std::optional<QString> openFileName(QWidget *parent, const FileDialogSettings &settings);
     virtual std::optional<QString> saveFileName(QWidget *parent, const FileDialogSettings &settings);
+    // An open dialog that takes several existing files: their paths, or
+    // nothing when cancelled.
+    virtual std::optional<QStringList> openFileNames(QWidget *parent, const FileDialogSettings &settings);
     // Primary screen in pixels, and its logical horizontal resolution.
     virtual QSize screenSize();
     virtual int screenLogicalDpi();
@@ -62,8 +66,14 @@ public:
     // Throws a Failure with the user's message when there is no input or it
     // cannot be opened (noAudioInputMessage() when there is none at all).
     virtual std::unique_ptr<AudioInput> openAudioInput(const QString &id);
+    // Listens for the audio an SDR program sends to this UDP port (0: any
+    // free port). Throws a Failure with the user's message when the port
+    // cannot be had.
+    virtual std::unique_ptr<AudioInput> openUdpAudioInput(int port);
     // Lets the user pick one of `inputs` (the default first): its id, or
-    // nothing when cancelled. With a single input there is nothing to ask.
+    // nothing when cancelled. With a single sound input there is nothing to
+    // ask; UDP audio (udpAudioInputId) is asked for with its port, which the
+    // id returned names.
     virtual std::optional<QString> chooseAudioInput(QWidget *parent, const QList<AudioInputDevice> &inputs);
 };
 

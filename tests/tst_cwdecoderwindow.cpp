@@ -5,13 +5,19 @@
 #include "Controls.h"
 #include "Fixture.h"
 #include "ScriptedAudioInput.h"
+#include "UdpSender.h"
 
 #include "AnswersUnit6.h"
 #include "CwDecoderUnit10.h"
 #include "CwRecording.h"
 #include "CwSynth.h"
 #include "DashBoardUnit7.h"
+#include "Failure.h"
+#include "FrameHub.h"
+#include "FrameRecord.h"
+#include "FramesUnit11.h"
 #include "QuenlarUnit1.h"
+#include "Settings.h"
 #include "ui_CwDecoderUnit10.h"
 #include "ui_QuenlarUnit1.h"
 
@@ -120,7 +126,10 @@ private slots:
     void theDataSampleRecordingGoesToThePanel();
     void cancelKeepsFramesAndWindowAnswers();
     void listeningLive();
-    void listeningWithoutAnInput();
+    void listeningWithoutASoundInput();
+    void listeningToUdpAudio();
+    void aUdpPortInUseIsTold();
+    void severalRecordingsAsOneSet();
     void listeningThroughTheSoundServer();
 
 private:
@@ -132,6 +141,8 @@ private:
 void CwDecoderWindowTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // The choices the window remembers go to a folder of the test's own.
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
     m_texts = randomFrames(3, 14);
     m_recording = writeRecording(m_dir.filePath("pass 1.wav"), m_texts);
 }
@@ -361,14 +372,158 @@ void CwDecoderWindowTest::listeningLive()
     QVERIFY(!Form10->listening());
 }
 
-void CwDecoderWindowTest::listeningWithoutAnInput()
+// With no sound input, UDP audio is still offered, on the default port.
+void CwDecoderWindowTest::listeningWithoutASoundInput()
 {
     Fixture f;
     f.fake.inputs = QList<AudioInputDevice>{};
+    QList<AudioInputDevice> offered;
+    f.fake.chooseInput = [&offered](const QList<AudioInputDevice> &inputs) {
+        offered = inputs;
+        return QStringLiteral("mic"); // as if the dialog had gone stale: opening it fails
+    };
     Form1->ui->Listen1->trigger();
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.front().description, QStringLiteral("UDP audio"));
+    QCOMPARE(offered.front().id, QStringLiteral("udp:7355"));
     QCOMPARE(f.fake.errors, QStringList{noAudioInputMessage()});
-    QVERIFY(f.fake.inputsOpened.isEmpty());
     QVERIFY(!Form10->listening());
+}
+
+namespace {
+// The port in "UDP audio, port 7355".
+int listeningPort()
+{
+    return FrameHub::instance().listeningTo().section(QLatin1Char(' '), -1).toInt();
+}
+} // namespace
+
+// An SDR program's UDP audio on the loopback, as a sound input is listened
+// to: level, waterfall, frames with the clock time, Stop; the port is
+// remembered for the next time.
+void CwDecoderWindowTest::listeningToUdpAudio()
+{
+    Fixture f;
+    f.fake.inputs = QList<AudioInputDevice>{{"rx", "Receiver", true}};
+    const int port = freeUdpPort();
+    QVERIFY(port > 0);
+    QList<AudioInputDevice> offered;
+    f.fake.chooseInput = [&offered, port](const QList<AudioInputDevice> &inputs) {
+        offered = inputs;
+        return udpAudioInputId(port);
+    };
+    f.fake.clock = QDateTime(QDate(2026, 12, 17), QTime(9, 45));
+    Form1->ui->Listen1->trigger();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QCOMPARE(offered.size(), 2);
+    QCOMPARE(offered.back().description, QStringLiteral("UDP audio"));
+    QVERIFY(f.fake.inputsOpened.isEmpty()); // no sound input opened
+    QVERIFY(Form10->listening());
+    QCOMPARE(listeningPort(), port);
+    QCOMPARE(Form10->ui->Progress->format(), QStringLiteral("Listening to UDP audio, port %1").arg(port));
+    QCOMPARE(rememberedSetting(QStringLiteral("Listen/UDP port"), 0).toInt(), port);
+
+    // Paced as a receiver sends it, many times faster than it plays.
+    const std::vector<std::string> texts = randomFrames(1, 21);
+    cwsynth::Spec spec;
+    spec.sampleRate = 48000;
+    spec.snrDb = 10;
+    spec.seed = 4;
+    std::vector<float> samples = cwsynth::synthesize(spec, texts).samples;
+    // Then the receiver's hiss, so that the frame's end is heard.
+    std::mt19937 hiss(9);
+    std::uniform_real_distribution<float> noise(-0.01f, 0.01f);
+    for (int i = 0; i < 48000 * 10; ++i)
+        samples.push_back(noise(hiss));
+    UdpSender sender(port);
+    constexpr std::size_t Datagram = 1024;
+    std::size_t sent = 0;
+    QTimer pace;
+    connect(&pace, &QTimer::timeout, [&] {
+        for (int i = 0; i < 24 && sent < samples.size(); ++i) {
+            const std::size_t count = std::min(Datagram, samples.size() - sent);
+            sender.send(samples.data() + sent, count);
+            sent += count;
+        }
+    });
+    pace.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(sent == samples.size(), 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(framesInTable(), QStringList{QString::fromStdString(texts.front())}, 30000);
+    QVERIFY(Form10->frames.frames().front().heardAt == f.fake.clock);
+    QVERIFY(Form10->ui->Waterfall1->lineCount() > 0);
+    QVERIFY(Form10->ui->InputLevel->text().endsWith(QStringLiteral("dBFS")));
+
+    Form10->ui->StopListening->click();
+    QVERIFY(!Form10->listening());
+    // The port is free again, and offered first next time.
+    f.fake.chooseInput = [&offered](const QList<AudioInputDevice> &inputs) {
+        offered = inputs;
+        return inputs.back().id;
+    };
+    Form1->ui->Listen1->trigger();
+    QCOMPARE(offered.back().id, udpAudioInputId(port));
+    QVERIFY(Form10->listening());
+    Form10->close();
+    QVERIFY(!Form10->listening());
+}
+
+void CwDecoderWindowTest::aUdpPortInUseIsTold()
+{
+    Fixture f;
+    f.fake.inputs = QList<AudioInputDevice>{};
+    const int port = freeUdpPort();
+    f.fake.chooseInput = [port](const QList<AudioInputDevice> &) { return udpAudioInputId(port); };
+    Form1->ui->Listen1->trigger();
+    QVERIFY(Form10->listening());
+    // A second program, here the window's own first listening, holds the port.
+    std::unique_ptr<AudioInput> second;
+    try {
+        second = platform().openUdpAudioInput(port);
+        QFAIL("the port was taken twice");
+    } catch (const Failure &e) {
+        QCOMPARE(e.message(),
+            QStringLiteral("Cannot listen for UDP audio: port %1 is in use by another program.").arg(port));
+    }
+    Form10->ui->StopListening->click();
+}
+
+// Recordings chosen together are decoded as one set: the frames in the
+// order they were sent whatever the order picked, each with its recording,
+// and with the clock time the recording's name gives.
+void CwDecoderWindowTest::severalRecordingsAsOneSet()
+{
+    const std::vector<std::string> first = randomFrames(1, 31);
+    const std::vector<std::string> second = randomFrames(2, 32);
+    const QString early = writeRecording(m_dir.filePath("gqrx_20230302_101500_145800000.wav"), first);
+    const QString late = writeRecording(m_dir.filePath("satnogs_1234567_2023-03-02T11-52-30.wav"), second);
+    Fixture f;
+    f.fake.fileListAnswers << QStringList{late, early};
+    Form1->ui->DecodeRecording1->trigger();
+    QVERIFY(Form10->decoding());
+    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 120000);
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QCOMPARE(Form10->ui->Progress->value(), Form10->ui->Progress->maximum());
+    QVERIFY(
+        Form10->ui->Progress->format().startsWith(QStringLiteral("satnogs_1234567_2023-03-02T11-52-30.wav, 2 of 2: ")));
+
+    const std::vector<FoundFrame> &found = Form10->frames.frames();
+    QCOMPARE(framesInTable(),
+        (QStringList{
+            QString::fromStdString(first[0]), QString::fromStdString(second[0]), QString::fromStdString(second[1])}));
+    QCOMPARE(found[0].source, QFileInfo(early).fileName());
+    QCOMPARE(found[2].sourcePath, QFileInfo(late).absoluteFilePath());
+    const QDateTime start(QDate(2023, 3, 2), QTime(11, 52, 30), Qt::UTC);
+    QCOMPARE(found[2].heardAt.toMSecsSinceEpoch(), cw::frameClock(found[2].frame, start.toMSecsSinceEpoch()));
+    QCOMPARE(Form10->frames.index(2, CwFrameTable::TimeColumn).data().toString(),
+        found[2].heardAt.toLocalTime().toString("HH:mm:ss"));
+
+    // The Frames window holds the same, in time order.
+    Form1->Frames1Click();
+    QCOMPARE(child<QTableView>(TForm11::instance(), "FramesTable")->model()->rowCount(), 3);
+    QCOMPARE(FrameHub::instance().name(), QStringLiteral("2 recordings"));
+    for (int row = 1; row < 3; ++row)
+        QVERIFY(FrameHub::instance().frames()[size_t(row - 1)].heardAt
+            < FrameHub::instance().frames()[size_t(row)].heardAt);
 }
 
 // The real thing: a recording played into the sound server's null sink

@@ -8,6 +8,8 @@
 #include "LazyModule.h"
 #include "Platform.h"
 #include "SafeSave.h"
+#include "Settings.h"
+#include "UdpAudio.h"
 #include "WindowList.h"
 
 #include <QCloseEvent>
@@ -27,6 +29,9 @@ using namespace quenlar;
 TForm10 *Form10 = nullptr;
 
 namespace {
+// The UDP port listened to last.
+const QString UdpPortSetting = QStringLiteral("Listen/UDP port");
+
 // Free text remembered for a frame to take back: longer than the longest frame.
 constexpr double RecentSeconds = 180;
 
@@ -108,6 +113,8 @@ TForm10::TForm10(QWidget *parent)
     connect(&hub, &FrameHub::started, this, [this](const QString &name) {
         guarded([this, name] {
             m_recordingName = name;
+            m_recordingIndex = 0;
+            m_recordingCount = 1;
             clearShown();
             frames.clear();
         });
@@ -117,6 +124,8 @@ TForm10::TForm10(QWidget *parent)
         [this](const cw::SpectrumLine &line) { guarded([&] { showSpectrum(line); }); });
     connect(&hub, &FrameHub::textHeard, this, [this](const cw::TextCharacter &c) { guarded([&] { showText(c); }); });
     connect(&hub, &FrameHub::frameFound, this, [this](const FoundFrame &found) { guarded([&] { showFrame(found); }); });
+    connect(&hub, &FrameHub::recordingStarted, this,
+        [this](const QString &name, int index, int count) { guarded([=] { recordingStarted(name, index, count); }); });
     connect(&hub, &FrameHub::progressed, this,
         [this](double done, double total) { guarded([=] { showProgress(done, total); }); });
     connect(&hub, &FrameHub::decodeEnded, this,
@@ -163,11 +172,19 @@ bool TForm10::listening() const
 
 void TForm10::decodeRecording(const QString &path)
 {
+    decodeRecordings(QStringList{path});
+}
+
+void TForm10::decodeRecordings(const QStringList &paths)
+{
     QString whyNot;
     DecoderModule *module = decoderModule(&whyNot);
-    if (!module)
-        fail(QStringLiteral("Cannot decode the recording \"%1\". %2").arg(path, whyNot));
-    FrameHub::instance().decodeRecording(*module, path);
+    if (!module) {
+        const QString what = paths.size() == 1 ? QStringLiteral("the recording \"%1\"").arg(paths.front())
+                                               : QStringLiteral("the recordings");
+        fail(QStringLiteral("Cannot decode %1. %2").arg(what, whyNot));
+    }
+    FrameHub::instance().decodeRecordings(*module, paths);
     ui->Progress->setRange(0, 1000);
     ui->Progress->setValue(0);
     ui->Progress->setFormat(QStringLiteral("%1: starting").arg(m_recordingName));
@@ -176,9 +193,13 @@ void TForm10::decodeRecording(const QString &path)
 
 void TForm10::listen()
 {
-    const QList<AudioInputDevice> inputs = platform().audioInputs();
-    if (inputs.isEmpty())
-        fail(noAudioInputMessage());
+    // UDP audio from an SDR program beside the sound inputs, on the port
+    // used last.
+    QList<AudioInputDevice> inputs = platform().audioInputs();
+    int port = rememberedSetting(UdpPortSetting, cw::DefaultUdpAudioPort).toInt();
+    if (port < 1 || port > 65535)
+        port = cw::DefaultUdpAudioPort;
+    inputs.append(AudioInputDevice{udpAudioInputId(port), QStringLiteral("UDP audio"), false});
     const std::optional<QString> chosen = platform().chooseAudioInput(this, inputs);
     if (!chosen)
         return;
@@ -186,7 +207,13 @@ void TForm10::listen()
     DecoderModule *module = decoderModule(&whyNot);
     if (!module)
         fail(QStringLiteral("Cannot listen. %1").arg(whyNot));
-    std::unique_ptr<AudioInput> input = platform().openAudioInput(*chosen);
+    std::unique_ptr<AudioInput> input;
+    if (const std::optional<int> udp = udpAudioPort(*chosen)) {
+        rememberSetting(UdpPortSetting, *udp);
+        input = platform().openUdpAudioInput(*udp);
+    } else {
+        input = platform().openAudioInput(*chosen);
+    }
     FrameHub &hub = FrameHub::instance();
     hub.listen(*module, std::move(input), [] { return platform().now(); });
     ui->Progress->setRange(0, 0);
@@ -222,10 +249,18 @@ void TForm10::CancelDecodeClick()
     FrameHub::instance().cancelDecode();
 }
 
+void TForm10::recordingStarted(const QString &name, int index, int count)
+{
+    m_recordingName = count > 1 ? QStringLiteral("%1, %2 of %3").arg(name).arg(index + 1).arg(count) : name;
+    m_recordingIndex = index;
+    m_recordingCount = std::max(count, 1);
+}
+
 void TForm10::showProgress(double done, double total)
 {
-    if (total > 0)
-        ui->Progress->setValue(int(std::lround(1000 * std::min(1.0, done / total))));
+    // The bar for the whole set, the text for the recording decoded now.
+    const double part = total > 0 ? std::min(1.0, done / total) : 0;
+    ui->Progress->setValue(int(std::lround(1000 * (m_recordingIndex + part) / m_recordingCount)));
     ui->Progress->setFormat(QStringLiteral("%1: %2 of %3")
                                 .arg(m_recordingName, QString::fromStdString(cw::clockText(done)),
                                     QString::fromStdString(cw::clockText(total))));
@@ -235,9 +270,18 @@ void TForm10::decodeEnded(const QString &error, bool cancelled)
 {
     ui->CancelDecode->setEnabled(false);
     if (!error.isEmpty()) {
-        ui->Progress->setFormat(QStringLiteral("%1: not decoded").arg(m_recordingName));
-        fail(
-            QStringLiteral("Cannot decode the recording \"%1\": %2.").arg(FrameHub::instance().recordingPath(), error));
+        const FrameHub &hub = FrameHub::instance();
+        if (hub.recordingCount() == 1) {
+            ui->Progress->setFormat(QStringLiteral("%1: not decoded").arg(m_recordingName));
+            fail(QStringLiteral("Cannot decode the recording \"%1\": %2.").arg(hub.recordingPath(), error));
+        }
+        // The others were decoded; those that were not are named.
+        if (!cancelled)
+            ui->Progress->setValue(1000);
+        fail(QStringLiteral("Cannot decode %1 of the %2 recordings:\n%3")
+                 .arg(error.count(QLatin1Char('\n')) + 1)
+                 .arg(hub.recordingCount())
+                 .arg(error));
     }
     if (cancelled)
         ui->Progress->setFormat(ui->Progress->format() + QStringLiteral(", cancelled"));

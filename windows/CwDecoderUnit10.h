@@ -10,6 +10,7 @@
 #include "WindowList.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <deque>
 #include <vector>
@@ -36,8 +37,10 @@ public:
     // Starts decoding a recording off the GUI thread, after clearing what
     // was shown; an earlier decode still running is cancelled first.
     void decodeRecording(const QString &path);
-    // Starts decoding the audio input the user picks, live, until "Stop" or
-    // the window closes.
+    // Several, one after another as one decode with one Cancel.
+    void decodeRecordings(const QStringList &paths);
+    // Starts decoding the audio input the user picks (a sound input or UDP
+    // audio from an SDR program), live, until "Stop" or the window closes.
     void listen();
     void StopListeningClick(); // "Stop"
     bool listening() const;
@@ -64,6 +67,7 @@ protected:
 private:
     void clearShown();
     void showProgress(double done, double total);
+    void recordingStarted(const QString &name, int index, int count);
     void decodeEnded(const QString &error, bool cancelled);
     void listeningStopped(const QString &failure);
     void holdTone();
@@ -71,8 +75,11 @@ private:
     void appendFree(const quenlar::cw::TextCharacter &character);
     void describeDoubts();
 
-    // What is decoded now: the recording's name, "CW Decoder" live.
+    // What is decoded now: the recording's name, "CW Decoder" live; with
+    // several, which of how many ("pass.wav, 2 of 3").
     QString m_recordingName;
+    int m_recordingIndex = 0;
+    int m_recordingCount = 1;
     double m_tone = 0;
     // Free text shown lately, with where each character sits in the text,
     // so a frame that ends can take the place of its own characters.

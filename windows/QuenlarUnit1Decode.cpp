@@ -18,12 +18,13 @@ void TForm1::DecodeRecording1Click()
     settings.title = QStringLiteral("Decode a CW Recording");
     settings.filter = QStringLiteral(
         "Audio Files (*.wav *.Wav *.WAV *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.au *.snd);;All Files (*)");
-    const std::optional<QString> path = quenlar::platform().openFileName(this, settings);
-    if (!path)
+    // Several at once: a station's recordings of a day, decoded as one set.
+    const std::optional<QStringList> paths = quenlar::platform().openFileNames(this, settings);
+    if (!paths || paths->isEmpty())
         return;
     TForm10 *window = TForm10::instance();
     quenlar::showWindow(window);
-    window->decodeRecording(*path);
+    window->decodeRecordings(*paths);
 }
 
 void TForm1::Listen1Click()

@@ -20,6 +20,16 @@ std::optional<QString> FakePlatform::saveFileName(QWidget *w, const FileDialogSe
     return openFileName(w, s);
 }
 
+std::optional<QStringList> FakePlatform::openFileNames(QWidget *w, const FileDialogSettings &s)
+{
+    if (fileListAnswers.isEmpty()) {
+        const std::optional<QString> one = openFileName(w, s);
+        return one ? std::optional<QStringList>(QStringList{*one}) : std::nullopt;
+    }
+    dialogsShown.append(s);
+    return fileListAnswers.takeFirst();
+}
+
 std::unique_ptr<QPrinter> FakePlatform::defaultPrinter()
 {
     if (printerPdf.isEmpty())

@@ -26,6 +26,8 @@ public:
     void beep() override { ++beeps; }
     std::optional<QString> openFileName(QWidget *, const FileDialogSettings &s) override;
     std::optional<QString> saveFileName(QWidget *, const FileDialogSettings &s) override;
+    // Answered from fileListAnswers, or else as a single file from dialogAnswers.
+    std::optional<QStringList> openFileNames(QWidget *, const FileDialogSettings &s) override;
     QSize screenSize() override { return screen; }
     int screenLogicalDpi() override { return dpi; }
     QDateTime now() override { return clock.isValid() ? clock : QDateTime::currentDateTime(); }
@@ -42,6 +44,7 @@ public:
 
     // Answers for the next dialogs; std::nullopt means "Cancel".
     QList<std::optional<QString>> dialogAnswers;
+    QList<std::optional<QStringList>> fileListAnswers;
     QList<FileDialogSettings> dialogsShown;
     QStringList errors;
     QStringList messages; // information boxes shown

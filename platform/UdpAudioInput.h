@@ -1,0 +1,42 @@
+#pragma once
+// Listening to the audio an SDR program sends over UDP: 16-bit signed
+// little-endian mono at 48,000 Hz, on a port of every address of this
+// machine (the receiver may run on another). Datagrams are read as the event
+// loop sees them arrive.
+
+#include "AudioInput.h"
+
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace quenlar {
+
+namespace cw {
+class UdpAudioSocket;
+}
+
+class UdpAudioInput : public AudioInput {
+public:
+    // Throws a Failure with the user's message when the port cannot be had.
+    explicit UdpAudioInput(int port);
+    ~UdpAudioInput() override;
+
+    QString description() const override;
+    int sampleRate() const override;
+    int channels() const override { return 1; }
+    void stop() override;
+    // The port listened on (the one asked for, or the one found for port 0).
+    int port() const { return m_port; }
+
+private:
+    void read();
+
+    std::unique_ptr<cw::UdpAudioSocket> m_socket;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::vector<float> m_samples;
+    int m_port = 0;
+};
+
+} // namespace quenlar
