@@ -48,7 +48,7 @@ telemetry::FrameTime timeOf(const FoundFrame &found)
 QString timeText(const FoundFrame &found)
 {
     if (found.heardAt.isValid())
-        return found.heardAt.toString(QStringLiteral("HH:mm:ss"));
+        return found.heardAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
     if (found.timed)
         return QString::fromStdString(cw::recordingTimeText(tenthsOf(found)));
     return {};

@@ -9,6 +9,7 @@
 #include "LazyModule.h"
 #include "PanelRecord.h"
 #include "PlotCurves.h"
+#include "RecordingName.h"
 #include "SampleFrame.h"
 #include "ScriptedAudioInput.h"
 #include "SeriesLoad.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <ctime>
 
 using namespace quenlar;
 using namespace quenlar::test;
@@ -72,7 +74,53 @@ struct Listener {
 class FramesTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // Local time away from UTC, so that taking one for the other shows.
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
     void cleanup() { FrameHub::instance().reset(); }
+
+    // A recording's name that holds its start gives each frame its clock
+    // time: the record's header reads back as that instant.
+    void aRecordingsNameGivesItsClock_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDateTime>("start"); // invalid: none
+        const QDateTime start(QDate(2023, 3, 2), QTime(10, 15), Qt::UTC);
+        QTest::newRow("gqrx") << "gqrx_20230302_101500_145800000.wav" << start;
+        QTest::newRow("satnogs") << "satnogs_1234567_2023-03-02T10-15-00.ogg" << start;
+        QTest::newRow("anywhere") << "RS12 pass 20230302_101500 north.flac" << start;
+        QTest::newRow("last of the year")
+            << "20231231_235959.wav" << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("none") << "pass.wav" << QDateTime();
+        QTest::newRow("no such day") << "gqrx_20230229_101500_145800000.wav" << QDateTime();
+        QTest::newRow("more digits") << "rec120230302_101500.wav" << QDateTime();
+        QTest::newRow("half of it") << "2023-03-02T10-15.wav" << QDateTime();
+    }
+    void aRecordingsNameGivesItsClock()
+    {
+        QFETCH(QString, name);
+        QFETCH(QDateTime, start);
+        const std::optional<long long> found = cw::recordingStartFromName(("/data/" + name).toStdString());
+        QCOMPARE(found.has_value(), start.isValid());
+        if (!found)
+            return;
+        QCOMPARE(*found, start.toMSecsSinceEpoch());
+        const cw::Frame frame = sampleFrame(12, 61.26);
+        const QDateTime clock = start.addMSecs(61300);
+        QCOMPARE(cw::frameClock(frame, *found), clock.toMSecsSinceEpoch());
+        const FoundFrame heard{frame, name, "/data/" + name, clock, true};
+        QCOMPARE(timeText(heard), clock.toLocalTime().toString("HH:mm:ss"));
+        const QByteArray record = recordText(heard);
+        const QByteArray header = record.left(record.indexOf('\r'));
+        QVERIFY2(header.endsWith(" " + name.toUtf8() + " at 1:01.3"), header.constData());
+        const telemetry::FrameTime back = telemetry::headerTime(header);
+        QCOMPARE(back.kind, telemetry::FrameTime::Clock);
+        QCOMPARE(back.ms, clock.toMSecsSinceEpoch());
+        QCOMPARE(QString::fromStdString(cw::isoUtcText(back.ms)), clock.toString("yyyy-MM-ddThh:mm:ss") + ".3Z");
+    }
 
     // The time a window shows, the time the table plots and the header the
     // record carries are one time, whatever its kind.
@@ -200,6 +248,46 @@ private slots:
         QCOMPARE(hub.frames().size(), texts.size());
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().at(0).toDouble(), progress.last().at(1).toDouble());
+    }
+
+    // Several recordings as one decode: in the order their names give, a
+    // recording that is no audio named at the end and the others decoded.
+    void aSetGoesOnPastABadRecording()
+    {
+        QTemporaryDir dir;
+        std::mt19937_64 random(8);
+        const std::string early = cwsynth::randomFrame(random, 12);
+        const std::string late = cwsynth::randomFrame(random, 13);
+        const QString earlyPath = writeRecording(dir.filePath("b_20230302_101500.wav"), {early});
+        const QString latePath = writeRecording(dir.filePath("a_20230302_121500.wav"), {late});
+        QFile bad(dir.filePath("notes.wav"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("these are no samples");
+        bad.close();
+        FrameHub &hub = FrameHub::instance();
+        Listener seen(hub);
+        QStringList order;
+        QObject::connect(
+            &hub, &FrameHub::recordingStarted, &seen.context, [&order](const QString &name, int index, int count) {
+                order << QStringLiteral("%1 %2/%3").arg(name).arg(index + 1).arg(count);
+            });
+        hub.holdSpeed(25.0);
+        hub.decodeRecordings(module(), {bad.fileName(), latePath, earlyPath});
+        QCOMPARE(hub.recordingCount(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), 60000);
+
+        QCOMPARE(seen.events.first(), QStringLiteral("started 3 recordings"));
+        QCOMPARE(order, (QStringList{"b_20230302_101500.wav 1/3", "a_20230302_121500.wav 2/3", "notes.wav 3/3"}));
+        QCOMPARE(seen.found.size(), size_t(2));
+        QCOMPARE(cw::frameLine(seen.found[0].frame), early);
+        QCOMPARE(seen.found[0].source, QStringLiteral("b_20230302_101500.wav"));
+        QCOMPARE(cw::frameLine(seen.found[1].frame), late);
+        QCOMPARE(seen.found[1].sourcePath, QFileInfo(latePath).absoluteFilePath());
+        QVERIFY(seen.found[0].heardAt < seen.found[1].heardAt);
+        QCOMPARE(hub.frames().size(), size_t(2));
+        const QString ended = seen.events.last();
+        QVERIFY2(ended.startsWith("ended \"" + QFileInfo(bad).absoluteFilePath() + "\": "), qPrintable(ended));
+        QCOMPARE(ended.count('\n'), 0);
     }
 
     void aFileThatIsNoAudioEndsWithItsReason()
