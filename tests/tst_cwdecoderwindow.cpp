@@ -21,12 +21,15 @@
 #include "ui_CwDecoderUnit10.h"
 #include "ui_QuenlarUnit1.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -129,6 +132,7 @@ private slots:
     void listeningWithoutASoundInput();
     void listeningToUdpAudio();
     void aUdpPortInUseIsTold();
+    void theListenDialogAsksForThePort();
     void severalRecordingsAsOneSet();
     void listeningThroughTheSoundServer();
 
@@ -485,6 +489,36 @@ void CwDecoderWindowTest::aUdpPortInUseIsTold()
             QStringLiteral("Cannot listen for UDP audio: port %1 is in use by another program.").arg(port));
     }
     Form10->ui->StopListening->click();
+}
+
+// The desktop's own dialog: the port beside UDP audio, for it alone.
+void CwDecoderWindowTest::theListenDialogAsksForThePort()
+{
+    const QList<AudioInputDevice> inputs{{"rx", "Receiver", true}, {udpAudioInputId(7355), "UDP audio", false}};
+    const auto answer = [](const std::function<void(QDialog &)> &user) {
+        QTimer::singleShot(0, [user] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            user(*dialog);
+        });
+    };
+    Platform desktop;
+    answer([](QDialog &dialog) {
+        auto *list = dialog.findChild<QComboBox *>();
+        auto *port = dialog.findChild<QSpinBox *>();
+        QCOMPARE(list->currentText(), QStringLiteral("Receiver"));
+        QVERIFY(!port->isEnabled());
+        list->setCurrentIndex(1);
+        QVERIFY(port->isEnabled());
+        QCOMPARE(port->value(), 7355);
+        port->setValue(7400);
+        dialog.accept();
+    });
+    QCOMPARE(desktop.chooseAudioInput(nullptr, inputs), std::optional<QString>(udpAudioInputId(7400)));
+    answer([](QDialog &dialog) { dialog.accept(); });
+    QCOMPARE(desktop.chooseAudioInput(nullptr, inputs), std::optional<QString>("rx"));
+    answer([](QDialog &dialog) { dialog.reject(); });
+    QCOMPARE(desktop.chooseAudioInput(nullptr, inputs), std::nullopt);
 }
 
 // Recordings chosen together are decoded as one set: the frames in the
