@@ -89,9 +89,9 @@ void CwDecodeJob::run()
 {
     int recording = 0;
     cw::Events events;
-    events.text = [this](const cw::TextCharacter &c) {
+    events.text = [this, &recording](const cw::TextCharacter &c) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        m_batch.text.push_back(c);
+        m_batch.text.push_back(HeardIn{recording, c});
     };
     events.frame = [this, &recording](const cw::Frame &f) {
         {

@@ -23,14 +23,19 @@ namespace quenlar {
 class CwDecodeJob : public QObject {
     Q_OBJECT
 public:
-    // A frame and the recording it was found in (an index into the paths).
+    // What was heard, and the recording it was heard in (an index into the
+    // paths): a batch may end one recording and begin the next.
+    struct HeardIn {
+        int recording = 0;
+        cw::TextCharacter character;
+    };
     struct FoundIn {
         int recording = 0;
         cw::Frame frame;
     };
     // What has come in since the last take().
     struct Batch {
-        std::vector<cw::TextCharacter> text;
+        std::vector<HeardIn> text;
         std::vector<FoundIn> frames;
         std::deque<cw::SpectrumLine> spectrum; // the latest lines only
         std::optional<cw::Status> status;

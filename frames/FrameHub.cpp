@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace quenlar {
@@ -60,6 +61,8 @@ void FrameHub::decodeRecording(DecoderModule &module, const QString &path)
 
 void FrameHub::decodeRecordings(DecoderModule &module, QStringList paths)
 {
+    if (paths.isEmpty())
+        return;
     m_job.reset(); // cancels an earlier decode and waits for it
     m_decoding = false;
     m_recordings.clear();
@@ -115,22 +118,34 @@ void FrameHub::takeBatch()
         emit statusChanged(*batch.status);
     for (const cw::SpectrumLine &line : batch.spectrum)
         emit spectrumLine(line);
-    for (const cw::TextCharacter &c : batch.text)
-        emit textHeard(c);
+    // Recording by recording, each begun before what was heard in it.
+    const auto begin = [this](int recording) {
+        if (recording == m_recordingIndex || recording >= recordingCount())
+            return;
+        m_recordingIndex = recording;
+        emit recordingStarted(m_recordings[size_t(recording)].name, recording, recordingCount());
+    };
     std::vector<FoundFrame> found;
-    for (const CwDecodeJob::FoundIn &in : batch.frames) {
-        const Recording &recording = m_recordings.at(size_t(in.recording));
-        // A recording whose name gives its start: the frame's clock time.
-        const QDateTime heardAt =
-            recording.start ? QDateTime::fromMSecsSinceEpoch(cw::frameClock(in.frame, *recording.start)) : QDateTime();
-        found.push_back(FoundFrame{in.frame, recording.name, recording.path, heardAt, true});
-        emit frameFound(found.back());
+    std::size_t t = 0;
+    std::size_t f = 0;
+    while (t < batch.text.size() || f < batch.frames.size()) {
+        const int recording = std::min(t < batch.text.size() ? batch.text[t].recording : INT_MAX,
+            f < batch.frames.size() ? batch.frames[f].recording : INT_MAX);
+        begin(recording);
+        for (; t < batch.text.size() && batch.text[t].recording == recording; ++t)
+            emit textHeard(batch.text[t].character);
+        for (; f < batch.frames.size() && batch.frames[f].recording == recording; ++f) {
+            const cw::Frame &frame = batch.frames[f].frame;
+            const Recording &from = m_recordings.at(size_t(recording));
+            // A recording whose name gives its start: the frame's clock time.
+            const QDateTime heardAt =
+                from.start ? QDateTime::fromMSecsSinceEpoch(cw::frameClock(frame, *from.start)) : QDateTime();
+            found.push_back(FoundFrame{frame, from.name, from.path, heardAt, true});
+            emit frameFound(found.back());
+        }
     }
     addFrames(found);
-    if (batch.recording != m_recordingIndex && batch.recording < recordingCount()) {
-        m_recordingIndex = batch.recording;
-        emit recordingStarted(m_recordings[size_t(m_recordingIndex)].name, m_recordingIndex, recordingCount());
-    }
+    begin(batch.recording);
     emit progressed(batch.done, batch.total);
 }
 

@@ -544,6 +544,7 @@ void CwDecoderWindowTest::severalRecordingsAsOneSet()
     QCOMPARE(framesInTable(),
         (QStringList{
             QString::fromStdString(first[0]), QString::fromStdString(second[0]), QString::fromStdString(second[1])}));
+    QCOMPARE(Form10->ui->DecodedText->toPlainText().count(QStringLiteral("Frame at ")), 3);
     QCOMPARE(found[0].source, QFileInfo(early).fileName());
     QCOMPARE(found[2].sourcePath, QFileInfo(late).absoluteFilePath());
     const QDateTime start(QDate(2023, 3, 2), QTime(11, 52, 30), Qt::UTC);

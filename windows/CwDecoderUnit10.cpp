@@ -251,6 +251,15 @@ void TForm10::CancelDecodeClick()
 
 void TForm10::recordingStarted(const QString &name, int index, int count)
 {
+    if (index > 0) {
+        // The next recording's times start again from nought: its frames
+        // must not take the place of the last one's text.
+        m_recent.clear();
+        QTextCursor cursor(ui->DecodedText->document());
+        cursor.movePosition(QTextCursor::End);
+        if (cursor.positionInBlock() > 0)
+            cursor.insertBlock();
+    }
     m_recordingName = count > 1 ? QStringLiteral("%1, %2 of %3").arg(name).arg(index + 1).arg(count) : name;
     m_recordingIndex = index;
     m_recordingCount = std::max(count, 1);
