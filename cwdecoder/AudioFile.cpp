@@ -149,6 +149,63 @@ sf_count_t memoryTell(void *user)
     return static_cast<Memory *>(user)->position;
 }
 
+// The input opened for reading, its format found; throws AudioFileError
+// saying why it cannot be. "-" is standard input only where a command line
+// named it; elsewhere it is a file of that name.
+struct OpenedInput {
+    AudioHandle file;
+    SF_INFO format{};
+    SNDFILE *get() const { return file.get(); }
+};
+
+OpenedInput openInput(const std::string &path, const InputCoding &coding, bool standardInputNamed)
+{
+    const bool standardInput = standardInputNamed && path == StandardInputPath;
+    int fd = STDIN_FILENO;
+    if (!standardInput) {
+        // Open it ourselves first: the system says best why a file cannot be opened.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT)
+                throw AudioFileError("there is no such file");
+            if (error == EACCES || error == EPERM)
+                throw AudioFileError("no permission to read it");
+            throw AudioFileError(std::string("cannot open it: ") + std::strerror(error));
+        }
+    }
+    const auto fail = [&](const std::string &reason) {
+        if (!standardInput)
+            ::close(fd);
+        throw AudioFileError(reason);
+    };
+    struct stat status { };
+    if (::fstat(fd, &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            fail("it is a folder, not an audio file");
+        if (S_ISREG(status.st_mode) && status.st_size == 0)
+            fail(standardInput ? "it is empty" : "the file is empty");
+    }
+    OpenedInput input;
+    if (coding.rawRate > 0) {
+        if (!(coding.rawRate >= LowestRate && coding.rawRate <= HighestRate))
+            fail("raw samples at " + grouped(coding.rawRate) + " Hz; the decoder takes "
+                + grouped((long long)LowestRate) + " to " + grouped((long long)HighestRate) + " Hz");
+        input.format.samplerate = coding.rawRate;
+        input.format.channels = 1;
+        input.format.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
+    }
+    // libsndfile closes a file's descriptor with it, or at once when it fails;
+    // standard input stays open.
+    input.file.reset(sf_open_fd(fd, SFM_READ, &input.format, standardInput ? SF_FALSE : SF_TRUE));
+    if (!input.file) {
+        if (coding.rawRate > 0)
+            throw AudioFileError("cannot read it as raw samples (libsndfile says: " + libraryReason(nullptr) + ")");
+        throw AudioFileError(notAudio(nullptr));
+    }
+    return input;
+}
+
 } // namespace
 
 FileInfo decodeFile(const std::string &path, const Events &events, const std::function<bool(double, double)> &progress)
@@ -159,33 +216,15 @@ FileInfo decodeFile(const std::string &path, const Events &events, const std::fu
 FileInfo decodeFile(const std::string &path, const Events &events, const std::function<bool(double, double)> &progress,
     const std::function<void(Decoder &)> &beforeBlock)
 {
-    // Open it ourselves first: the system says best why a file cannot be opened.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            throw AudioFileError("there is no such file");
-        if (error == EACCES || error == EPERM)
-            throw AudioFileError("no permission to read it");
-        throw AudioFileError(std::string("cannot open it: ") + std::strerror(error));
-    }
-    struct stat status { };
-    if (::fstat(fd, &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            ::close(fd);
-            throw AudioFileError("it is a folder, not an audio file");
-        }
-        if (S_ISREG(status.st_mode) && status.st_size == 0) {
-            ::close(fd);
-            throw AudioFileError("the file is empty");
-        }
-    }
-    SF_INFO format{};
-    // libsndfile closes the descriptor with the file, or at once when it fails.
-    AudioHandle file(sf_open_fd(fd, SFM_READ, &format, SF_TRUE));
-    if (!file)
-        throw AudioFileError(notAudio(nullptr));
-    return decodeOpened(file.get(), format, events, progress, beforeBlock);
+    const OpenedInput input = openInput(path, InputCoding{}, false);
+    return decodeOpened(input.get(), input.format, events, progress, beforeBlock);
+}
+
+FileInfo decodeInput(const std::string &path, const InputCoding &coding, const Events &events,
+    const std::function<bool(double, double)> &progress)
+{
+    const OpenedInput input = openInput(path, coding, true);
+    return decodeOpened(input.get(), input.format, events, progress);
 }
 
 FileInfo decodeBytes(

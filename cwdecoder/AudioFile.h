@@ -33,4 +33,19 @@ FileInfo decodeFile(
 FileInfo decodeFile(const std::string &path, const Events &events, const std::function<bool(double, double)> &progress,
     const std::function<void(Decoder &)> &beforeBlock);
 
+// The path that names standard input on a command line.
+constexpr const char *StandardInputPath = "-";
+
+// How an input's samples are coded: a header libsndfile knows (rawRate 0),
+// or none, 16-bit signed little-endian mono at rawRate Hz, as SDR programs
+// pipe their audio; a trailing odd byte, half a sample, is left out.
+struct InputCoding {
+    int rawRate = 0;
+};
+
+// As decodeFile, where `path` may also be StandardInputPath (read to its
+// end, from a pipe or a file) and the samples may come without a header.
+FileInfo decodeInput(const std::string &path, const InputCoding &coding, const Events &events,
+    const std::function<bool(double, double)> &progress = {});
+
 } // namespace quenlar::cw

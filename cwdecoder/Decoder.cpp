@@ -148,6 +148,10 @@ struct Decoder::Impl {
 
     void process(const float *samples, std::size_t frames)
     {
+        // An empty block is no audio; handed on, its null data would tell
+        // the resampler that the input has ended (an empty UDP datagram).
+        if (frames == 0)
+            return;
         mono.resize(frames);
         const std::size_t step = std::size_t(channels);
         for (std::size_t i = 0; i < frames; ++i) {

@@ -1,8 +1,10 @@
 // quenlar-decode, the program itself, on recordings generated into a
 // temporary folder: its three output forms, its exit statuses and what it
-// says about a file it cannot read.
+// says about a file it cannot read; audio piped to it by another program
+// and sent to it over UDP on loopback; clock times from recordings' names.
 
 #include "CwSynth.h"
+#include "FrameTime.h"
 #include "PanelRecord.h"
 #include "SampleFrame.h"
 #include "TelemetryFile.h"
@@ -16,6 +18,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +90,176 @@ double secondsOf(const QString &text)
     return seconds;
 }
 
+// Headerless 16-bit signed little-endian samples of the first channel, as
+// SDR programs pipe and send them.
+QByteArray rawSamples(const quenlar::cwsynth::Recording &recording)
+{
+    QByteArray bytes;
+    for (std::size_t i = 0; i < recording.samples.size(); i += std::size_t(recording.channels)) {
+        const auto value = qint16(qBound(-32768L, std::lround(recording.samples[i] * 32768.0), 32767L));
+        bytes.append(char(quint16(value) & 0xFF)).append(char(quint16(value) >> 8));
+    }
+    return bytes;
+}
+
+// "2023-03-02T10:15:01.6Z" for ms since 1970 UTC, to the tenth.
+QString isoUtc(qint64 ms)
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return time.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.")) + QString::number(time.time().msec() / 100)
+        + QLatin1Char('Z');
+}
+
+// A UDP port of loopback that was free a moment ago.
+int freeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// quenlar-decode listening for UDP audio on loopback, its output gathered
+// as it comes.
+class Listener {
+public:
+    // Starts it on a free port with `arguments` after "--udp 127.0.0.1:PORT";
+    // another port when the one picked was taken meanwhile. False and why
+    // when it did not come to listen.
+    bool start(const QStringList &arguments, QString &why)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!startOn(freeUdpPort(), arguments, why))
+                return false;
+            if (waitFor([this] { return err.contains(QLatin1String("listening for UDP audio")); }))
+                return true;
+            process.waitForFinished(60000);
+            read();
+            if (!err.contains(QLatin1String("is in use by another program")))
+                break;
+        }
+        why = QStringLiteral("it did not listen: status %1\n%2").arg(process.exitCode()).arg(err);
+        return false;
+    }
+
+    bool startOn(int port, const QStringList &arguments, QString &why)
+    {
+        this->port = port;
+        out.clear();
+        err.clear();
+        process.start(QStringLiteral(QUENLAR_DECODE),
+            QStringList{QStringLiteral("--udp"), QStringLiteral("127.0.0.1:%1").arg(port)} + arguments);
+        if (!process.waitForStarted()) {
+            why = process.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    // Until `done` holds or the program has ended; a minute at most, only
+    // so that a failure does not hang the test.
+    bool waitFor(const std::function<bool()> &done)
+    {
+        QDeadlineTimer deadline(60000);
+        for (;;) {
+            read();
+            if (done())
+                return true;
+            if (process.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            process.waitForReadyRead(100);
+        }
+    }
+
+    // What it has printed so far, without waiting.
+    const QByteArray &poll()
+    {
+        process.waitForReadyRead(0);
+        read();
+        return out;
+    }
+
+    // SIGINT, as Ctrl-C sends it; the exit status, -1 for none.
+    int interrupt()
+    {
+        ::kill(pid_t(process.processId()), SIGINT);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        read();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    ~Listener()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    QProcess process;
+    int port = 0;
+    QByteArray out;
+    QString err;
+
+private:
+    void read()
+    {
+        out += process.readAllStandardOutput();
+        err += QString::fromUtf8(process.readAllStandardError());
+    }
+};
+
+// Sends audio to a UDP port of loopback in datagrams of 1,024 bytes, paced
+// at `speed` times real time.
+class UdpSender {
+public:
+    UdpSender(int port, int sampleRate, double speed)
+        : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+        , m_rate(sampleRate)
+        , m_speed(speed)
+        , m_begun(std::chrono::steady_clock::now())
+    {
+        m_to.sin_family = AF_INET;
+        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_to.sin_port = htons(quint16(port));
+    }
+    ~UdpSender() { ::close(m_fd); }
+
+    static constexpr int DatagramBytes = 1024;
+
+    // The datagram of that index sends the audio from this second on.
+    double secondsAt(int index) const { return double(index) * DatagramBytes / 2 / m_rate; }
+
+    // Sends `bytes` as it is, once its turn in the audio's time has come.
+    bool send(const QByteArray &bytes, double audioSeconds)
+    {
+        std::this_thread::sleep_until(m_begun
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(audioSeconds / m_speed)));
+        return ::sendto(m_fd, bytes.constData(), std::size_t(bytes.size()), 0,
+                   reinterpret_cast<const sockaddr *>(&m_to), sizeof m_to)
+            == bytes.size();
+    }
+
+private:
+    int m_fd;
+    int m_rate;
+    double m_speed;
+    std::chrono::steady_clock::time_point m_begun;
+    sockaddr_in m_to{};
+};
+
 } // namespace
 
 class DecodeCliTest : public QObject {
@@ -94,6 +277,14 @@ private slots:
     void unreadableFileMessage_data();
     void unreadableFileMessage();
     void helpAndVersion();
+    void pipedInput_data();
+    void pipedInput();
+    void standardInputIsNamed();
+    void udpAudio_data();
+    void udpAudio();
+    void udpPortInUse();
+    void clockTimesFromNames_data();
+    void clockTimesFromNames();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -102,6 +293,10 @@ private:
     QTemporaryDir dir;
     QString otherLine; // an RS 13 frame of random status letters and digits
     std::vector<quenlar::cwsynth::Placement> passPlacements;
+    QByteArray passRaw; // pass.wav's samples without a header, 8,000 Hz
+    // The same frames at 48,000 Hz, as SDR programs send UDP audio.
+    QByteArray pass48Raw;
+    std::vector<quenlar::cwsynth::Placement> pass48Placements;
 };
 
 void DecodeCliTest::initTestCase()
@@ -139,6 +334,21 @@ void DecodeCliTest::initTestCase()
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.wav")));
+
+    passRaw = rawSamples(pass);
+    QFile raw(path("pass.raw"));
+    QVERIFY(raw.open(QIODevice::WriteOnly));
+    raw.write(passRaw + QByteArray(1, '\x7f')); // half a sample at the end
+    raw.close();
+    const quenlar::cwsynth::Recording pass48 =
+        synthesize(cleanSpec(48000), {SampleLine.toStdString(), Call.toStdString(), otherLine.toStdString()});
+    pass48Raw = rawSamples(pass48);
+    pass48Placements = pass48.placements;
+
+    // Local time ahead of UTC by an hour and a half, here and in the program,
+    // so that a local time taken for UTC or the other way round shows.
+    qputenv("TZ", "QLT-1:30");
+    tzset();
 
     // The program's own recording: it ends 0.6 s after the closing call.
     QVERIFY(QFile::copy(QStringLiteral(QUENLAR_DATA_SAMPLE_RECORDING), path(QStringLiteral("RS12_230302cw.Wav"))));
@@ -340,6 +550,26 @@ void DecodeCliTest::exitStatus_data()
                                     << "";
     QTest::newRow("a file named like an option") << QStringList{"--", "--format"} << 1 << ""
                                                  << "quenlar-decode: --format: there is no such file";
+    QTest::newRow("--udp with a file") << QStringList{"--udp", "7355", "{pass.wav}"} << 2 << ""
+                                       << "--udp listens for audio; it takes no file";
+    QTest::newRow("--udp without its value") << QStringList{"--udp"} << 2 << ""
+                                             << "--udp needs a port to listen on";
+    QTest::newRow("--udp port out of range") << QStringList{"--udp", "70000"} << 2 << ""
+                                             << "port 70000 is out of range";
+    QTest::newRow("--udp port no number") << QStringList{"--udp=127.0.0.1:gqrx"} << 2 << ""
+                                          << "'gqrx' is no port";
+    QTest::newRow("--udp address without port") << QStringList{"--udp", "127.0.0.1:"} << 2 << ""
+                                                << "'' is no port";
+    QTest::newRow("--raw rate too low") << QStringList{"--raw", "4000", "{pass.raw}"} << 2 << ""
+                                        << "--raw takes a sample rate in Hz from 8000 to 96000, not '4000'";
+    QTest::newRow("--raw rate too high") << QStringList{"--raw=96001", "{pass.raw}"} << 2 << ""
+                                         << "not '96001'";
+    QTest::newRow("--raw rate no number") << QStringList{"--raw", "24k", "{pass.raw}"} << 2 << ""
+                                          << "not '24k'";
+    QTest::newRow("--raw without its value") << QStringList{"{pass.raw}", "--raw"} << 2 << ""
+                                             << "--raw needs a sample rate";
+    QTest::newRow("standard input twice") << QStringList{"-", "-"} << 2 << ""
+                                          << "standard input ('-') named more than once";
 }
 
 void DecodeCliTest::exitStatus()
@@ -405,6 +635,304 @@ void DecodeCliTest::helpAndVersion()
                  .match(QString::fromUtf8(version.out))
                  .hasMatch(),
         version.out.constData());
+}
+
+void DecodeCliTest::pipedInput_data()
+{
+    QTest::addColumn<QStringList>("sox"); // a sox child's arguments, piped in; none: no sox
+    QTest::addColumn<QString>("input");   // a file as standard input
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("WAV on standard input from its file") << QStringList{} << "{pass.wav}" << QStringList{"-"};
+    QTest::newRow("WAV from sox through a pipe")
+        << QStringList{"{pass.wav}", "-t", "wav", "-"} << "" << QStringList{"-"};
+    QTest::newRow("raw 24,000 Hz from sox through a pipe") << QStringList{"{pass.wav}", "-t", "raw", "-e", "signed",
+        "-b", "16", "-c", "1", "-r", "24000", "-"} << "" << QStringList{"--raw", "24000", "-"};
+    QTest::newRow("raw 8,000 Hz file, half a sample at its end")
+        << QStringList{} << "" << QStringList{"--raw", "8000", "{pass.raw}"};
+    QTest::newRow("raw file on standard input") << QStringList{} << "{pass.raw}" << QStringList{"--raw=8000", "-"};
+}
+
+// Audio from another program or a file without a header gives the frames
+// that decoding the WAV file gives.
+void DecodeCliTest::pipedInput()
+{
+    QFETCH(QStringList, sox);
+    QFETCH(QString, input);
+    QFETCH(QStringList, arguments);
+    for (QString &a : sox)
+        a = expand(a);
+    for (QString &a : arguments)
+        a = expand(a);
+
+    QProcess source;
+    QProcess decoder;
+    if (!sox.isEmpty()) {
+        source.setStandardOutputProcess(&decoder);
+        source.start(QStringLiteral("sox"), sox);
+        QVERIFY2(source.waitForStarted(), qPrintable("sox (scripts/setup installs it): " + source.errorString()));
+    }
+    if (!input.isEmpty())
+        decoder.setStandardInputFile(expand(input));
+    decoder.start(QStringLiteral(QUENLAR_DECODE), arguments);
+    QVERIFY2(decoder.waitForStarted(), qPrintable(decoder.errorString()));
+    if (!sox.isEmpty()) {
+        QVERIFY(source.waitForFinished(300000));
+        QVERIFY2(source.exitCode() == 0, source.readAllStandardError().constData());
+    }
+    QVERIFY(decoder.waitForFinished(300000));
+    const QByteArray out = decoder.readAllStandardOutput();
+    const QString err = QString::fromUtf8(decoder.readAllStandardError());
+    QVERIFY2(decoder.exitStatus() == QProcess::NormalExit && decoder.exitCode() == 0,
+        qPrintable(QString::number(decoder.exitCode()) + "\n" + err));
+    QCOMPARE(QString::fromUtf8(out), expand(QStringLiteral("{sample}\n{other}\n")));
+    QCOMPARE(out, decode({path("pass.wav")}).out);
+    QCOMPARE(err, QString());
+}
+
+// Standard input is "-" in JSON and "standard input" where people read it.
+void DecodeCliTest::standardInputIsNamed()
+{
+    const auto fromStandardInput = [](const QStringList &arguments, const QString &file) {
+        QProcess process;
+        process.setStandardInputFile(file);
+        process.start(QStringLiteral(QUENLAR_DECODE), arguments);
+        Run run;
+        if (process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit)
+            run.status = process.exitCode();
+        run.out = process.readAllStandardOutput();
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    };
+
+    const Run telemetryRun = fromStandardInput({"--format", "telemetry", "-"}, path("pass.wav"));
+    QVERIFY2(telemetryRun.status == 0, qPrintable(describe(telemetryRun)));
+    const std::vector<telemetry::TelemetryRecord> records = telemetry::parseRecords(telemetryRun.out);
+    QCOMPARE(records.size(), size_t(2));
+    for (const telemetry::TelemetryRecord &r : records)
+        QVERIFY2(QRegularExpression(QStringLiteral("^standard input at [0-9]+:[0-9]{2}\\.[0-9]$"))
+                     .match(r.header)
+                     .hasMatch(),
+            qPrintable(r.header));
+
+    const Run json = fromStandardInput({"--format", "json", "-"}, path("pass.wav"));
+    QVERIFY2(json.status == 0, qPrintable(describe(json)));
+    const QJsonObject file = QJsonDocument::fromJson(json.out).object().value("files").toArray().at(0).toObject();
+    QCOMPARE(file.value("file").toString(), QStringLiteral("-"));
+    QCOMPARE(file.value("frames").toArray().size(), 2);
+
+    const Run notAudio = fromStandardInput({"-"}, path("notes.txt"));
+    QCOMPARE(notAudio.status, 1);
+    QVERIFY2(notAudio.err.startsWith(QLatin1String("quenlar-decode: standard input: not an audio file")),
+        qPrintable(notAudio.err));
+}
+
+void DecodeCliTest::udpAudio_data()
+{
+    QTest::addColumn<int>("rate"); // 0: the program's default, 48,000 Hz
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("live"); // the first frame is printed before the rest is sent
+    QTest::newRow("48,000 Hz, each line as its frame is heard") << 0 << "lines" << true;
+    QTest::newRow("raw 8,000 Hz, telemetry records with clock times") << 8000 << "telemetry" << false;
+    QTest::newRow("raw 8,000 Hz, JSON with clock times") << 8000 << "json" << false;
+}
+
+// A recording sent as an SDR program sends it, with a few datagrams lost,
+// a few swapped and one of odd length, all away from the frames: both
+// frames come out, and Ctrl-C ends the program well.
+void DecodeCliTest::udpAudio()
+{
+    QFETCH(int, rate);
+    QFETCH(QString, format);
+    QFETCH(bool, live);
+    const int sampleRate = rate > 0 ? rate : 48000;
+    const QByteArray &audio = rate > 0 ? passRaw : pass48Raw;
+    const auto &placements = rate > 0 ? passPlacements : pass48Placements;
+    const quenlar::cwsynth::Placement frames[2] = {placements[0], placements[2]};
+    const double audioSeconds = double(audio.size()) / 2 / sampleRate;
+
+    Listener listener;
+    QStringList arguments{QStringLiteral("--format"), format};
+    if (rate > 0)
+        arguments << QStringLiteral("--raw") << QString::number(rate);
+    QString why;
+    QVERIFY2(listener.start(arguments, why), qPrintable(why));
+
+    UdpSender sender(listener.port, sampleRate, 10);
+    const int count = int((audio.size() + UdpSender::DatagramBytes - 1) / UdpSender::DatagramBytes);
+    const auto indexAt = [&](double seconds) { return int(seconds * sampleRate * 2 / UdpSender::DatagramBytes); };
+    // Datagrams i and i + 1 lie half a second or more from either frame.
+    const auto quiet = [&](int i) {
+        const double from = sender.secondsAt(i), to = sender.secondsAt(i + 2);
+        return std::all_of(std::begin(frames), std::end(frames),
+            [&](const auto &f) { return to < f.start - 0.5 || from > f.end + 0.5; });
+    };
+    const QList<int> lost{indexAt(0.1), indexAt(frames[0].end + 1.0), indexAt(frames[1].end + 0.7)};
+    const QList<int> swapped{indexAt(0.3), indexAt(frames[0].end + 1.6), indexAt(placements[1].start + 1.0)};
+    const int odd = indexAt(0.6);
+    for (int i : lost + swapped + QList<int>{odd})
+        QVERIFY2(quiet(i), qPrintable(QStringLiteral("datagram %1 is near a frame").arg(i)));
+    const qint64 begun = QDateTime::currentMSecsSinceEpoch();
+    // Live: the first frame's line comes out while the second frame is still
+    // being sent, long before the audio ends (the decoder decides on a frame
+    // some seconds of audio after its end).
+    bool printedWhileSending = false;
+    for (int i = 0; i < count; ++i) {
+        const int which = swapped.contains(i) ? i + 1 : swapped.contains(i - 1) ? i - 1 : i;
+        QByteArray datagram = audio.mid(qsizetype(which) * UdpSender::DatagramBytes, UdpSender::DatagramBytes);
+        if (i == odd)
+            datagram.append('\x55'); // half a sample, left out
+        if (!lost.contains(i))
+            QVERIFY2(sender.send(datagram, sender.secondsAt(i)), std::strerror(errno));
+        if (live && !printedWhileSending && sender.secondsAt(i) < frames[1].end)
+            printedWhileSending = listener.poll().contains(SampleLine.toUtf8());
+    }
+    if (live)
+        QVERIFY2(printedWhileSending, qPrintable("the first frame was not printed as it came:\n" + listener.out));
+    QCOMPARE(listener.interrupt(), 0);
+    const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+    const QString name = QStringLiteral("UDP 127.0.0.1:%1").arg(listener.port);
+    QVERIFY2(listener.err.startsWith(QStringLiteral("quenlar-decode: listening for UDP audio on 127.0.0.1:%1 at %2 Hz")
+                                         .arg(listener.port)
+                                         .arg(sampleRate))
+            && listener.err.count(QLatin1Char('\n')) == 1,
+        qPrintable(listener.err));
+
+    // A frame's clock time: when it was heard less how long ago in the audio
+    // it began, so no earlier than its place in the audio sent from the
+    // start allows and no later than the end.
+    const auto checkClock = [&](qint64 ms, const quenlar::cwsynth::Placement &f) {
+        const qint64 earliest = begun + qint64((f.start - audioSeconds) * 1000) - 1000;
+        QVERIFY2(ms >= earliest && ms <= ended + 1000,
+            qPrintable(QStringLiteral("%1 not within %2 to %3").arg(isoUtc(ms), isoUtc(earliest), isoUtc(ended))));
+    };
+    const QString lines[2] = {SampleLine, otherLine};
+    if (format == QLatin1String("lines")) {
+        QCOMPARE(QString::fromUtf8(listener.out), SampleLine + "\n" + otherLine + "\n");
+    } else if (format == QLatin1String("telemetry")) {
+        const std::vector<telemetry::TelemetryRecord> records = telemetry::parseRecords(listener.out);
+        QCOMPARE(records.size(), size_t(2));
+        for (int i = 0; i < 2; ++i) {
+            const telemetry::TelemetryRecord &r = records[size_t(i)];
+            QCOMPARE(r.spacecraft, lines[i].left(4));
+            QVERIFY2(r.header.contains(" " + name + " at "), qPrintable(r.header));
+            const telemetry::FrameTime time = telemetry::headerTime(r.header.toUtf8());
+            QCOMPARE(time.kind, telemetry::FrameTime::Clock);
+            checkClock(time.ms, frames[i]);
+        }
+    } else {
+        QJsonParseError error;
+        const QJsonObject file =
+            QJsonDocument::fromJson(listener.out, &error).object().value("files").toArray().at(0).toObject();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + "\n" + listener.out));
+        QCOMPARE(file.value("file").toString(), name);
+        QCOMPARE(file.value("sampleRate").toInt(), sampleRate);
+        QVERIFY(file.value("recordingStart").isString());
+        QStringList whole;
+        for (const QJsonValue &value : file.value("frames").toArray()) {
+            const QJsonObject frame = value.toObject();
+            if (frame.value("partial").toBool())
+                continue;
+            const QDateTime utc = QDateTime::fromString(frame.value("utc").toString(), Qt::ISODateWithMs);
+            QVERIFY2(utc.isValid() && utc.timeSpec() == Qt::UTC, qPrintable(frame.value("utc").toString()));
+            whole << frame.value("text").toString();
+            if (whole.size() <= 2)
+                checkClock(utc.toMSecsSinceEpoch(), frames[whole.size() - 1]);
+        }
+        QCOMPARE(whole, QStringList({SampleLine, otherLine}));
+    }
+}
+
+// A second program on the port says so and ends; the first listens on.
+void DecodeCliTest::udpPortInUse()
+{
+    Listener first;
+    QString why;
+    QVERIFY2(first.start({}, why), qPrintable(why));
+    for (const QString &where : {QStringLiteral("127.0.0.1:%1"), QStringLiteral("%1")}) {
+        const Run second = decode({QStringLiteral("--udp"), where.arg(first.port)});
+        QVERIFY2(second.status == 1, qPrintable(describe(second)));
+        QCOMPARE(second.out, QByteArray());
+        QCOMPARE(second.err,
+            QStringLiteral("quenlar-decode: cannot listen for UDP audio: port %1 is in use by another program\n")
+                .arg(first.port));
+    }
+    QCOMPARE(first.process.state(), QProcess::Running);
+    QCOMPARE(first.interrupt(), 0);
+    QCOMPARE(first.out, QByteArray()); // nothing heard, nothing pending
+}
+
+void DecodeCliTest::clockTimesFromNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDateTime>("start"); // invalid: none in the name
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    QTest::newRow("gqrx") << "gqrx_20230302_101500_145800000.wav" << utc(2023, 3, 2, 10, 15, 0);
+    QTest::newRow("SatNOGS") << "satnogs_1234567_2023-03-02T10-15-00.wav" << utc(2023, 3, 2, 10, 15, 0);
+    // Local time is in the next year by then.
+    QTest::newRow("anywhere in the name, near midnight")
+        << "RS12 pass 20231231_235945.wav" << utc(2023, 12, 31, 23, 59, 45);
+    QTest::newRow("no time in the name") << "pass.wav" << QDateTime();
+}
+
+// A recording's start in its name gives each frame its clock time: local in
+// the telemetry header, which the program's reader takes back, UTC in JSON.
+void DecodeCliTest::clockTimesFromNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QDateTime, start);
+    const QString file = path(name);
+    if (!QFile::exists(file))
+        QVERIFY(QFile::copy(path("pass.wav"), file));
+    const qint64 startMs = start.isValid() ? start.toMSecsSinceEpoch() : 0;
+
+    const Run telemetryRun = decode({QStringLiteral("--format"), QStringLiteral("telemetry"), file});
+    QVERIFY2(telemetryRun.status == 0, qPrintable(describe(telemetryRun)));
+    const std::vector<telemetry::TelemetryRecord> records = telemetry::parseRecords(telemetryRun.out);
+    QCOMPARE(records.size(), size_t(2));
+    static const QRegularExpression header(QStringLiteral("^(.*) at ([0-9:.]+)$"));
+    for (int i = 0; i < 2; ++i) {
+        const QString text = records[size_t(i)].header;
+        const QRegularExpressionMatch m = header.match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        const qint64 offset = qRound64(secondsOf(m.captured(2)) * 10) * 100;
+        QVERIFY2(qAbs(offset - passPlacements[size_t(2 * i)].start * 1000) < 300, qPrintable(text));
+        const telemetry::FrameTime time = telemetry::headerTime(text.toUtf8());
+        if (!start.isValid()) {
+            QCOMPARE(m.captured(1), name);
+            QCOMPARE(time.kind, telemetry::FrameTime::Recording);
+            continue;
+        }
+        const qint64 clock = startMs + offset;
+        const QString local = QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime)
+                                  .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+                                  .left(21);
+        QCOMPARE(m.captured(1), local + " " + name);
+        QCOMPARE(time.kind, telemetry::FrameTime::Clock);
+        QCOMPARE(time.ms, clock);
+    }
+
+    const Run json = decode({QStringLiteral("--format"), QStringLiteral("json"), file});
+    QVERIFY2(json.status == 0, qPrintable(describe(json)));
+    const QJsonObject object = QJsonDocument::fromJson(json.out).object().value("files").toArray().at(0).toObject();
+    QCOMPARE(object.value("file").toString(), file);
+    QCOMPARE(object.contains("recordingStart"), start.isValid());
+    const QJsonArray frames = object.value("frames").toArray();
+    QCOMPARE(frames.size(), 2);
+    for (const QJsonValue &value : frames) {
+        const QJsonObject frame = value.toObject();
+        QCOMPARE(frame.contains("utc"), start.isValid());
+        if (!start.isValid())
+            continue;
+        QCOMPARE(object.value("recordingStart").toString(), isoUtc(startMs));
+        // The frame's start to the tenth; "start" itself is given to the thousandth.
+        const QString utc = frame.value("utc").toString();
+        const qint64 ms = QDateTime::fromString(utc, Qt::ISODateWithMs).toMSecsSinceEpoch();
+        QVERIFY2(utc.endsWith(QLatin1Char('Z')) && qAbs(ms - (startMs + frame.value("start").toDouble() * 1000)) <= 51,
+            qPrintable(utc + " for a frame at " + QString::number(frame.value("start").toDouble())));
+        QCOMPARE(utc, isoUtc(ms));
+    }
 }
 
 QTEST_GUILESS_MAIN(DecodeCliTest)

@@ -93,6 +93,8 @@ private slots:
     void jsonNumbers();
     void jsonHoldsFramesAndFreeText();
     void jsonHoldsAFileThatCouldNotBeRead();
+    void jsonClockTimes_data();
+    void jsonClockTimes();
     void freeTextBreaksAtFramesAndPauses();
 };
 
@@ -359,6 +361,54 @@ void DecodeOutputTest::jsonHoldsAFileThatCouldNotBeRead()
 
     // A run of no file at all is still one document.
     QCOMPARE(parsedRun({}).value("files").toArray().size(), 0);
+}
+
+void DecodeOutputTest::jsonClockTimes_data()
+{
+    // 2023-03-02 10:15:00 UTC
+    const qint64 start = 1677752100000;
+    QTest::addColumn<qint64>("recordingStart"); // -1: none
+    QTest::addColumn<QList<qint64>>("frameClocks");
+    QTest::addColumn<QStringList>("utc"); // each frame's; none where empty
+    QTest::newRow("no clock time") << qint64(-1) << QList<qint64>{} << QStringList{};
+    QTest::newRow("the recording's start, frames at 1.64 s and 60.0 s")
+        << start << QList<qint64>{} << QStringList{"2023-03-02T10:15:01.6Z", "2023-03-02T10:16:00.0Z"};
+    // Heard over UDP: each frame its own clock time, the start as first heard.
+    QTest::newRow("each frame's own") << start << QList<qint64>{start + 1649, start + 61000}
+                                      << QStringList{"2023-03-02T10:15:01.6Z", "2023-03-02T10:16:01.0Z"};
+}
+
+void DecodeOutputTest::jsonClockTimes()
+{
+    QFETCH(qint64, recordingStart);
+    QFETCH(QList<qint64>, frameClocks);
+    QFETCH(QStringList, utc);
+    cli::FileResult file;
+    file.path = "gqrx_20230302_101500_145800000.wav";
+    file.info = FileInfo{48000, 1, 95.5};
+    Frame partial = frameOf(sampleGroups(), 13, 60.0, 90.0);
+    partial.partial = true;
+    file.frames = {frameOf(sampleGroups(), 12, 1.64, 38.0), partial};
+    if (recordingStart >= 0)
+        file.recordingStart = recordingStart;
+    file.frameClocks.assign(frameClocks.begin(), frameClocks.end());
+
+    const QJsonObject f = parsedRun({file}).value("files").toArray().at(0).toObject();
+    QCOMPARE(f.contains("recordingStart"), recordingStart >= 0);
+    if (recordingStart >= 0)
+        QCOMPARE(f.value("recordingStart").toString(), QStringLiteral("2023-03-02T10:15:00.0Z"));
+    const QJsonArray frames = f.value("frames").toArray();
+    QCOMPARE(frames.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject frame = frames.at(i).toObject();
+        QCOMPARE(frame.contains("utc"), !utc.isEmpty());
+        if (!utc.isEmpty())
+            QCOMPARE(frame.value("utc").toString(), utc[i]);
+        // The fields that were there before stay as they were.
+        QCOMPARE(frame.value("start").toDouble(), i == 0 ? 1.64 : 60.0);
+        QCOMPARE(frame.value("groups").toArray().size(), 16);
+    }
+    QCOMPARE(f.value("sampleRate").toInt(), 48000);
 }
 
 void DecodeOutputTest::freeTextBreaksAtFramesAndPauses()

@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include "FrameLayout.h"
+#include "RecordingName.h"
 
 #include <algorithm>
 #include <charconv>
@@ -101,11 +102,14 @@ void writeGroup(std::string &out, const FrameGroup &group, int index)
     out += "]}";
 }
 
-void writeFrame(std::string &out, const Frame &frame)
+void writeFrame(std::string &out, const Frame &frame, std::optional<long long> clock)
 {
     out += "        {\"start\": " + jsonNumber(frame.startTime, 3) + ", \"end\": " + jsonNumber(frame.endTime, 3)
         + ", \"spacecraft\": " + std::to_string(frame.spacecraft)
-        + ", \"partial\": " + (frame.partial ? "true" : "false") + ",\n";
+        + ", \"partial\": " + (frame.partial ? "true" : "false");
+    if (clock)
+        out += ", \"utc\": " + jsonString(isoUtcText(*clock));
+    out += ",\n";
     out += "         \"text\": " + jsonString(frameLine(frame)) + ",\n";
     out += "         \"toneHz\": " + jsonNumber(frame.toneHz, 1) + ", \"wpm\": " + jsonNumber(frame.wpm, 1)
         + ", \"snrDb\": " + jsonNumber(frame.snrDb, 1) + ", \"confidence\": " + jsonNumber(frame.confidence(), 3)
@@ -257,12 +261,19 @@ std::string jsonFile(const FileResult &result, bool first)
         out += "   \"error\": " + jsonString(result.error) + "}";
         return out;
     }
+    if (result.recordingStart)
+        out += "   \"recordingStart\": " + jsonString(isoUtcText(*result.recordingStart)) + ",\n";
     out += "   \"sampleRate\": " + jsonNumber(result.info.sampleRate, 0) + ", \"channels\": "
         + std::to_string(result.info.channels) + ", \"seconds\": " + jsonNumber(result.info.seconds, 3) + ",\n";
     out += "   \"frames\": [";
     for (std::size_t i = 0; i < result.frames.size(); ++i) {
         out += i ? ",\n" : "\n";
-        writeFrame(out, result.frames[i]);
+        std::optional<long long> clock;
+        if (i < result.frameClocks.size())
+            clock = result.frameClocks[i];
+        else if (result.recordingStart)
+            clock = frameClock(result.frames[i], *result.recordingStart);
+        writeFrame(out, result.frames[i], clock);
     }
     out += result.frames.empty() ? "],\n" : "\n   ],\n";
     out += "   \"freeText\": [";

@@ -7,6 +7,7 @@
 #include "Decoder.h"
 #include "FrameRecord.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct FileResult {
     FileInfo info;
     std::vector<Frame> frames;
     std::vector<TextCharacter> text;
+    // Clock times, ms since 1970 UTC, where known: the recording's start
+    // (from its name), and each frame's by its index (empty: the start's).
+    std::optional<long long> recordingStart;
+    std::vector<long long> frameClocks;
 };
 
 // JSON, valid UTF-8 whatever the bytes given: a quoted string, and a number
@@ -46,7 +51,8 @@ std::string jsonNumber(double value, int decimals);
 // The run's JSON document, written a file at a time:
 //   {"program": "quenlar-decode", "version": "1.0", "files": [ FILE, ... ]}
 // where FILE is {"file", "sampleRate", "channels", "seconds", "frames": [...],
-// "freeText": [...]} or {"file", "error"}.
+// "freeText": [...]} or {"file", "error"}. Where clock times are known, FILE
+// has "recordingStart" and each frame "utc", ISO 8601 in UTC.
 std::string jsonRunStart(const std::string &version);
 std::string jsonFile(const FileResult &result, bool first);
 std::string jsonRunEnd();

@@ -1,14 +1,23 @@
-// quenlar-decode: decodes the RS 12 / RS 13 CW beacon in audio files and
-// prints the frames it finds. Exit status 0 when every file was decoded,
-// 1 when one could not be read, 2 for a usage error.
+// quenlar-decode: decodes the RS 12 / RS 13 CW beacon in audio files, in
+// audio piped to it, or in the UDP audio an SDR program sends, and prints
+// the frames it finds. Exit status 0 when every input was decoded, 1 when
+// one could not be read, 2 for a usage error.
 #include "AudioFile.h"
 #include "Output.h"
+#include "RecordingName.h"
+#include "UdpAudio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,10 +34,19 @@ constexpr const char *Program = "quenlar-decode";
 
 enum class Format { Lines, Telemetry, Json };
 
-const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] FILE...\n"
+const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--raw RATE] FILE...\n"
+                     "       quenlar-decode [--format ...] [--raw RATE] --udp [ADDRESS:]PORT\n"
                      "Decode the CW telemetry beacon of RS 12 and RS 13 in audio files (any\n"
                      "format libsndfile reads, 8,000 to 96,000 Hz, the first channel).\n"
                      "\n"
+                     "  -                   as FILE: standard input, such as WAV or raw samples\n"
+                     "                      from a pipe\n"
+                     "  --raw RATE          the audio has no header: 16-bit signed little-endian\n"
+                     "                      mono samples at RATE Hz (8000 to 96000)\n"
+                     "  --udp [ADDRESS:]PORT  listen for the UDP audio an SDR program sends\n"
+                     "                      (16-bit mono at 48,000 Hz unless --raw gives the\n"
+                     "                      rate; gqrx sends to port 7355) and decode it as it\n"
+                     "                      comes, until Ctrl-C or SIGTERM\n"
                      "  --format lines      each whole frame on a line, as the beacon sends it:\n"
                      "                      rs12 iik82 ink00 ... mmd89 rs12 (the default)\n"
                      "  --format telemetry  each whole frame as a 35-line record of the telemetry\n"
@@ -38,6 +56,11 @@ const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] FILE
                      "                      and the free text keyed between frames\n"
                      "  -h, --help          show this help and exit\n"
                      "  --version           show the version and exit\n"
+                     "\n"
+                     "Frames are printed as soon as they are found. A file name holding its start\n"
+                     "as YYYYMMDD_HHMMSS or YYYY-MM-DDTHH-MM-SS (gqrx, SatNOGS), taken as UTC, gives\n"
+                     "each frame its clock time: local time in the telemetry header, UTC in JSON;\n"
+                     "frames heard over UDP take theirs from this machine's clock.\n"
                      "\n"
                      "Exit status: 0 when every file was decoded, 1 when a file could not be\n"
                      "read (the others are still decoded), 2 for a usage error.\n";
@@ -90,21 +113,194 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-void write(const std::string &text)
+// Why standard output stopped taking what is written (an errno), 0 while it takes it.
+int outputError = 0;
+
+// False once standard output takes nothing more: there is no one to decode for then.
+bool write(const std::string &text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout); // each frame as soon as it is found
+    if (outputError != 0)
+        return false;
+    // Each frame as soon as it is found, for a pipe into tee or a script.
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        outputError = errno != 0 ? errno : EIO;
+    return outputError == 0;
+}
+
+long long wallClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The name an input goes by in headers, messages and the progress line.
+std::string inputName(const std::string &path)
+{
+    return path == StandardInputPath ? std::string("standard input") : path;
+}
+
+// Where a decoder's events go: whole frames written as they are found, or
+// everything kept for the JSON document. `recordingStart` tells the clock
+// time of the input's start as known when a frame is reported.
+Events frameEvents(Format format, cli::FileResult &result, const std::string &name,
+    const std::function<std::optional<long long>()> &recordingStart, ProgressLine &progress)
+{
+    // Every event has a receiver, wanted or not.
+    Events events{
+        [](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}, [](const SpectrumLine &) {}};
+    if (format == Format::Json) {
+        events.text = [&result](const TextCharacter &c) { result.text.push_back(c); };
+        events.frame = [&result, recordingStart](const Frame &f) {
+            result.frames.push_back(f);
+            if (const auto start = recordingStart())
+                result.frameClocks.push_back(frameClock(f, *start));
+        };
+        return events;
+    }
+    events.frame = [format, name, recordingStart, &progress](const Frame &f) {
+        if (f.partial)
+            return; // only in JSON: a partial frame is no frame of the beacon's
+        progress.clear();
+        write(format == Format::Lines ? cli::frameLine(f) + "\n" : cli::telemetryRecord(f, name, recordingStart()));
+    };
+    return events;
+}
+
+// Set by SIGINT and SIGTERM: the UDP input ends.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int)
+{
+    stopRequested = 1;
+}
+
+// Decodes the UDP audio at `where` until SIGINT or SIGTERM, then reports
+// what is pending. The exit status.
+int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &progress)
+{
+    // The stop signals come in only while waiting for datagrams, so one sent
+    // while a block is decoded ends the next wait at once instead of being
+    // noticed after the next datagram.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigset_t waitingMask;
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitingMask);
+    sigdelset(&waitingMask, SIGINT);
+    sigdelset(&waitingMask, SIGTERM);
+    struct sigaction action { };
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    std::optional<UdpAudioSocket> socket;
+    try {
+        socket.emplace(where);
+    } catch (const UdpAudioError &e) {
+        std::fprintf(stderr, "%s: cannot listen for UDP audio: %s\n", Program, e.what());
+        return 1;
+    }
+    const std::string name = "UDP " + socket->description();
+    // Nothing else says that it waits, and what for, until a frame comes.
+    std::fprintf(stderr, "%s: listening for UDP audio on %s at %d Hz; Ctrl-C ends\n", Program,
+        socket->description().c_str(), rate);
+
+    cli::FileResult result;
+    result.path = name;
+    const Decoder *listening = nullptr;
+    // A frame heard now began (decoder time - its start) ago; lost datagrams
+    // make that a little late, which is as near as the audio tells.
+    const auto startNow = [&listening]() -> std::optional<long long> {
+        return wallClockMs() - std::llround(listening->time() * 1000);
+    };
+    Decoder decoder(rate, 1, frameEvents(format, result, name, startNow, progress));
+    listening = &decoder;
+
+    int status = 0;
+    std::vector<float> samples;
+    const auto take = [&] {
+        samples.clear();
+        if (!socket->receive(samples) || samples.empty())
+            return;
+        decoder.process(samples.data(), samples.size());
+        if (!result.recordingStart)
+            result.recordingStart = startNow();
+        progress.update(name, decoder.time(), 0);
+    };
+    while (stopRequested == 0 && outputError == 0) {
+        pollfd ready{socket->descriptor(), POLLIN, 0};
+        if (::ppoll(&ready, 1, nullptr, &waitingMask) < 0) {
+            if (errno == EINTR)
+                continue;
+            std::fprintf(stderr, "%s: %s: waiting for audio failed: %s\n", Program, name.c_str(), std::strerror(errno));
+            status = 1;
+            break;
+        }
+        take();
+    }
+    // What came before the stop still counts.
+    if (outputError == 0)
+        take();
+    decoder.finish();
+    progress.clear();
+    if (format == Format::Json) {
+        result.info.sampleRate = rate;
+        result.info.channels = 1;
+        result.info.seconds = decoder.time();
+        write(cli::jsonRunStart(QUENLAR_VERSION) + cli::jsonFile(result, true) + cli::jsonRunEnd());
+    }
+    return status;
+}
+
+// A sample rate the decoder takes, or nothing.
+std::optional<int> rateOf(const std::string &text)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int rate = std::stoi(text);
+    if (rate < 8000 || rate > 96000)
+        return std::nullopt;
+    return rate;
+}
+
+// The value of an option given as "--name value" or "--name=value"; false
+// when it has none.
+bool optionValue(int argc, char **argv, int &i, const std::string &name, std::string &value)
+{
+    const std::string arg = argv[i];
+    if (arg == name) {
+        if (i + 1 >= argc)
+            return false;
+        value = argv[++i];
+        return true;
+    }
+    value = arg.substr(name.size() + 1);
+    return true;
+}
+
+bool isOption(const std::string &arg, const std::string &name)
+{
+    return arg == name || arg.rfind(name + "=", 0) == 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A reader that went away (a closed pipe) ends the run through write()'s
+    // check, not by killing the program in the middle of a line.
+    std::signal(SIGPIPE, SIG_IGN);
+
     Format format = Format::Lines;
     std::vector<std::string> files;
+    InputCoding coding;
+    std::optional<UdpEndpoint> udp;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        std::string value;
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             files.push_back(arg);
         } else if (arg == "--") {
@@ -115,15 +311,9 @@ int main(int argc, char **argv)
         } else if (arg == "--version") {
             std::printf("%s (Quenlar) %s\n", Program, QUENLAR_VERSION);
             return 0;
-        } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
-            std::string value;
-            if (arg == "--format") {
-                if (i + 1 >= argc)
-                    return usageError("--format needs a value: lines, telemetry or json");
-                value = argv[++i];
-            } else {
-                value = arg.substr(std::strlen("--format="));
-            }
+        } else if (isOption(arg, "--format")) {
+            if (!optionValue(argc, argv, i, "--format", value))
+                return usageError("--format needs a value: lines, telemetry or json");
             if (value == "lines")
                 format = Format::Lines;
             else if (value == "telemetry")
@@ -132,61 +322,80 @@ int main(int argc, char **argv)
                 format = Format::Json;
             else
                 return usageError("unknown format '" + value + "': use lines, telemetry or json");
+        } else if (isOption(arg, "--raw")) {
+            if (!optionValue(argc, argv, i, "--raw", value))
+                return usageError("--raw needs a sample rate in Hz, 8000 to 96000");
+            const std::optional<int> rate = rateOf(value);
+            if (!rate)
+                return usageError("--raw takes a sample rate in Hz from 8000 to 96000, not '" + value + "'");
+            coding.rawRate = *rate;
+        } else if (isOption(arg, "--udp")) {
+            if (!optionValue(argc, argv, i, "--udp", value))
+                return usageError("--udp needs a port to listen on: [ADDRESS:]PORT, such as 7355");
+            try {
+                udp = parseUdpEndpoint(value);
+            } catch (const std::invalid_argument &e) {
+                return usageError(std::string("--udp: ") + e.what());
+            }
         } else {
             return usageError("unknown option '" + arg + "'");
         }
     }
-    if (files.empty())
+    if (udp && !files.empty())
+        return usageError("--udp listens for audio; it takes no file ('" + files.front() + "')");
+    if (!udp && files.empty())
         return usageError("no audio file named");
+    if (std::count(files.begin(), files.end(), std::string(StandardInputPath)) > 1)
+        return usageError("standard input ('-') named more than once");
 
     ProgressLine progress;
     int status = 0;
-    bool firstJson = true;
-    if (format == Format::Json)
-        write(cli::jsonRunStart(QUENLAR_VERSION));
-
-    for (const std::string &path : files) {
-        cli::FileResult result;
-        result.path = path;
-        // Every event has a receiver, wanted or not.
-        Events events{
-            [](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}, [](const SpectrumLine &) {}};
-        if (format == Format::Json) {
-            events.text = [&result](const TextCharacter &c) { result.text.push_back(c); };
-            events.frame = [&result](const Frame &f) { result.frames.push_back(f); };
-        } else {
-            events.frame = [&](const Frame &f) {
-                if (f.partial)
-                    return; // only in JSON: a partial frame is no frame of the beacon's
-                progress.clear();
-                write(format == Format::Lines ? cli::frameLine(f) + "\n" : cli::telemetryRecord(f, path));
-            };
+    if (udp) {
+        status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, format, progress);
+    } else {
+        bool firstJson = true;
+        if (format == Format::Json)
+            write(cli::jsonRunStart(QUENLAR_VERSION));
+        for (const std::string &path : files) {
+            const std::string name = inputName(path);
+            cli::FileResult result;
+            result.path = path;
+            result.recordingStart = recordingStartFromName(path);
+            const std::optional<long long> start = result.recordingStart;
+            const Events events = frameEvents(
+                format, result, name, [start] { return start; }, progress);
+            try {
+                result.info = decodeInput(path, coding, events, [&](double done, double total) {
+                    progress.update(name, done, total);
+                    return outputError == 0;
+                });
+            } catch (const AudioFileError &e) {
+                result.error = e.what();
+            } catch (const std::exception &e) {
+                result.error = std::string("decoding failed: ") + e.what();
+            }
+            progress.clear();
+            if (outputError != 0)
+                break;
+            if (!result.error.empty()) {
+                std::fprintf(stderr, "%s: %s: %s\n", Program, name.c_str(), result.error.c_str());
+                status = 1;
+            }
+            if (format == Format::Json) {
+                write(cli::jsonFile(result, firstJson));
+                firstJson = false;
+            }
         }
-        try {
-            result.info = decodeFile(path, events, [&](double done, double total) {
-                progress.update(path, done, total);
-                return true;
-            });
-        } catch (const AudioFileError &e) {
-            result.error = e.what();
-        } catch (const std::exception &e) {
-            result.error = std::string("decoding failed: ") + e.what();
-        }
-        progress.clear();
-        if (!result.error.empty()) {
-            std::fprintf(stderr, "%s: %s: %s\n", Program, path.c_str(), result.error.c_str());
-            status = 1;
-        }
-        if (format == Format::Json) {
-            write(cli::jsonFile(result, firstJson));
-            firstJson = false;
-        }
+        if (format == Format::Json)
+            write(cli::jsonRunEnd());
     }
-    if (format == Format::Json)
-        write(cli::jsonRunEnd());
 
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: cannot write the output: %s\n", Program, std::strerror(errno));
+    if (outputError == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        outputError = errno != 0 ? errno : EIO;
+    if (outputError != 0) {
+        // A reader that closed the pipe wanted no more; anything else is news.
+        if (outputError != EPIPE)
+            std::fprintf(stderr, "%s: cannot write the output: %s\n", Program, std::strerror(outputError));
         return 1;
     }
     return status;
