@@ -98,39 +98,33 @@ std::optional<long long> recordingStartFromName(const std::string &path)
 }
 
 namespace {
-// Whole seconds and tenths of `ms`, rounded to the tenth.
-void split(long long ms, std::time_t &seconds, int &tenth)
+// "2023-03-02T10:15:01.6Z" in UTC, or "2023-03-02 11:15:01.6" in local time.
+std::string clockTextOf(long long ms, bool utc)
 {
+    // Whole seconds and the tenth, rounded to the tenth.
     const long long tenths = (ms >= 0 ? ms + 50 : ms - 49) / 100;
-    seconds = std::time_t(tenths >= 0 ? tenths / 10 : (tenths - 9) / 10);
-    tenth = int(tenths - (long long)seconds * 10);
+    const auto seconds = std::time_t(tenths >= 0 ? tenths / 10 : (tenths - 9) / 10);
+    const int tenth = int(tenths - (long long)seconds * 10);
+    std::tm t{};
+    if (utc)
+        gmtime_r(&seconds, &t);
+    else
+        localtime_r(&seconds, &t);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d.%d%s", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+        utc ? 'T' : ' ', t.tm_hour, t.tm_min, t.tm_sec, tenth, utc ? "Z" : "");
+    return text;
 }
 } // namespace
 
 std::string isoUtcText(long long ms)
 {
-    std::time_t seconds = 0;
-    int tenth = 0;
-    split(ms, seconds, tenth);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, tenth);
-    return text;
+    return clockTextOf(ms, true);
 }
 
 std::string localClockText(long long ms)
 {
-    std::time_t seconds = 0;
-    int tenth = 0;
-    split(ms, seconds, tenth);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%d", local.tm_year + 1900, local.tm_mon + 1,
-        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, tenth);
-    return text;
+    return clockTextOf(ms, false);
 }
 
 } // namespace quenlar::cw

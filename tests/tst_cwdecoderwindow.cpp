@@ -446,7 +446,7 @@ void CwDecoderWindowTest::listeningToUdpAudio()
     connect(&pace, &QTimer::timeout, [&] {
         for (int i = 0; i < 24 && sent < samples.size(); ++i) {
             const std::size_t count = std::min(Datagram, samples.size() - sent);
-            sender.send(samples.data() + sent, count);
+            sender.sendSamples(samples.data() + sent, count);
             sent += count;
         }
     });

@@ -8,6 +8,7 @@
 #include "PanelRecord.h"
 #include "SampleFrame.h"
 #include "TelemetryFile.h"
+#include "UdpSender.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,12 +95,7 @@ double secondsOf(const QString &text)
 // SDR programs pipe and send them.
 QByteArray rawSamples(const quenlar::cwsynth::Recording &recording)
 {
-    QByteArray bytes;
-    for (std::size_t i = 0; i < recording.samples.size(); i += std::size_t(recording.channels)) {
-        const auto value = qint16(qBound(-32768L, std::lround(recording.samples[i] * 32768.0), 32767L));
-        bytes.append(char(quint16(value) & 0xFF)).append(char(quint16(value) >> 8));
-    }
-    return bytes;
+    return quenlar::test::pcm16le(recording.samples.data(), recording.samples.size(), std::size_t(recording.channels));
 }
 
 // "2023-03-02T10:15:01.6Z" for ms since 1970 UTC, to the tenth.
@@ -108,22 +104,6 @@ QString isoUtc(qint64 ms)
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     return time.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.")) + QString::number(time.time().msec() / 100)
         + QLatin1Char('Z');
-}
-
-// A UDP port of loopback that was free a moment ago.
-int freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 
 // quenlar-decode listening for UDP audio on loopback, its output gathered
@@ -136,7 +116,7 @@ public:
     bool start(const QStringList &arguments, QString &why)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!startOn(freeUdpPort(), arguments, why))
+            if (!startOn(quenlar::test::freeUdpPort(), arguments, why))
                 return false;
             if (waitFor([this] { return err.contains(QLatin1String("listening for UDP audio")); }))
                 return true;
@@ -222,19 +202,15 @@ private:
 
 // Sends audio to a UDP port of loopback in datagrams of 1,024 bytes, paced
 // at `speed` times real time.
-class UdpSender {
+class PacedSender {
 public:
-    UdpSender(int port, int sampleRate, double speed)
-        : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    PacedSender(int port, int sampleRate, double speed)
+        : m_socket(port)
         , m_rate(sampleRate)
         , m_speed(speed)
         , m_begun(std::chrono::steady_clock::now())
     {
-        m_to.sin_family = AF_INET;
-        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_to.sin_port = htons(quint16(port));
     }
-    ~UdpSender() { ::close(m_fd); }
 
     static constexpr int DatagramBytes = 1024;
 
@@ -247,17 +223,14 @@ public:
         std::this_thread::sleep_until(m_begun
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(audioSeconds / m_speed)));
-        return ::sendto(m_fd, bytes.constData(), std::size_t(bytes.size()), 0,
-                   reinterpret_cast<const sockaddr *>(&m_to), sizeof m_to)
-            == bytes.size();
+        return m_socket.send(bytes);
     }
 
 private:
-    int m_fd;
+    quenlar::test::UdpSender m_socket;
     int m_rate;
     double m_speed;
     std::chrono::steady_clock::time_point m_begun;
-    sockaddr_in m_to{};
 };
 
 } // namespace
@@ -757,9 +730,9 @@ void DecodeCliTest::udpAudio()
     QString why;
     QVERIFY2(listener.start(arguments, why), qPrintable(why));
 
-    UdpSender sender(listener.port, sampleRate, 10);
-    const int count = int((audio.size() + UdpSender::DatagramBytes - 1) / UdpSender::DatagramBytes);
-    const auto indexAt = [&](double seconds) { return int(seconds * sampleRate * 2 / UdpSender::DatagramBytes); };
+    PacedSender sender(listener.port, sampleRate, 10);
+    const int count = int((audio.size() + PacedSender::DatagramBytes - 1) / PacedSender::DatagramBytes);
+    const auto indexAt = [&](double seconds) { return int(seconds * sampleRate * 2 / PacedSender::DatagramBytes); };
     // Datagrams i and i + 1 lie half a second or more from either frame.
     const auto quiet = [&](int i) {
         const double from = sender.secondsAt(i), to = sender.secondsAt(i + 2);
@@ -778,7 +751,7 @@ void DecodeCliTest::udpAudio()
     bool printedWhileSending = false;
     for (int i = 0; i < count; ++i) {
         const int which = swapped.contains(i) ? i + 1 : swapped.contains(i - 1) ? i - 1 : i;
-        QByteArray datagram = audio.mid(qsizetype(which) * UdpSender::DatagramBytes, UdpSender::DatagramBytes);
+        QByteArray datagram = audio.mid(qsizetype(which) * PacedSender::DatagramBytes, PacedSender::DatagramBytes);
         if (i == odd)
             datagram.append('\x55'); // half a sample, left out
         if (!lost.contains(i))

@@ -2,22 +2,35 @@
 // Sends audio as an SDR program's "UDP audio" does: datagrams of 16-bit
 // signed little-endian mono samples, to a port on the loopback.
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <arpa/inet.h>
 #include <cmath>
-#include <cstdint>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace quenlar::test {
+
+// Samples of ±1 full scale as headerless 16-bit signed little-endian ones,
+// as SDR programs pipe and send them: every `stride`th of `count` (the
+// first channel of interleaved ones).
+inline QByteArray pcm16le(const float *samples, std::size_t count, std::size_t stride = 1)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(count / stride * 2));
+    for (std::size_t i = 0; i < count; i += stride) {
+        const auto value = qint16(qBound(-32768L, std::lround(samples[i] * 32768.0), 32767L));
+        bytes.append(char(quint16(value) & 0xFF)).append(char(quint16(value) >> 8));
+    }
+    return bytes;
+}
 
 class UdpSender {
 public:
     explicit UdpSender(int port)
+        : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
     {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         m_to.sin_family = AF_INET;
         m_to.sin_port = htons(quint16(port));
         m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -26,29 +39,22 @@ public:
     UdpSender(const UdpSender &) = delete;
     UdpSender &operator=(const UdpSender &) = delete;
 
+    // One datagram, as it is.
+    bool send(const QByteArray &bytes)
+    {
+        return ::sendto(m_fd, bytes.constData(), std::size_t(bytes.size()), 0,
+                   reinterpret_cast<const sockaddr *>(&m_to), sizeof m_to)
+            == bytes.size();
+    }
     // Samples of ±1 full scale, as one datagram.
-    bool send(const float *samples, std::size_t count)
-    {
-        std::vector<unsigned char> bytes(count * 2);
-        for (std::size_t i = 0; i < count; ++i) {
-            const long value = std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
-            const auto word = std::uint16_t(std::int16_t(value));
-            bytes[2 * i] = (unsigned char)(word & 0xff);
-            bytes[2 * i + 1] = (unsigned char)(word >> 8);
-        }
-        return sendBytes(bytes.data(), bytes.size());
-    }
-    bool sendBytes(const unsigned char *bytes, std::size_t size)
-    {
-        return ::sendto(m_fd, bytes, size, 0, reinterpret_cast<const sockaddr *>(&m_to), sizeof m_to) == ssize_t(size);
-    }
+    bool sendSamples(const float *samples, std::size_t count) { return send(pcm16le(samples, count)); }
 
 private:
     int m_fd = -1;
     sockaddr_in m_to{};
 };
 
-// A port free on the loopback now (the system's pick, let go again).
+// A port of the loopback that was free a moment ago (the system's pick, let go again).
 inline int freeUdpPort()
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
