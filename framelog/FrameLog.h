@@ -1,0 +1,88 @@
+#pragma once
+// The station's log of every frame it copied, across passes: a SQLite file
+// that the program and quenlar-decode add to, and that any tool may read.
+// Plain C++ over the SQLite library, no Qt.
+//
+// One frame is logged once: reading the same file again, or decoding the
+// same recording again, adds nothing; the same frame from another source is
+// another entry. A file that is not this program's log, is damaged, or was
+// written by a newer version is never written to.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace quenlar::framelog {
+
+// How a frame came: "read", "decoded", "live", "pasted".
+enum class Kind { Read, Decoded, Live, Pasted };
+const char *kindName(Kind kind);
+
+struct LoggedFrame {
+    int spacecraft = 0;                     // 12 or 13; 0 when it names none
+    std::string text;                       // "rs12 iik82 ... mmd89 rs12"
+    std::optional<long long> utcMs;         // its clock time, ms since 1970 UTC
+    std::optional<double> recordingSeconds; // its time in its recording
+    std::string source;                     // the file's name, "CW Decoder", "Pasted Text"
+    std::string sourcePath;                 // the file's full path; empty for none
+    Kind kind = Kind::Read;
+    // A decoded frame's tone, speed, signal-to-noise ratio and least sure character.
+    std::optional<double> toneHz, wpm, snrDb, confidence;
+    // Its place among its source's frames (a file's record number): two equal
+    // records of one file are two frames.
+    int ordinal = 0;
+};
+
+// Why a log cannot be used, for the user; the file is left as it was.
+class FrameLogError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The log's schema version, kept in PRAGMA user_version.
+constexpr int SchemaVersion = 1;
+// "Qflg": marks the file as this program's log (PRAGMA application_id).
+constexpr int ApplicationId = 0x51666c67;
+
+class FrameLog {
+public:
+    // $XDG_DATA_HOME/quenlar/frames.sqlite, by default ~/.local/share/quenlar/frames.sqlite.
+    static std::string defaultPath();
+
+    // Opens the log at `path`, making it (and its folder) when there is none.
+    // Throws FrameLogError, having written nothing, when the file is not a
+    // log of this program, is damaged, or is of a newer version.
+    explicit FrameLog(const std::string &path);
+    ~FrameLog();
+    FrameLog(const FrameLog &) = delete;
+    FrameLog &operator=(const FrameLog &) = delete;
+
+    const std::string &path() const { return m_path; }
+
+    // Adds the frames not logged before, in one transaction; a log another
+    // writer holds is waited for. Returns how many were new. Throws
+    // FrameLogError when the write fails (nothing of it is kept then).
+    int add(const std::vector<LoggedFrame> &frames);
+
+    // How many frames the log holds.
+    long long count() const;
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    void check();
+    void create();
+
+    std::string m_path;
+    sqlite3 *m_db = nullptr;
+};
+
+// The frame's identity in the log: equal for the same frame of the same
+// source, different otherwise.
+std::int64_t identityOf(const LoggedFrame &frame);
+
+} // namespace quenlar::framelog

@@ -1,0 +1,173 @@
+// The frame log on real SQLite files in temporary folders: each frame once,
+// a file that is not a log of ours never written to, a writer killed in the
+// middle of a transaction, and two writers at once.
+#include "FrameLog.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace quenlar::framelog;
+
+namespace {
+
+LoggedFrame frame(const std::string &source, Kind kind, int ordinal, std::optional<long long> utcMs = {})
+{
+    LoggedFrame f;
+    f.spacecraft = 13;
+    f.text =
+        "rs13 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 mmd89 rs13";
+    f.source = source;
+    f.sourcePath = "/data/" + source;
+    f.kind = kind;
+    f.ordinal = ordinal;
+    f.utcMs = utcMs;
+    return f;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What another tool sees: a query of the readable view.
+QStringList query(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                QStringList columns;
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                    columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+                rows << columns.join('|');
+            }
+        } else {
+            rows << QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+class FrameLogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachFrameOnce();
+    void aFileNotOursIsLeftAlone_data();
+    void aFileNotOursIsLeftAlone();
+    void aKilledWriterLosesOnlyItsOpenTransaction();
+    void twoWritersAtOnce();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The same file again adds nothing; the same frame from another source, or
+// come another way, is another entry.
+void FrameLogTest::eachFrameOnce()
+{
+    const QString path = m_dir.filePath("new folder/frames.sqlite");
+    FrameLog log(path.toStdString());
+    const std::vector<LoggedFrame> file{frame("pass.txt", Kind::Read, 0, 1677752101600LL),
+        frame("pass.txt", Kind::Read, 1), frame("pass.txt", Kind::Read, 2)};
+    QCOMPARE(log.add(file), 3);
+    QCOMPARE(log.add(file), 0);
+    QCOMPARE(log.add({frame("other.txt", Kind::Read, 0)}), 1);
+    QCOMPARE(log.add({frame("pass.txt", Kind::Pasted, 0)}), 1);
+    QCOMPARE(log.count(), 5LL);
+    // The additions that brought nothing are not kept.
+    QCOMPARE(query(path, "SELECT COUNT(*) FROM additions"), QStringList{"3"});
+    const QStringList first = query(path, "SELECT spacecraft, utc, source, kind FROM frame_log ORDER BY id LIMIT 1");
+    QCOMPARE(first, QStringList{"13|2023-03-02T10:15:01.600Z|pass.txt|read"});
+    QCOMPARE(query(path, "PRAGMA user_version"), QStringList{QString::number(SchemaVersion)});
+    QCOMPARE(query(path, "PRAGMA journal_mode"), QStringList{"wal"});
+}
+
+void FrameLogTest::aFileNotOursIsLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("sql"); // what makes the file; empty: text
+    QTest::addColumn<QString>("told");
+    QTest::newRow("text") << QByteArray() << "is damaged (file is not a database)";
+    QTest::newRow("another program's") << QByteArray("CREATE TABLE notes (a)") << "is not a frame log of this program";
+    QTest::newRow("newer") << QByteArray(
+        "PRAGMA application_id = " + QByteArray::number(ApplicationId) + "; PRAGMA user_version = 7")
+                           << "was written by a newer version of this program (log version 7)";
+}
+
+void FrameLogTest::aFileNotOursIsLeftAlone()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(QString, told);
+    const QString path = m_dir.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentDataTag()));
+    if (sql.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("frames I copied by hand\n");
+    } else {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray before = bytesOf(path);
+    try {
+        FrameLog log(path.toStdString());
+        QFAIL("opened");
+    } catch (const FrameLogError &e) {
+        QCOMPARE(QString::fromStdString(e.what()), path + " " + told);
+    }
+    QCOMPARE(bytesOf(path), before);
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!QFile::exists(path + "-journal"));
+}
+
+void FrameLogTest::aKilledWriterLosesOnlyItsOpenTransaction()
+{
+    const QString path = m_dir.filePath("killed.sqlite");
+    QProcess writer;
+    writer.start(QStringLiteral(QUENLAR_LOG_WRITER), {path, "killed.wav", "1000000", "2000"});
+    QVERIFY(writer.waitForStarted());
+    // Once a few batches are in, in the middle of the next.
+    QByteArray said;
+    while (said.count('\n') < 3 && writer.waitForReadyRead(30000))
+        said += writer.readAllStandardOutput();
+    QVERIFY2(said.count('\n') >= 3, said.constData());
+    writer.kill();
+    writer.waitForFinished();
+    FrameLog log(path.toStdString());
+    QCOMPARE(log.count() % 2000, 0LL);
+    QVERIFY(log.count() >= 6000);
+    QCOMPARE(query(path, "PRAGMA integrity_check"), QStringList{"ok"});
+    QCOMPARE(log.add({frame("after.wav", Kind::Decoded, 0)}), 1);
+}
+
+// The window and quenlar-decode --log at once: each waits for the other, and
+// every frame of both arrives.
+void FrameLogTest::twoWritersAtOnce()
+{
+    const QString path = m_dir.filePath("shared.sqlite");
+    {
+        FrameLog made(path.toStdString());
+    }
+    QProcess one, two;
+    one.start(QStringLiteral(QUENLAR_LOG_WRITER), {path, "one.wav", "40", "500"});
+    two.start(QStringLiteral(QUENLAR_LOG_WRITER), {path, "two.wav", "40", "500"});
+    QVERIFY(one.waitForFinished(120000));
+    QVERIFY(two.waitForFinished(120000));
+    QCOMPARE(one.exitCode(), 0);
+    QCOMPARE(two.exitCode(), 0);
+    QCOMPARE(query(path, "SELECT source, COUNT(*) FROM frame_log GROUP BY source ORDER BY source"),
+        (QStringList{"one.wav|20000", "two.wav|20000"}));
+}
+
+QTEST_GUILESS_MAIN(FrameLogTest)
+#include "tst_framelog.moc"
