@@ -5,14 +5,18 @@
 #include "DashBoardUnit7.h"
 #include "DataSampUnit2.h"
 #include "FrameHub.h"
+#include "FrameLogger.h"
 #include "FramesUnit11.h"
 #include "FreqPln2Unit5.h"
 #include "FreqPlnUnit4.h"
 #include "HandlerWiring.h"
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
+#include "Platform.h"
 #include "QuenlarUnit1.h"
 #include "Unit9.h"
+
+#include <QFile>
 
 namespace quenlar {
 
@@ -59,6 +63,14 @@ void WindowSet::connectWindows()
     m_form5->showRs12Plan = [plan = m_form4.get()] { showWindow(plan); };
     m_form6->fileDateStep = [main = m_form1.get()] { main->Button6Click(); };
 
+    // Every frame the windows show goes into the frame log, unless turned off.
+    m_logger = std::make_unique<FrameLogger>(
+        FrameHub::instance(), QFile::decodeName(framelog::FrameLog::defaultPath().c_str()));
+    m_logger->setEnabled(TForm1::logsEveryFrame());
+    m_form1->logEveryFrame = [logger = m_logger.get()](bool on) { logger->setEnabled(on); };
+    QObject::connect(m_logger.get(), &FrameLogger::refused, m_form1.get(),
+        [](const QString &message) { guarded([&] { platform().showError(message); }); });
+
     // "To Panel" in the CW Decoder and Frames windows goes to the main window.
     FrameHub &hub = FrameHub::instance();
     hub.setPanelTaker([main = m_form1.get()](const PanelRequest &request) { main->takePanelRequest(request); });
@@ -77,6 +89,8 @@ WindowSet::~WindowSet()
 
 void WindowSet::destroyWindows() noexcept
 {
+    // What was handed to the frame log is written before the windows go.
+    m_logger.reset();
     // The Data Sample window closes its player's device as it goes. The CW
     // Decoder and Frames windows exist only once they were first used.
     TForm11::destroyInstance();

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QObject;
+
 class TForm1;
 class TForm2;
 class TForm3;
@@ -17,6 +19,8 @@ class TForm8;
 class TForm9;
 
 namespace quenlar {
+
+class FrameLogger;
 
 class WindowSet {
 public:
@@ -41,6 +45,8 @@ private:
     std::unique_ptr<TForm7> m_form7;
     std::unique_ptr<TForm8> m_form8;
     std::unique_ptr<TForm9> m_form9;
+    // Every frame shown, into the station's frame log.
+    std::unique_ptr<FrameLogger> m_logger;
 };
 
 } // namespace quenlar

@@ -1,5 +1,7 @@
 #include "FrameLog.h"
 
+#include "FrameRecord.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -151,6 +153,26 @@ const char *kindName(Kind kind)
         return "pasted";
     }
     return "read";
+}
+
+LoggedFrame loggedFrame(
+    const cw::Frame &frame, Kind kind, std::string source, std::string sourcePath, std::optional<long long> utcMs)
+{
+    LoggedFrame logged;
+    logged.spacecraft = frame.spacecraft;
+    logged.text = cw::frameLine(frame);
+    logged.source = std::move(source);
+    logged.sourcePath = std::move(sourcePath);
+    logged.kind = kind;
+    logged.utcMs = utcMs;
+    if (kind != Kind::Pasted) {
+        logged.recordingSeconds = frame.startTime;
+        logged.toneHz = frame.toneHz;
+        logged.wpm = frame.wpm;
+        logged.snrDb = frame.snrDb;
+        logged.confidence = frame.confidence();
+    }
+    return logged;
 }
 
 std::int64_t identityOf(const LoggedFrame &frame)

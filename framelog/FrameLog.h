@@ -8,6 +8,8 @@
 // another entry. A file that is not this program's log, is damaged, or was
 // written by a newer version is never written to.
 
+#include "Decoder.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +38,12 @@ struct LoggedFrame {
     // records of one file are two frames.
     int ordinal = 0;
 };
+
+// A frame the decoder found, as the log keeps it: its text, when it began in
+// its recording, its clock time where one is known, and how it was heard.
+// `kind` Pasted keeps the text alone.
+LoggedFrame loggedFrame(const cw::Frame &frame, Kind kind, std::string source, std::string sourcePath,
+    std::optional<long long> utcMs = std::nullopt);
 
 // Why a log cannot be used, for the user; the file is left as it was.
 class FrameLogError : public std::runtime_error {

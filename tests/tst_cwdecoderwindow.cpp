@@ -145,8 +145,6 @@ private:
 void CwDecoderWindowTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    // The choices the window remembers go to a folder of the test's own.
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
     m_texts = randomFrames(3, 14);
     m_recording = writeRecording(m_dir.filePath("pass 1.wav"), m_texts);
 }

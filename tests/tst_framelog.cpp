@@ -2,6 +2,7 @@
 // a file that is not a log of ours never written to, a writer killed in the
 // middle of a transaction, and two writers at once.
 #include "FrameLog.h"
+#include "LogQuery.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 using namespace quenlar::framelog;
+using quenlar::test::queryLog;
 
 namespace {
 
@@ -31,29 +33,6 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What another tool sees: a query of the readable view.
-QStringList query(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    QStringList rows;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                QStringList columns;
-                for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                    columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
-                rows << columns.join('|');
-            }
-        } else {
-            rows << QString::fromUtf8(sqlite3_errmsg(db));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
 }
 
 } // namespace
@@ -85,11 +64,11 @@ void FrameLogTest::eachFrameOnce()
     QCOMPARE(log.add({frame("pass.txt", Kind::Pasted, 0)}), 1);
     QCOMPARE(log.count(), 5LL);
     // The additions that brought nothing are not kept.
-    QCOMPARE(query(path, "SELECT COUNT(*) FROM additions"), QStringList{"3"});
-    const QStringList first = query(path, "SELECT spacecraft, utc, source, kind FROM frame_log ORDER BY id LIMIT 1");
+    QCOMPARE(queryLog(path, "SELECT COUNT(*) FROM additions"), QStringList{"3"});
+    const QStringList first = queryLog(path, "SELECT spacecraft, utc, source, kind FROM frame_log ORDER BY id LIMIT 1");
     QCOMPARE(first, QStringList{"13|2023-03-02T10:15:01.600Z|pass.txt|read"});
-    QCOMPARE(query(path, "PRAGMA user_version"), QStringList{QString::number(SchemaVersion)});
-    QCOMPARE(query(path, "PRAGMA journal_mode"), QStringList{"wal"});
+    QCOMPARE(queryLog(path, "PRAGMA user_version"), QStringList{QString::number(SchemaVersion)});
+    QCOMPARE(queryLog(path, "PRAGMA journal_mode"), QStringList{"wal"});
 }
 
 void FrameLogTest::aFileNotOursIsLeftAlone_data()
@@ -146,7 +125,7 @@ void FrameLogTest::aKilledWriterLosesOnlyItsOpenTransaction()
     FrameLog log(path.toStdString());
     QCOMPARE(log.count() % 2000, 0LL);
     QVERIFY(log.count() >= 6000);
-    QCOMPARE(query(path, "PRAGMA integrity_check"), QStringList{"ok"});
+    QCOMPARE(queryLog(path, "PRAGMA integrity_check"), QStringList{"ok"});
     QCOMPARE(log.add({frame("after.wav", Kind::Decoded, 0)}), 1);
 }
 
@@ -165,7 +144,7 @@ void FrameLogTest::twoWritersAtOnce()
     QVERIFY(two.waitForFinished(120000));
     QCOMPARE(one.exitCode(), 0);
     QCOMPARE(two.exitCode(), 0);
-    QCOMPARE(query(path, "SELECT source, COUNT(*) FROM frame_log GROUP BY source ORDER BY source"),
+    QCOMPARE(queryLog(path, "SELECT source, COUNT(*) FROM frame_log GROUP BY source ORDER BY source"),
         (QStringList{"one.wav|20000", "two.wav|20000"}));
 }
 

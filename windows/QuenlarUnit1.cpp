@@ -162,6 +162,8 @@ void TForm1::wireHandlers()
     onClick(ui->Listen1, this, [this] { Listen1Click(); });
     onClick(ui->PasteFrame1, this, [this] { PasteFrame1Click(); });
     onClick(ui->ImportDecoderText1, this, [this] { ImportDecoderText1Click(); });
+    ui->LogEveryFrame1->setChecked(logsEveryFrame());
+    onClick(ui->LogEveryFrame1, this, [this] { LogEveryFrame1Click(); });
 
     // Each field's change reaches its own named handler, EditNChange or
     // ComboBoxNChange, which passes the channel number on.

@@ -75,6 +75,11 @@ public:
     void Listen1Click();
     void PasteFrame1Click();        // "Paste Frame": a decoder's text from the clipboard
     void ImportDecoderText1Click(); // "Import Decoder Text...": the same from a text file
+    // "Log Every Frame": the frame log on or off, remembered between runs.
+    void LogEveryFrame1Click();
+    // Turns the frame log on or off; set by the window set.
+    std::function<void(bool)> logEveryFrame;
+    static bool logsEveryFrame(); // as remembered: on unless turned off
 
     // "To Panel" of the CW Decoder and Frames windows: a decoded frame's
     // record goes into the panel exactly as "Read" writes it, with its source

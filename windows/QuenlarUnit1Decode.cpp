@@ -8,6 +8,7 @@
 #include "FrameHub.h"
 #include "PanelRecord.h"
 #include "Platform.h"
+#include "Settings.h"
 #include "WindowList.h"
 
 #include <QFileInfo>
@@ -32,6 +33,23 @@ void TForm1::Listen1Click()
     TForm10 *window = TForm10::instance();
     quenlar::showWindow(window);
     window->listen();
+}
+
+namespace {
+const QString LogSetting = QStringLiteral("Log/Every frame");
+} // namespace
+
+bool TForm1::logsEveryFrame()
+{
+    return quenlar::rememberedSetting(LogSetting, true).toBool();
+}
+
+void TForm1::LogEveryFrame1Click()
+{
+    const bool on = ui->LogEveryFrame1->isChecked();
+    quenlar::rememberSetting(LogSetting, on);
+    if (logEveryFrame)
+        logEveryFrame(on);
 }
 
 void TForm1::takePanelRequest(const quenlar::PanelRequest &request)

@@ -3,6 +3,7 @@
 // the frames it finds. Exit status 0 when every input was decoded, 1 when
 // one could not be read, 2 for a usage error.
 #include "AudioFile.h"
+#include "FrameLog.h"
 #include "Output.h"
 #include "RecordingName.h"
 #include "UdpAudio.h"
@@ -13,8 +14,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -29,13 +32,14 @@
 namespace {
 
 using namespace quenlar::cw;
+namespace framelog = quenlar::framelog;
 
 constexpr const char *Program = "quenlar-decode";
 
 enum class Format { Lines, Telemetry, Json };
 
-const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--raw RATE] FILE...\n"
-                     "       quenlar-decode [--format ...] [--raw RATE] --udp [ADDRESS:]PORT\n"
+const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--raw RATE] [--log] FILE...\n"
+                     "       quenlar-decode [--format ...] [--raw RATE] [--log] --udp [ADDRESS:]PORT\n"
                      "Decode the CW telemetry beacon of RS 12 and RS 13 in audio files (any\n"
                      "format libsndfile reads, 8,000 to 96,000 Hz, the first channel).\n"
                      "\n"
@@ -54,6 +58,9 @@ const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--r
                      "  --format json       one JSON document: the frames, partial ones too, with\n"
                      "                      times, tone, speed and each character's confidence,\n"
                      "                      and the free text keyed between frames\n"
+                     "  --log               add the frames found to the frame log the program keeps\n"
+                     "                      ($XDG_DATA_HOME/quenlar/frames.sqlite); frames logged\n"
+                     "                      before are not added again\n"
                      "  -h, --help          show this help and exit\n"
                      "  --version           show the version and exit\n"
                      "\n"
@@ -166,6 +173,60 @@ Events frameEvents(Format format, cli::FileResult &result, const std::string &na
     return events;
 }
 
+// The frame log, when --log asks for it: opened at the first frame to log,
+// and told once when it cannot be used (the decoding goes on).
+class LogWriter {
+public:
+    explicit LogWriter(bool on)
+        : m_on(on)
+    {
+    }
+    bool failed() const { return m_failed; }
+
+    // The whole frames of one input, in one transaction.
+    void add(const std::vector<framelog::LoggedFrame> &frames)
+    {
+        if (!m_on || m_failed || frames.empty())
+            return;
+        try {
+            if (!m_log)
+                m_log = std::make_unique<framelog::FrameLog>(framelog::FrameLog::defaultPath());
+            m_log->add(frames);
+        } catch (const framelog::FrameLogError &e) {
+            std::fprintf(stderr, "%s: frames are not logged: %s; the log is left as it is\n", Program, e.what());
+            m_failed = true;
+        }
+    }
+    // Whole frames as they are found go to `into` as well, when logging.
+    Events keeping(Events events, std::vector<Frame> &into) const
+    {
+        if (m_on) {
+            events.frame = [inner = events.frame, &into](const Frame &f) {
+                inner(f);
+                if (!f.partial)
+                    into.push_back(f);
+            };
+        }
+        return events;
+    }
+
+private:
+    bool m_on;
+    bool m_failed = false;
+    std::unique_ptr<framelog::FrameLog> m_log;
+};
+
+// The full path a frame's identity in the log names its recording by.
+std::string fullPath(const std::string &path)
+{
+    if (path == StandardInputPath)
+        return std::string();
+    char *full = ::realpath(path.c_str(), nullptr);
+    const std::string result = full ? full : path;
+    std::free(full);
+    return result;
+}
+
 // Set by SIGINT and SIGTERM: the UDP input ends.
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -176,7 +237,7 @@ extern "C" void requestStop(int)
 
 // Decodes the UDP audio at `where` until SIGINT or SIGTERM, then reports
 // what is pending. The exit status.
-int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &progress)
+int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &progress, LogWriter &log)
 {
     // The stop signals come in only while waiting for datagrams, so one sent
     // while a block is decoded ends the next wait at once instead of being
@@ -215,7 +276,14 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
     const auto startNow = [&listening]() -> std::optional<long long> {
         return wallClockMs() - std::llround(listening->time() * 1000);
     };
-    Decoder decoder(rate, 1, frameEvents(format, result, name, startNow, progress));
+    // Each frame logged as it comes: an end by a signal loses none.
+    Events events = frameEvents(format, result, name, startNow, progress);
+    events.frame = [inner = events.frame, &log, &startNow, name](const Frame &f) {
+        inner(f);
+        if (!f.partial)
+            log.add({framelog::loggedFrame(f, framelog::Kind::Live, name, std::string(), frameClock(f, *startNow()))});
+    };
+    Decoder decoder(rate, 1, events);
     listening = &decoder;
 
     int status = 0;
@@ -251,7 +319,7 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         result.info.seconds = decoder.time();
         write(cli::jsonRunStart(QUENLAR_VERSION) + cli::jsonFile(result, true) + cli::jsonRunEnd());
     }
-    return status;
+    return log.failed() ? 1 : status;
 }
 
 // A sample rate the decoder takes, or nothing.
@@ -297,6 +365,7 @@ int main(int argc, char **argv)
     std::vector<std::string> files;
     InputCoding coding;
     std::optional<UdpEndpoint> udp;
+    bool logging = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -322,6 +391,8 @@ int main(int argc, char **argv)
                 format = Format::Json;
             else
                 return usageError("unknown format '" + value + "': use lines, telemetry or json");
+        } else if (arg == "--log") {
+            logging = true;
         } else if (isOption(arg, "--raw")) {
             if (!optionValue(argc, argv, i, "--raw", value))
                 return usageError("--raw needs a sample rate in Hz, 8000 to 96000");
@@ -349,9 +420,10 @@ int main(int argc, char **argv)
         return usageError("standard input ('-') named more than once");
 
     ProgressLine progress;
+    LogWriter log(logging);
     int status = 0;
     if (udp) {
-        status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, format, progress);
+        status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, format, progress, log);
     } else {
         bool firstJson = true;
         if (format == Format::Json)
@@ -362,8 +434,10 @@ int main(int argc, char **argv)
             result.path = path;
             result.recordingStart = recordingStartFromName(path);
             const std::optional<long long> start = result.recordingStart;
-            const Events events = frameEvents(
-                format, result, name, [start] { return start; }, progress);
+            std::vector<Frame> heard;
+            const Events events = log.keeping(frameEvents(
+                                                  format, result, name, [start] { return start; }, progress),
+                heard);
             try {
                 result.info = decodeInput(path, coding, events, [&](double done, double total) {
                     progress.update(name, done, total);
@@ -377,6 +451,12 @@ int main(int argc, char **argv)
             progress.clear();
             if (outputError != 0)
                 break;
+            std::vector<framelog::LoggedFrame> logged;
+            const std::string full = fullPath(path);
+            for (const Frame &f : heard)
+                logged.push_back(framelog::loggedFrame(f, framelog::Kind::Decoded, fileNameOf(name), full,
+                    start ? std::optional<long long>(frameClock(f, *start)) : std::nullopt));
+            log.add(logged);
             if (!result.error.empty()) {
                 std::fprintf(stderr, "%s: %s: %s\n", Program, name.c_str(), result.error.c_str());
                 status = 1;

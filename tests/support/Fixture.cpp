@@ -42,6 +42,10 @@ Fixture::Fixture(int files)
     if (files & Recording)
         copyRunFile(QStringLiteral("RS12_230302cw.Wav"), dir.path());
     QDir::setCurrent(dir.path());
+    if (!(files & UserFoldersAsSet)) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    }
     windows = std::make_unique<WindowSet>();
 }
 

@@ -14,7 +14,10 @@ namespace quenlar::test {
 
 class Fixture {
 public:
-    enum Files { LedPictures = 1, Recording = 2 };
+    // The user's data and settings folders (the frame log, remembered
+    // choices) are the fixture's own unless UserFoldersAsSet: then they are
+    // what the test set in XDG_DATA_HOME and XDG_CONFIG_HOME.
+    enum Files { LedPictures = 1, Recording = 2, UserFoldersAsSet = 4 };
     explicit Fixture(int files = LedPictures);
     ~Fixture();
 

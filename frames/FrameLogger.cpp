@@ -1,0 +1,145 @@
+#include "FrameLogger.h"
+
+#include "FrameHub.h"
+#include "FrameRecord.h"
+#include "FrameTime.h"
+#include "TelemetryFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <cmath>
+
+namespace quenlar {
+
+std::vector<framelog::LoggedFrame> loggedFramesOfFile(const QByteArray &bytes, const QString &path)
+{
+    std::vector<framelog::LoggedFrame> frames;
+    const QFileInfo file(path);
+    const std::string name = QFile::encodeName(file.fileName()).toStdString();
+    const std::string full = QFile::encodeName(file.absoluteFilePath()).toStdString();
+    telemetry::TelemetryFile reader(bytes);
+    int ordinal = 0;
+    while (!reader.atEnd()) {
+        const telemetry::RecordLines lines = reader.nextRecord();
+        framelog::LoggedFrame frame;
+        frame.spacecraft = telemetry::spacecraftNumber(lines.spacecraft());
+        // The frame as the beacon sends it: the call, each channel's group, the call.
+        const telemetry::TelemetryRecord record = lines.decode();
+        QString text = record.spacecraft;
+        for (int n = 0; n < telemetry::ChannelCount; ++n)
+            text += QLatin1Char(' ') + record.code[size_t(n)] + record.reading[size_t(n)];
+        text += QLatin1Char(' ') + record.closing;
+        frame.text = text.toLower().toStdString();
+        const telemetry::FrameTime time = telemetry::headerTime(lines.line[0]);
+        if (time.kind == telemetry::FrameTime::Clock)
+            frame.utcMs = time.ms;
+        else if (time.kind == telemetry::FrameTime::Recording)
+            frame.recordingSeconds = double(time.ms) / 1000;
+        frame.source = name;
+        frame.sourcePath = full;
+        frame.kind = framelog::Kind::Read;
+        frame.ordinal = ordinal++;
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+std::vector<framelog::LoggedFrame> loggedFrames(const std::vector<FoundFrame> &found, std::size_t from)
+{
+    std::vector<framelog::LoggedFrame> frames;
+    for (std::size_t i = from; i < found.size(); ++i) {
+        const FoundFrame &f = found[i];
+        // A partial frame is no frame as the beacon sends it.
+        if (f.frame.partial)
+            continue;
+        const framelog::Kind kind = !f.timed ? framelog::Kind::Pasted
+            : f.sourcePath.isEmpty()         ? framelog::Kind::Live
+                                             : framelog::Kind::Decoded;
+        framelog::LoggedFrame frame =
+            framelog::loggedFrame(f.frame, kind, f.source.toStdString(), QFile::encodeName(f.sourcePath).toStdString(),
+                f.heardAt.isValid() ? std::optional<long long>(f.heardAt.toMSecsSinceEpoch()) : std::nullopt);
+        // Two equal frames of one text are two frames.
+        if (kind == framelog::Kind::Pasted)
+            frame.ordinal = int(i);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+FrameLogger::FrameLogger(FrameHub &hub, const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_hub(hub)
+    , m_path(path)
+    , m_thread(std::make_unique<QThread>())
+    , m_worker(new QObject)
+{
+    m_worker->moveToThread(m_thread.get());
+    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start();
+    connect(&hub, &FrameHub::replaced, this, &FrameLogger::followReplaced);
+    connect(&hub, &FrameHub::framesAdded, this, &FrameLogger::followAdded);
+    m_logged = hub.frames().size();
+}
+
+FrameLogger::~FrameLogger()
+{
+    flush();
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void FrameLogger::flush()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
+}
+
+void FrameLogger::followReplaced()
+{
+    m_logged = 0;
+    if (m_hub.isFile()) {
+        m_logged = m_hub.frames().size();
+        if (m_enabled) {
+            // Read off this thread too: a long file's records are many.
+            QMetaObject::invokeMethod(
+                m_worker,
+                [this, bytes = m_hub.fileBytes(), path = m_hub.filePath()] { write(loggedFramesOfFile(bytes, path)); },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    followAdded();
+}
+
+void FrameLogger::followAdded()
+{
+    const std::vector<FoundFrame> &found = m_hub.frames();
+    if (m_enabled && m_logged < found.size()) {
+        QMetaObject::invokeMethod(
+            m_worker, [this, frames = loggedFrames(found, m_logged)]() mutable { write(std::move(frames)); },
+            Qt::QueuedConnection);
+    }
+    m_logged = found.size();
+}
+
+// On the logger's thread.
+void FrameLogger::write(std::vector<framelog::LoggedFrame> frames)
+{
+    if (m_refused || frames.empty())
+        return;
+    try {
+        if (!m_log)
+            m_log = std::make_unique<framelog::FrameLog>(QFile::encodeName(m_path).toStdString());
+        m_log->add(frames);
+    } catch (const std::exception &e) {
+        m_refused = true;
+        m_log.reset();
+        const QString message = QStringLiteral("Frames are no longer logged: %1. The log is left as it is.")
+                                    .arg(QString::fromLocal8Bit(e.what()));
+        QMetaObject::invokeMethod(
+            this, [this, message] { emit refused(message); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace quenlar

@@ -1,0 +1,60 @@
+#pragma once
+// Every frame the program shows goes into the station's frame log: the
+// records a "Read" took, frames decoded from recordings or live, and those of
+// another decoder's text. The logger follows the hub's list and writes on a
+// thread of its own, so that logging never holds up a decode or a Read.
+
+#include "FrameLog.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+namespace quenlar {
+
+class FrameHub;
+struct FoundFrame;
+
+// The log's entries for what the hub holds: a file's records, or found frames.
+std::vector<framelog::LoggedFrame> loggedFramesOfFile(const QByteArray &bytes, const QString &path);
+std::vector<framelog::LoggedFrame> loggedFrames(const std::vector<FoundFrame> &found, std::size_t from = 0);
+
+class FrameLogger : public QObject {
+    Q_OBJECT
+public:
+    // Logs into the log at `path`, opened at the first frame to log.
+    FrameLogger(FrameHub &hub, const QString &path, QObject *parent = nullptr);
+    // Waits for what was handed over to be written.
+    ~FrameLogger() override;
+
+    // Frames shown while it is off are never logged.
+    void setEnabled(bool on) { m_enabled = on; }
+    bool enabled() const { return m_enabled; }
+    // Returns once everything handed over is written (or refused).
+    void flush();
+
+signals:
+    // The log cannot be used (not ours, damaged, newer, not writable): told
+    // once; nothing more is logged while the program runs.
+    void refused(const QString &message);
+
+private:
+    void followReplaced();
+    void followAdded();
+    void write(std::vector<framelog::LoggedFrame> frames);
+
+    FrameHub &m_hub;
+    QString m_path;
+    bool m_enabled = true;
+    std::size_t m_logged = 0; // frames of the hub's list handed over
+    // The thread's own: the log, opened there and used there alone.
+    std::unique_ptr<QThread> m_thread;
+    QObject *m_worker = nullptr;
+    std::unique_ptr<framelog::FrameLog> m_log;
+    bool m_refused = false;
+};
+
+} // namespace quenlar

@@ -1,0 +1,175 @@
+// Every frame the windows show goes into the frame log, once, through the
+// real windows and a real SQLite file in the fixture's data folder: a Read's
+// records, frames decoded from a recording or live, pasted text; "Log Every
+// Frame" off; a log that is not ours left alone with one message.
+#include "Controls.h"
+#include "CwRecording.h"
+#include "Fixture.h"
+#include "LogQuery.h"
+#include "SampleFrame.h"
+#include "ScriptedAudioInput.h"
+
+#include "CwDecoderUnit10.h"
+#include "QuenlarUnit1.h"
+#include "ui_QuenlarUnit1.h"
+
+#include <QtTest>
+#include <random>
+
+using namespace quenlar;
+using namespace quenlar::test;
+
+namespace {
+
+// Three records of one file: one dated, one timed in its recording, one not.
+QByteArray threeRecords()
+{
+    QList<QByteArray> first = sampleLines();
+    first[0] = "Pass of 2023-03-02 10:15:00";
+    QList<QByteArray> second = sampleLines("rs13");
+    second[0] = "pass.wav at 1:02.5";
+    return joined(first) + joined(second) + joined(sampleLines());
+}
+
+QString logPath(const QString &dataHome)
+{
+    return dataHome + QStringLiteral("/quenlar/frames.sqlite");
+}
+
+} // namespace
+
+class FrameLoggingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void aReadIsLoggedOnce();
+    void decodedLiveAndPastedFramesWithTheirKind();
+    void loggingTurnedOffIsRemembered();
+    void aLogNotOursIsToldOnceAndLeftAlone();
+
+private:
+    // The user's folders, kept across fixtures as across runs of the program.
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_log;
+};
+
+void FrameLoggingTest::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath("data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath("config")));
+    m_log = logPath(m_home->filePath("data"));
+}
+
+// Read a file of three records, quit, start again and read it again: three
+// frames in the log, as they were in the file.
+void FrameLoggingTest::aReadIsLoggedOnce()
+{
+    for (int run = 0; run < 2; ++run) {
+        Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+        const QString path = f.writeFile(QStringLiteral("rstelem1.txt"), threeRecords());
+        f.fake.dialogAnswers << path << path;
+        Form1->Button3Click();
+        Form1->Button3Click();
+        f.windows.reset(); // quits: what was handed to the log is written
+        QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    }
+    const QStringList rows = queryLog(m_log, "SELECT spacecraft, utc, recording_time, source, kind FROM frame_log");
+    QCOMPARE(rows.size(), 3);
+    const QString dated = QDateTime(QDate(2023, 3, 2), QTime(10, 15), Qt::LocalTime)
+                              .toUTC()
+                              .toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.000Z"));
+    QCOMPARE(rows[0], "12|" + dated + "||rstelem1.txt|read");
+    QCOMPARE(rows[1], QStringLiteral("13||62.5|rstelem1.txt|read"));
+    QCOMPARE(rows[2], QStringLiteral("12|||rstelem1.txt|read"));
+    QCOMPARE(queryLog(m_log, "SELECT DISTINCT frame FROM frame_log WHERE spacecraft = 12"),
+        QStringList{"rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 "
+                    "mmd89 rs12"});
+}
+
+void FrameLoggingTest::decodedLiveAndPastedFramesWithTheirKind()
+{
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    std::mt19937_64 random(6);
+    const std::string decoded = cwsynth::randomFrame(random, 12);
+    f.fake.dialogAnswers << writeRecording(f.path("gqrx_20230302_101500_145800000.wav"), {decoded});
+    Form1->DecodeRecording1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 60000);
+
+    const std::string live = cwsynth::randomFrame(random, 13);
+    f.fake.inputs = QList<AudioInputDevice>{{"rx", "Receiver", true}};
+    ScriptedAudioInput *input = nullptr;
+    f.fake.openInput = [&input](const QString &) {
+        auto made = std::make_unique<ScriptedAudioInput>(8000, 1, QStringLiteral("Receiver"));
+        input = made.get();
+        return made;
+    };
+    f.fake.clock = QDateTime(QDate(2026, 12, 17), QTime(5, 30), Qt::UTC);
+    Form1->Listen1Click();
+    QVERIFY(input);
+    cwsynth::Spec spec;
+    spec.snrDb = 10;
+    input->feed(cwsynth::synthesize(spec, {live}).samples);
+    input->feed(std::vector<float>(8000 * 20, 0.0f));
+    Form10->StopListeningClick();
+
+    f.fake.clipboard = QString::fromStdString(decoded).toUpper();
+    Form1->PasteFrame1Click();
+    f.windows.reset();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+
+    const QString d = QString::fromStdString(decoded);
+    QCOMPARE(queryLog(m_log, "SELECT kind, source, frame, tone_hz > 0 FROM frame_log ORDER BY id"),
+        (QStringList{"decoded|gqrx_20230302_101500_145800000.wav|" + d + "|1",
+            "live|CW Decoder|" + QString::fromStdString(live) + "|1", "pasted|Pasted Text|" + d + "|"}));
+    // The recording's start from its name plus the frame's time in it; live, the clock.
+    const QStringList times = queryLog(m_log, "SELECT utc FROM frame_log ORDER BY id");
+    QVERIFY2(times[0].startsWith("2023-03-02T10:15:0"), qPrintable(times[0]));
+    QCOMPARE(times[1], QStringLiteral("2026-12-17T05:30:00.000Z"));
+    QCOMPARE(times[2], QString());
+}
+
+void FrameLoggingTest::loggingTurnedOffIsRemembered()
+{
+    {
+        Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+        QVERIFY(Form1->ui->LogEveryFrame1->isChecked());
+        Form1->ui->LogEveryFrame1->trigger();
+        QVERIFY(!Form1->ui->LogEveryFrame1->isChecked());
+        f.fake.dialogAnswers << f.writeFile(QStringLiteral("rstelem1.txt"), threeRecords());
+        Form1->Button3Click();
+    }
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    QVERIFY(!Form1->ui->LogEveryFrame1->isChecked());
+    f.fake.dialogAnswers << f.writeFile(QStringLiteral("rstelem1.txt"), threeRecords());
+    Form1->Button3Click();
+    f.windows.reset();
+    QVERIFY(!QFile::exists(m_log));
+}
+
+// Another program's file where the log goes: the user is told once, Read
+// goes on working, and the file is as it was.
+void FrameLoggingTest::aLogNotOursIsToldOnceAndLeftAlone()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(m_log).path()));
+    QFile other(m_log);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("my own notes, not a database\n");
+    other.close();
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    const QString path = f.writeFile(QStringLiteral("rstelem1.txt"), threeRecords());
+    f.fake.dialogAnswers << path << path;
+    Form1->Button3Click();
+    QTRY_COMPARE(f.fake.errors.size(), 1);
+    QCOMPARE(f.fake.errors.front(),
+        "Frames are no longer logged: " + m_log + " is damaged (file is not a database). The log is left as it is.");
+    QCOMPARE(Form1->codeField(1)->currentText(), SampleCodes[0]);
+    Form1->Button3Click();
+    f.windows.reset();
+    QCOMPARE(f.fake.errors.size(), 1);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("my own notes, not a database\n"));
+}
+
+QTEST_MAIN(FrameLoggingTest)
+#include "tst_framelogging.moc"
