@@ -5,6 +5,7 @@
 
 #include "CwSynth.h"
 #include "FrameTime.h"
+#include "LogQuery.h"
 #include "PanelRecord.h"
 #include "SampleFrame.h"
 #include "TelemetryFile.h"
@@ -258,6 +259,7 @@ private slots:
     void udpPortInUse();
     void clockTimesFromNames_data();
     void clockTimesFromNames();
+    void logsWhatItDecodes();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -908,5 +910,44 @@ void DecodeCliTest::clockTimesFromNames()
     }
 }
 
-QTEST_GUILESS_MAIN(DecodeCliTest)
+// --log adds the frames decoded to the frame log, once; a log that is not
+// ours is left as it is, told, and the frames are printed all the same.
+void DecodeCliTest::logsWhatItDecodes()
+{
+    const QString home = path(QStringLiteral("data"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+    const QString log = home + QStringLiteral("/quenlar/frames.sqlite");
+    for (int again = 0; again < 2; ++again) {
+        const Run run = decode({"--log", path("pass.wav")});
+        QVERIFY2(run.status == 0, qPrintable(describe(run)));
+        QCOMPARE(queryLog(log, "SELECT kind, source, frame FROM frame_log ORDER BY id"),
+            (QStringList{"decoded|pass.wav|" + SampleLine, "decoded|pass.wav|" + otherLine}));
+    }
+    // Another recording of the same frame is another source.
+    const Run json = decode({"--log", "--format", "json", path("stereo48.wav"), path("pass.wav")});
+    QVERIFY2(json.status == 0, qPrintable(describe(json)));
+    QCOMPARE(queryLog(log, "SELECT COUNT(*) FROM frame_log"), QStringList{"3"});
+    QCOMPARE(queryLog(log, "SELECT recording_time > 0 AND tone_hz > 600 AND wpm > 20 FROM frame_log WHERE id = 3"),
+        QStringList{"1"});
+
+    const QString otherHome = path(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(otherHome + QStringLiteral("/quenlar")));
+    QFile notLog(otherHome + QStringLiteral("/quenlar/frames.sqlite"));
+    QVERIFY(notLog.open(QIODevice::WriteOnly));
+    notLog.write("frames by hand\n");
+    notLog.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(otherHome));
+    const Run refused = decode({"--log", path("pass.wav")});
+    qunsetenv("XDG_DATA_HOME");
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(QString::fromUtf8(refused.out), SampleLine + "\n" + otherLine + "\n");
+    QCOMPARE(refused.err,
+        QStringLiteral("quenlar-decode: frames are not logged: %1 is damaged (file is not a "
+                       "database); the log is left as it is\n")
+            .arg(notLog.fileName()));
+    QVERIFY(notLog.open(QIODevice::ReadOnly));
+    QCOMPARE(notLog.readAll(), QByteArray("frames by hand\n"));
+}
+
+QTEST_MAIN(DecodeCliTest)
 #include "tst_decode_cli.moc"
