@@ -949,5 +949,5 @@ void DecodeCliTest::logsWhatItDecodes()
     QCOMPARE(notLog.readAll(), QByteArray("frames by hand\n"));
 }
 
-QTEST_MAIN(DecodeCliTest)
+QTEST_GUILESS_MAIN(DecodeCliTest)
 #include "tst_decode_cli.moc"
