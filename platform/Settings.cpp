@@ -1,15 +1,23 @@
 #include "Settings.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace quenlar {
 
 namespace {
-// An INI file, so a user can read and mend it by hand.
+// An INI file, so a user can read and mend it by hand. Its place is asked of
+// the environment each time, as the frame log's is: Qt's own settings path
+// is fixed at its first use.
 struct Stored : QSettings {
     Stored()
-        : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quenlar"), QStringLiteral("quenlar"))
+        : QSettings(folder() + QStringLiteral("/quenlar/quenlar.conf"), QSettings::IniFormat)
     {
+    }
+    static QString folder()
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        return QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config");
     }
 };
 } // namespace

@@ -914,6 +914,7 @@ void DecodeCliTest::clockTimesFromNames()
 // ours is left as it is, told, and the frames are printed all the same.
 void DecodeCliTest::logsWhatItDecodes()
 {
+    using quenlar::test::queryLog;
     const QString home = path(QStringLiteral("data"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home));
     const QString log = home + QStringLiteral("/quenlar/frames.sqlite");

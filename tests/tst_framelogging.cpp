@@ -67,7 +67,12 @@ void FrameLoggingTest::aReadIsLoggedOnce()
 {
     for (int run = 0; run < 2; ++run) {
         Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
-        const QString path = f.writeFile(QStringLiteral("rstelem1.txt"), threeRecords());
+        // The same file both times, as the user's own would be.
+        const QString path = m_home->filePath(QStringLiteral("rstelem1.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(threeRecords());
+        file.close();
         f.fake.dialogAnswers << path << path;
         Form1->Button3Click();
         Form1->Button3Click();

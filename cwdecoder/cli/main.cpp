@@ -319,7 +319,7 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         result.info.seconds = decoder.time();
         write(cli::jsonRunStart(QUENLAR_VERSION) + cli::jsonFile(result, true) + cli::jsonRunEnd());
     }
-    return log.failed() ? 1 : status;
+    return status;
 }
 
 // A sample rate the decoder takes, or nothing.
@@ -478,5 +478,5 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: cannot write the output: %s\n", Program, std::strerror(outputError));
         return 1;
     }
-    return status;
+    return log.failed() ? 1 : status;
 }
