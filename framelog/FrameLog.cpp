@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <utility>
 
@@ -338,6 +339,70 @@ int FrameLog::add(const std::vector<LoggedFrame> &frames)
         throw;
     }
     return added;
+}
+
+namespace {
+Kind kindOf(const unsigned char *text)
+{
+    const std::string_view name = text ? reinterpret_cast<const char *>(text) : "";
+    for (Kind kind : {Kind::Read, Kind::Decoded, Kind::Live, Kind::Pasted})
+        if (name == kindName(kind))
+            return kind;
+    return Kind::Read;
+}
+
+std::string_view textOf(sqlite3_stmt *statement, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column))) : std::string_view();
+}
+} // namespace
+
+void FrameLog::read(const LogFilter &filter, const std::function<bool(const LogRow &)> &take) const
+{
+    // Two walks, each along an index: the timed frames by time, the others
+    // by their number. Sorting a million rows in one would cost a second.
+    const char *const Columns = "SELECT frames.id, spacecraft, frame, utc_ms, recording_time, source, kind "
+                                "FROM frames JOIN additions ON additions.id = frames.addition ";
+    const std::string timed = std::string(Columns)
+        + "WHERE utc_ms >= ?1 AND utc_ms < ?2 AND (?3 = 0 OR spacecraft = ?3) ORDER BY utc_ms, frames.id";
+    const std::string untimed =
+        std::string(Columns) + "WHERE utc_ms IS NULL AND (?3 = 0 OR spacecraft = ?3) ORDER BY frames.id";
+    execute(m_db, "BEGIN"); // one snapshot for both walks
+    try {
+        for (const std::string *sql : {&timed, &untimed}) {
+            if (sql == &untimed && filter.spanned())
+                break;
+            Statement statement(m_db, sql->c_str());
+            sqlite3_stmt *s = statement.get();
+            sqlite3_bind_int64(s, 1, filter.fromMs.value_or(std::numeric_limits<long long>::min()));
+            sqlite3_bind_int64(s, 2, filter.toMs.value_or(std::numeric_limits<long long>::max()));
+            sqlite3_bind_int(s, 3, filter.spacecraft);
+            int step = SQLITE_ROW;
+            while ((step = statement.step()) == SQLITE_ROW) {
+                LogRow row;
+                row.id = sqlite3_column_int64(s, 0);
+                row.spacecraft = sqlite3_column_int(s, 1);
+                row.text = textOf(s, 2);
+                if (sqlite3_column_type(s, 3) != SQLITE_NULL)
+                    row.utcMs = sqlite3_column_int64(s, 3);
+                if (sqlite3_column_type(s, 4) != SQLITE_NULL)
+                    row.recordingSeconds = sqlite3_column_double(s, 4);
+                row.source = textOf(s, 5);
+                row.kind = kindOf(sqlite3_column_text(s, 6));
+                if (!take(row)) {
+                    execute(m_db, "COMMIT");
+                    return;
+                }
+            }
+            if (step != SQLITE_DONE)
+                throw FrameLogError(reason(m_db));
+        }
+        execute(m_db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 long long FrameLog::count() const

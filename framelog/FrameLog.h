@@ -11,9 +11,11 @@
 #include "Decoder.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -44,6 +46,26 @@ struct LoggedFrame {
 // `kind` Pasted keeps the text alone.
 LoggedFrame loggedFrame(const cw::Frame &frame, Kind kind, std::string source, std::string sourcePath,
     std::optional<long long> utcMs = std::nullopt);
+
+// Which frames to read: a spacecraft, a span of clock time.
+struct LogFilter {
+    int spacecraft = 0;              // 12 or 13; 0 for both (and frames naming none)
+    std::optional<long long> fromMs; // clock times from this, ms since 1970 UTC ...
+    std::optional<long long> toMs;   // ... up to, not including, this
+    // A span leaves out the frames that have no clock time.
+    bool spanned() const { return fromMs || toMs; }
+};
+
+// A frame as read back; the texts are valid during the call that hands it over.
+struct LogRow {
+    long long id = 0;
+    int spacecraft = 0;
+    std::string_view text;
+    std::optional<long long> utcMs;
+    std::optional<double> recordingSeconds;
+    std::string_view source;
+    Kind kind = Kind::Read;
+};
 
 // Why a log cannot be used, for the user; the file is left as it was.
 class FrameLogError : public std::runtime_error {
@@ -78,6 +100,11 @@ public:
 
     // How many frames the log holds.
     long long count() const;
+
+    // The frames the filter lets through, to `take` one by one: those with a
+    // clock time in time order, then (without a span) the others in the order
+    // logged. `take` returning false stops the reading.
+    void read(const LogFilter &filter, const std::function<bool(const LogRow &)> &take) const;
 
     sqlite3 *handle() const { return m_db; }
 

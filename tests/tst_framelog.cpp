@@ -41,6 +41,8 @@ class FrameLogTest : public QObject {
     Q_OBJECT
 private slots:
     void eachFrameOnce();
+    void readsByTimeAndSpacecraft_data();
+    void readsByTimeAndSpacecraft();
     void aFileNotOursIsLeftAlone_data();
     void aFileNotOursIsLeftAlone();
     void aKilledWriterLosesOnlyItsOpenTransaction();
@@ -69,6 +71,61 @@ void FrameLogTest::eachFrameOnce()
     QCOMPARE(first, QStringList{"13|2023-03-02T10:15:01.600Z|pass.txt|read"});
     QCOMPARE(queryLog(path, "PRAGMA user_version"), QStringList{QString::number(SchemaVersion)});
     QCOMPARE(queryLog(path, "PRAGMA journal_mode"), QStringList{"wal"});
+}
+
+// What the Frame Log shows: frames by their clock time, a month or a
+// spacecraft at a time, the untimed ones after the others.
+void FrameLogTest::readsByTimeAndSpacecraft_data()
+{
+    QTest::addColumn<int>("spacecraft");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QStringList>("read"); // source and spacecraft of each frame, in order
+    const QDateTime march(QDate(2023, 3, 1), QTime(0, 0), Qt::UTC);
+    const QStringList all{"c.txt 12", "a.txt 13", "b.txt 12", "d.txt 13", "e.txt 12", "f.txt 0"};
+    QTest::newRow("everything") << 0 << QDateTime() << QDateTime() << all;
+    QTest::newRow("RS 12") << 12 << QDateTime() << QDateTime() << QStringList{"c.txt 12", "b.txt 12", "e.txt 12"};
+    QTest::newRow("March") << 0 << march << march.addMonths(1) << QStringList{"a.txt 13", "b.txt 12"};
+    QTest::newRow("RS 13 from March") << 13 << march << QDateTime() << QStringList{"a.txt 13", "d.txt 13"};
+}
+
+void FrameLogTest::readsByTimeAndSpacecraft()
+{
+    QFETCH(int, spacecraft);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QStringList, read);
+    const QString path = m_dir.filePath(QStringLiteral("read %1.sqlite").arg(QTest::currentDataTag()));
+    FrameLog log(path.toStdString());
+    const auto at = [](int month, int day) {
+        return QDateTime(QDate(2023, month, day), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    };
+    // Logged out of time order; e.txt without a clock time, f.txt naming no spacecraft.
+    std::vector<LoggedFrame> frames{frame("b.txt", Kind::Read, 0, at(3, 31) + 86399999),
+        frame("a.txt", Kind::Read, 0, at(3, 1)), frame("c.txt", Kind::Read, 0, at(2, 28)),
+        frame("d.txt", Kind::Read, 0, at(4, 1)), frame("e.txt", Kind::Read, 0), frame("f.txt", Kind::Read, 0)};
+    frames[0].spacecraft = frames[2].spacecraft = frames[4].spacecraft = 12;
+    frames[5].spacecraft = 0;
+    log.add(frames);
+    LogFilter filter;
+    filter.spacecraft = spacecraft;
+    if (from.isValid())
+        filter.fromMs = from.toMSecsSinceEpoch();
+    if (to.isValid())
+        filter.toMs = to.toMSecsSinceEpoch();
+    QStringList seen;
+    log.read(filter, [&seen](const LogRow &row) {
+        seen << QStringLiteral("%1 %2")
+                    .arg(QString::fromUtf8(row.source.data(), int(row.source.size())))
+                    .arg(row.spacecraft);
+        return true;
+    });
+    QCOMPARE(seen, read);
+    // Stopped after the first.
+    int taken = 0;
+    log.read(filter, [&taken](const LogRow &) { return ++taken < 1; });
+    QCOMPARE(taken, 1);
+    QCOMPARE(log.add({frame("after reading.txt", Kind::Read, 0)}), 1);
 }
 
 void FrameLogTest::aFileNotOursIsLeftAlone_data()
