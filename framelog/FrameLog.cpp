@@ -202,10 +202,12 @@ std::string FrameLog::defaultPath()
     return folder + "/quenlar/frames.sqlite";
 }
 
-FrameLog::FrameLog(const std::string &path)
+FrameLog::FrameLog(const std::string &path, Mode mode)
     : m_path(path)
 {
     const bool fresh = !exists(path);
+    if (fresh && mode == ReadOnly)
+        throw FrameLogError("no frame has been logged yet");
     if (fresh)
         makeFolders(path);
     // An existing file is opened for writing only once it is known to be a
@@ -219,6 +221,8 @@ FrameLog::FrameLog(const std::string &path)
             create();
         } else {
             check();
+            if (mode == ReadOnly)
+                return;
             sqlite3_close(m_db);
             m_db = nullptr;
             if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
@@ -358,26 +362,51 @@ std::string_view textOf(sqlite3_stmt *statement, int column)
 }
 } // namespace
 
+std::string FrameLog::query(const char *columns, bool timed, bool ordered) const
+{
+    // Each walk follows an index: the timed frames by time, the others by
+    // their number. Sorting a million rows in one would cost a second.
+    std::string sql = std::string("SELECT ") + columns
+        + " FROM frames JOIN additions ON additions.id = frames.addition WHERE (?3 = 0 OR spacecraft = ?3) AND ";
+    sql += timed ? "utc_ms >= ?1 AND utc_ms < ?2" : "utc_ms IS NULL";
+    if (ordered)
+        sql += timed ? " ORDER BY utc_ms, frames.id" : " ORDER BY frames.id";
+    return sql;
+}
+
+void FrameLog::bind(sqlite3_stmt *statement, const LogFilter &filter) const
+{
+    sqlite3_bind_int64(statement, 1, filter.fromMs.value_or(std::numeric_limits<long long>::min()));
+    sqlite3_bind_int64(statement, 2, filter.toMs.value_or(std::numeric_limits<long long>::max()));
+    sqlite3_bind_int(statement, 3, filter.spacecraft);
+}
+
+long long FrameLog::count(const LogFilter &filter) const
+{
+    long long total = 0;
+    for (bool timed : {true, false}) {
+        if (!timed && filter.spanned())
+            break;
+        Statement statement(m_db, query("COUNT(*)", timed, false).c_str());
+        bind(statement.get(), filter);
+        if (statement.step() != SQLITE_ROW)
+            throw FrameLogError(reason(m_db));
+        total += sqlite3_column_int64(statement.get(), 0);
+    }
+    return total;
+}
+
 void FrameLog::read(const LogFilter &filter, const std::function<bool(const LogRow &)> &take) const
 {
-    // Two walks, each along an index: the timed frames by time, the others
-    // by their number. Sorting a million rows in one would cost a second.
-    const char *const Columns = "SELECT frames.id, spacecraft, frame, utc_ms, recording_time, source, kind "
-                                "FROM frames JOIN additions ON additions.id = frames.addition ";
-    const std::string timed = std::string(Columns)
-        + "WHERE utc_ms >= ?1 AND utc_ms < ?2 AND (?3 = 0 OR spacecraft = ?3) ORDER BY utc_ms, frames.id";
-    const std::string untimed =
-        std::string(Columns) + "WHERE utc_ms IS NULL AND (?3 = 0 OR spacecraft = ?3) ORDER BY frames.id";
+    const char *const Columns = "frames.id, spacecraft, frame, utc_ms, recording_time, source, kind";
     execute(m_db, "BEGIN"); // one snapshot for both walks
     try {
-        for (const std::string *sql : {&timed, &untimed}) {
-            if (sql == &untimed && filter.spanned())
+        for (bool timed : {true, false}) {
+            if (!timed && filter.spanned())
                 break;
-            Statement statement(m_db, sql->c_str());
+            Statement statement(m_db, query(Columns, timed, true).c_str());
             sqlite3_stmt *s = statement.get();
-            sqlite3_bind_int64(s, 1, filter.fromMs.value_or(std::numeric_limits<long long>::min()));
-            sqlite3_bind_int64(s, 2, filter.toMs.value_or(std::numeric_limits<long long>::max()));
-            sqlite3_bind_int(s, 3, filter.spacecraft);
+            bind(s, filter);
             int step = SQLITE_ROW;
             while ((step = statement.step()) == SQLITE_ROW) {
                 LogRow row;

@@ -19,6 +19,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace quenlar::framelog {
 
@@ -86,7 +87,9 @@ public:
     // Opens the log at `path`, making it (and its folder) when there is none.
     // Throws FrameLogError, having written nothing, when the file is not a
     // log of this program, is damaged, or is of a newer version.
-    explicit FrameLog(const std::string &path);
+    // ReadOnly: for reading alone; a log not there yet is an error then.
+    enum Mode { ReadWrite, ReadOnly };
+    explicit FrameLog(const std::string &path, Mode mode = ReadWrite);
     ~FrameLog();
     FrameLog(const FrameLog &) = delete;
     FrameLog &operator=(const FrameLog &) = delete;
@@ -98,8 +101,9 @@ public:
     // FrameLogError when the write fails (nothing of it is kept then).
     int add(const std::vector<LoggedFrame> &frames);
 
-    // How many frames the log holds.
+    // How many frames the log holds, or the filter lets through.
     long long count() const;
+    long long count(const LogFilter &filter) const;
 
     // The frames the filter lets through, to `take` one by one: those with a
     // clock time in time order, then (without a span) the others in the order
@@ -111,6 +115,9 @@ public:
 private:
     void check();
     void create();
+    // The timed or the untimed frames the filter lets through, in their order.
+    std::string query(const char *columns, bool timed, bool ordered) const;
+    void bind(sqlite3_stmt *statement, const LogFilter &filter) const;
 
     std::string m_path;
     sqlite3 *m_db = nullptr;

@@ -1,6 +1,8 @@
 #include "SeriesLoad.h"
 
+#include <QFile>
 #include <QThread>
+#include <cmath>
 #include <exception>
 
 namespace quenlar {
@@ -8,9 +10,44 @@ namespace quenlar {
 SeriesLoad::SeriesLoad(const QByteArray &bytes, const QString &name, QObject *parent)
     : QObject(parent)
 {
-    m_thread.reset(QThread::create([this, bytes, name] {
+    start([bytes, name](const telemetry::FrameSeries::Progress &progress) {
+        return telemetry::FrameSeries::fromFile(bytes, name, progress);
+    });
+}
+
+SeriesLoad::SeriesLoad(const QString &logPath, const framelog::LogFilter &filter, QObject *parent)
+    : QObject(parent)
+{
+    start([path = QFile::encodeName(logPath).toStdString(), filter](const telemetry::FrameSeries::Progress &progress) {
+        telemetry::FrameSeries series;
+        const framelog::FrameLog log(path, framelog::FrameLog::ReadOnly);
+        const long long total = std::max(log.count(filter), 1LL);
+        series.reserve(std::size_t(total));
+        long long done = 0;
+        QString lastSource;
+        std::string lastName;
+        log.read(filter, [&](const framelog::LogRow &row) {
+            // The name once for each run of frames of one source.
+            if (row.source != lastName) {
+                lastSource = QString::fromUtf8(row.source.data(), qsizetype(row.source.size()));
+                lastName.assign(row.source);
+            }
+            const telemetry::FrameTime time = row.utcMs ? telemetry::FrameTime{telemetry::FrameTime::Clock, *row.utcMs}
+                : row.recordingSeconds                  ? telemetry::FrameTime{telemetry::FrameTime::Recording,
+                      qint64(std::llround(*row.recordingSeconds * 1000))}
+                                                        : telemetry::FrameTime{};
+            series.appendLine(QByteArrayView(row.text.data(), qsizetype(row.text.size())), time, lastSource);
+            return ++done % 4096 != 0 || progress(double(done) / double(total));
+        });
+        return series;
+    });
+}
+
+void SeriesLoad::start(std::function<telemetry::FrameSeries(const telemetry::FrameSeries::Progress &)> read)
+{
+    m_thread.reset(QThread::create([this, read = std::move(read)] {
         try {
-            m_series = telemetry::FrameSeries::fromFile(bytes, name, [this](double done) {
+            m_series = read([this](double done) {
                 m_permille = int(done * 1000);
                 return !m_cancelled;
             });

@@ -1,8 +1,10 @@
 #pragma once
-// A telemetry file's frames read into a FrameSeries off the GUI thread, for
-// the Frames window: a season's file takes a while, and the window answers
-// meanwhile, shows how far it is, and can stop it.
+// A telemetry file's frames, or the frame log's, read into a FrameSeries off
+// the GUI thread, for the Frames window: a season's file or a station's log
+// takes a while, and the window answers meanwhile, shows how far it is, and
+// can stop it.
 
+#include "FrameLog.h"
 #include "FrameSeries.h"
 
 #include <QByteArray>
@@ -20,6 +22,9 @@ class SeriesLoad : public QObject {
 public:
     // Starts reading at once; `bytes` are shared, not copied.
     SeriesLoad(const QByteArray &bytes, const QString &name, QObject *parent = nullptr);
+    // The frames of the log at `logPath` that `filter` lets through, each
+    // under its source's name, timed by its clock or its recording.
+    SeriesLoad(const QString &logPath, const framelog::LogFilter &filter, QObject *parent = nullptr);
     // Stops the reading and waits for it.
     ~SeriesLoad() override;
 
@@ -38,6 +43,9 @@ signals:
     void finished();
 
 private:
+    // Runs `read` on the thread; it reports the share done, and stops when told.
+    void start(std::function<telemetry::FrameSeries(const telemetry::FrameSeries::Progress &)> read);
+
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_permille{0};
     // Written by the reading thread only, read once it has finished.

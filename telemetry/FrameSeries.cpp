@@ -43,14 +43,54 @@ void FrameSeries::append(const TelemetryRecord &record, FrameTime time, const QS
     take(file.nextRecord(), source, offset, time);
 }
 
-quint16 FrameSeries::sourceIndex(const QString &name)
+void FrameSeries::appendLine(QByteArrayView line, FrameTime time, const QString &sourceName)
 {
+    const quint16 source = sourceIndex(sourceName, true);
+    QByteArray &bytes = m_sources[source].bytes;
+    Packed frame;
+    frame.offset = bytes.size();
+    frame.source = source;
+    frame.timeKind = time.kind;
+    frame.timeMs = time.ms;
+    // The call, sixteen groups of a code's three characters and a reading's
+    // two, the call again; a group missing or cut short reads as no group.
+    QByteArrayView rest = line;
+    const auto next = [&rest] {
+        while (!rest.isEmpty() && rest.front() == ' ')
+            rest = rest.sliced(1);
+        qsizetype end = rest.indexOf(' ');
+        if (end < 0)
+            end = rest.size();
+        const QByteArrayView word = rest.first(end);
+        rest = rest.sliced(end);
+        return word;
+    };
+    frame.spacecraft = qint8(spacecraftNumber(next()));
+    for (int n = 1; n <= ChannelCount; ++n) {
+        const QByteArrayView group = next();
+        const QByteArrayView code = group.first(std::min<qsizetype>(group.size(), 3));
+        frame.groups |= quint32(statusGroup(n, code)) << (2 * (n - 1));
+        if (const auto reading = tryConvertReading(group.sliced(code.size())); reading && group.size() == 5)
+            frame.reading[size_t(n - 1)] = *reading;
+        else
+            frame.badReading |= quint16(1u << (n - 1));
+    }
+    bytes += line;
+    bytes += '\n';
+    m_frames.push_back(frame);
+}
+
+quint16 FrameSeries::sourceIndex(const QString &name, bool lines)
+{
+    // Frames come a source at a time: the last one asked is the likeliest.
+    if (!m_sources.empty() && m_sources.back().name == name && m_sources.back().lines == lines)
+        return quint16(m_sources.size() - 1);
     for (size_t i = 0; i < m_sources.size(); ++i)
-        if (m_sources[i].name == name)
+        if (m_sources[i].name == name && m_sources[i].lines == lines)
             return quint16(i);
     if (m_sources.size() > std::numeric_limits<quint16>::max())
         return quint16(m_sources.size() - 1); // a name beyond this many shares the last one's
-    m_sources.push_back({name, {}});
+    m_sources.push_back({name, {}, lines});
     return quint16(m_sources.size() - 1);
 }
 
@@ -91,6 +131,27 @@ QByteArray FrameSeries::recordBytes(int frame) const
 {
     const Packed &f = m_frames[size_t(frame)];
     const QByteArray &bytes = m_sources[f.source].bytes;
+    if (m_sources[f.source].lines) {
+        // The record of the frame's line, its header naming where it came from.
+        const qsizetype end = bytes.indexOf('\n', f.offset);
+        const QList<QByteArray> words = bytes.mid(f.offset, end - f.offset).split(' ');
+        TelemetryRecord record;
+        const FrameTime when = time(frame);
+        const QString &name = m_sources[f.source].name;
+        // The date first, as the decoder writes it, so that no date in the name is read instead.
+        record.header = when.kind == FrameTime::Clock ? clockTimeText(when.ms) + QLatin1Char(' ') + name
+            : when.kind == FrameTime::Recording       ? name + QStringLiteral(" at ") + recordingTimeText(when.ms)
+                                                      : name;
+        const auto word = [&words](int i) { return i < words.size() ? QString::fromLatin1(words[i]) : QString(); };
+        record.spacecraft = word(0);
+        for (int n = 1; n <= ChannelCount; ++n) {
+            const QString group = word(n);
+            record.code[size_t(n - 1)] = group.left(3);
+            record.reading[size_t(n - 1)] = group.mid(3);
+        }
+        record.closing = word(ChannelCount + 1);
+        return formatRecord(record);
+    }
     // The record's 35 lines, or what is left of the file.
     qsizetype end = f.offset;
     for (int line = 0; line < LinesPerRecord && end < bytes.size(); ++line) {

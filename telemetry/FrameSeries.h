@@ -32,6 +32,12 @@ public:
     // One more frame, from its record's texts (as a decoder gives them),
     // heard at `time`, from the source named.
     void append(const TelemetryRecord &record, FrameTime time, const QString &sourceName);
+    // One more frame from its text as the beacon sends it, "rs12 iik82 ...
+    // mmd89 rs12" (as the frame log keeps it): only that line is kept, and
+    // its record is made when asked for.
+    void appendLine(QByteArrayView line, FrameTime time, const QString &sourceName);
+    // Room for this many frames in all, before a long run of appends.
+    void reserve(std::size_t frames) { m_frames.reserve(frames); }
 
     int size() const { return int(m_frames.size()); }
     bool isEmpty() const { return m_frames.empty(); }
@@ -69,10 +75,11 @@ private:
     };
     struct Source {
         QString name;
-        QByteArray bytes; // the file, or the records of appended frames
+        QByteArray bytes;   // the file, the records of appended frames, or their lines
+        bool lines = false; // bytes holds the frames' lines, one to a frame
     };
 
-    quint16 sourceIndex(const QString &name);
+    quint16 sourceIndex(const QString &name, bool lines = false);
     void take(const RecordLines &lines, quint16 source, qint64 offset, FrameTime time);
     StatusGroup group(const Packed &frame, int channel) const;
     QString problems(int frame) const;
