@@ -16,8 +16,6 @@
 #include "QuenlarUnit1.h"
 #include "Unit9.h"
 
-#include <QFile>
-
 namespace quenlar {
 
 namespace {
@@ -64,8 +62,7 @@ void WindowSet::connectWindows()
     m_form6->fileDateStep = [main = m_form1.get()] { main->Button6Click(); };
 
     // Every frame the windows show goes into the frame log, unless turned off.
-    m_logger = std::make_unique<FrameLogger>(
-        FrameHub::instance(), QFile::decodeName(framelog::FrameLog::defaultPath().c_str()));
+    m_logger = std::make_unique<FrameLogger>(FrameHub::instance(), frameLogPath());
     m_logger->setEnabled(TForm1::logsEveryFrame());
     m_form1->logEveryFrame = [logger = m_logger.get()](bool on) { logger->setEnabled(on); };
     QObject::connect(m_logger.get(), &FrameLogger::refused, m_form1.get(),

@@ -12,6 +12,11 @@
 
 namespace quenlar {
 
+QString frameLogPath()
+{
+    return QFile::decodeName(framelog::FrameLog::defaultPath().c_str());
+}
+
 std::vector<framelog::LoggedFrame> loggedFramesOfFile(const QByteArray &bytes, const QString &path)
 {
     std::vector<framelog::LoggedFrame> frames;

@@ -18,6 +18,9 @@ namespace quenlar {
 class FrameHub;
 struct FoundFrame;
 
+// Where the frame log is: $XDG_DATA_HOME/quenlar/frames.sqlite.
+QString frameLogPath();
+
 // The log's entries for what the hub holds: a file's records, or found frames.
 std::vector<framelog::LoggedFrame> loggedFramesOfFile(const QByteArray &bytes, const QString &path);
 std::vector<framelog::LoggedFrame> loggedFrames(const std::vector<FoundFrame> &found, std::size_t from = 0);

@@ -10,7 +10,9 @@
 #include "ScriptedAudioInput.h"
 
 #include "CwDecoderUnit10.h"
+#include "FramesUnit11.h"
 #include "QuenlarUnit1.h"
+#include "ui_FramesUnit11.h"
 #include "ui_QuenlarUnit1.h"
 
 #include <QtTest>
@@ -46,6 +48,7 @@ private slots:
     void decodedLiveAndPastedFramesWithTheirKind();
     void loggingTurnedOffIsRemembered();
     void aLogNotOursIsToldOnceAndLeftAlone();
+    void theFrameLogShowsWhatWasLogged();
 
 private:
     // The user's folders, kept across fixtures as across runs of the program.
@@ -174,6 +177,58 @@ void FrameLoggingTest::aLogNotOursIsToldOnceAndLeftAlone()
     QCOMPARE(f.fake.errors.size(), 1);
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("my own notes, not a database\n"));
+}
+
+// Read a file of three records, quit, start again: Information > "Frame Log"
+// shows them, a spacecraft or a span of dates at a time, and exports the rows
+// shown.
+void FrameLoggingTest::theFrameLogShowsWhatWasLogged()
+{
+    {
+        Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+        f.fake.dialogAnswers << f.writeFile(QStringLiteral("rstelem1.txt"), threeRecords());
+        Form1->Button3Click();
+    }
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    f.fake.clock = QDateTime(QDate(2023, 3, 20), QTime(12, 0));
+    Form1->ui->FrameLog1->trigger();
+    TForm11 *log = TForm11::logInstance();
+    QVERIFY(log->isVisible());
+    QCOMPARE(log->windowTitle(), QStringLiteral("Frame Log"));
+    QTRY_VERIFY(!log->loading());
+    QCOMPARE(log->ui->SourceLabel->text(), QStringLiteral("Frame Log: 3 frames"));
+    // The dated frame first, then the others in the order logged.
+    QCOMPARE(log->frames.series().sourceName(0), QStringLiteral("rstelem1.txt"));
+    QCOMPARE(log->frames.series().time(0).kind, telemetry::FrameTime::Clock);
+    QCOMPARE(log->frames.series().time(1).ms, 62500);
+
+    log->ui->Spacecraft->setCurrentIndex(2); // RS 13
+    QTRY_VERIFY(!log->loading());
+    QCOMPARE(log->frames.rowCount(), 1);
+    log->ui->Spacecraft->setCurrentIndex(0);
+    log->ui->Dated->setChecked(true); // the last month: 2023-02-20 to 2023-03-20
+    QTRY_VERIFY(!log->loading());
+    QCOMPARE(log->frames.rowCount(), 1);
+    log->ui->ToDate->setDate(QDate(2023, 3, 1));
+    QTRY_VERIFY(!log->loading());
+    QCOMPARE(log->frames.rowCount(), 0);
+    log->ui->Dated->setChecked(false);
+    QTRY_VERIFY(!log->loading());
+    QCOMPARE(log->frames.rowCount(), 3);
+
+    // The rows shown, as CSV; a row back into the panel.
+    log->ui->Spacecraft->setCurrentIndex(1); // RS 12
+    QTRY_VERIFY(!log->loading());
+    f.fake.dialogAnswers << f.path(QStringLiteral("log.csv"));
+    log->ExportCsvClick();
+    QFile csv(f.path(QStringLiteral("log.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll().count('\n'), 3); // the header and two frames
+    log->ui->FramesTable->selectRow(1);
+    log->ToPanelClick();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QCOMPARE(Form1->codeField(16)->currentText(), SampleCodes[15]);
+    QCOMPARE(Form1->ui->Label38->text(), QStringLiteral("rstelem1.txt"));
 }
 
 QTEST_MAIN(FrameLoggingTest)

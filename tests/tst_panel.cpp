@@ -266,9 +266,9 @@ void PanelTest::menu()
         (QStringList{"Files1=Files", "Open1=Open", "Save1=Save", "Quit1=Quit", "Convert1=Convert",
             "ConvertNow1=Convert Now", "ClearAllWindows1=Clear All Windows", "RS1213Information1=Information",
             "Legend1=Legend", "Launch1=Launch", "FrequencyPlans1=Frequency Plans", "PlayWaveFile1=Play Wave File",
-            "DataSample1=Data Sample ", "Frames1=Frames", "Decode1=Decode", "DecodeRecording1=Decode Recording…",
-            "Listen1=Listen…", "PasteFrame1=Paste Frame", "ImportDecoderText1=Import Decoder Text…", "=",
-            "LogEveryFrame1=Log Every Frame"}));
+            "DataSample1=Data Sample ", "Frames1=Frames", "FrameLog1=Frame Log", "Decode1=Decode",
+            "DecodeRecording1=Decode Recording…", "Listen1=Listen…", "PasteFrame1=Paste Frame",
+            "ImportDecoderText1=Import Decoder Text…", "=", "LogEveryFrame1=Log Every Frame"}));
     QCOMPARE(Form1->menuBar()->objectName(), QStringLiteral("MainMenu1"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "Failure.h"
 #include "FrameHub.h"
+#include "FrameLogger.h"
 #include "HandlerWiring.h"
 #include "Platform.h"
 #include "PlotCurves.h"
@@ -10,6 +11,7 @@
 #include "WindowList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidgetItem>
@@ -26,12 +28,25 @@ namespace {
 constexpr int RowsFitted = 16;
 } // namespace
 
-TForm11::TForm11(QWidget *parent)
+TForm11::TForm11(QWidget *parent, Shows shows)
     : QWidget(parent)
     , ui(new Ui::TForm11)
+    , m_shows(shows)
     , m_entry(this, QPoint(40, 60))
 {
     ui->setupUi(this);
+    if (shows == FrameLog) {
+        setWindowTitle(QStringLiteral("Frame Log"));
+        setAccessibleName(windowTitle());
+        // The last month, once the user asks for dates.
+        const QDate today = platform().now().date();
+        ui->FromDate->setDate(today.addMonths(-1));
+        ui->ToDate->setDate(today);
+        ui->FromDate->setEnabled(false);
+        ui->ToDate->setEnabled(false);
+    } else {
+        ui->LogFilters->hide();
+    }
 
     ui->FramesTable->setModel(&frames);
     ui->FramesTable->verticalHeader()->hide();
@@ -85,6 +100,17 @@ TForm11::TForm11(QWidget *parent)
             ui->LoadProgress->setValue(m_load->permille());
     });
 
+    if (shows == FrameLog) {
+        onSignal(ui->Spacecraft, &QComboBox::currentIndexChanged, this, [this] { showLog(); });
+        onSignal(ui->Dated, &QCheckBox::toggled, this, [this] {
+            ui->FromDate->setEnabled(ui->Dated->isChecked());
+            ui->ToDate->setEnabled(ui->Dated->isChecked());
+            showLog();
+        });
+        onSignal(ui->FromDate, &QDateEdit::dateChanged, this, [this] { showLog(); });
+        onSignal(ui->ToDate, &QDateEdit::dateChanged, this, [this] { showLog(); });
+        return;
+    }
     FrameHub &hub = FrameHub::instance();
     connect(&hub, &FrameHub::replaced, this, [this] {
         m_stale = true;
@@ -104,7 +130,15 @@ TForm11::~TForm11()
 namespace {
 // Made on first use, owned here until the window set goes.
 std::unique_ptr<TForm11> made;
+std::unique_ptr<TForm11> madeLog;
 } // namespace
+
+TForm11 *TForm11::logInstance()
+{
+    if (!madeLog)
+        madeLog = std::make_unique<TForm11>(nullptr, FrameLog);
+    return madeLog.get();
+}
 
 TForm11 *TForm11::instance()
 {
@@ -117,6 +151,7 @@ TForm11 *TForm11::instance()
 
 void TForm11::destroyInstance()
 {
+    madeLog.reset();
     made.reset();
     Form11 = nullptr;
 }
@@ -124,8 +159,20 @@ void TForm11::destroyInstance()
 void TForm11::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_stale)
+    // The log is read afresh each time the window opens: frames were logged meanwhile.
+    if (m_stale || m_shows == FrameLog)
         guarded([this] { followSource(); });
+}
+
+QString TForm11::shownName() const
+{
+    return m_shows == FrameLog ? QStringLiteral("Frame Log") : FrameHub::instance().name();
+}
+
+void TForm11::showLog()
+{
+    if (isVisible())
+        followSource();
 }
 
 void TForm11::followSource()
@@ -136,21 +183,38 @@ void TForm11::followSource()
     ui->LoadProgress->hide();
     ui->CancelLoad->hide();
     const FrameHub &hub = FrameHub::instance();
-    if (!hub.isFile()) {
+    if (m_shows == FrameLog) {
+        const QString path = frameLogPath();
+        frames.setSeries({});
+        if (!QFile::exists(path)) {
+            ui->SourceLabel->setText(QStringLiteral("No frame has been logged yet."));
+            replot();
+            return;
+        }
+        framelog::LogFilter filter;
+        filter.spacecraft = ui->Spacecraft->currentIndex() == 1 ? 12 : ui->Spacecraft->currentIndex() == 2 ? 13 : 0;
+        if (ui->Dated->isChecked()) {
+            // Whole days of local time, the last one too.
+            filter.fromMs = ui->FromDate->date().startOfDay().toMSecsSinceEpoch();
+            filter.toMs = ui->ToDate->date().addDays(1).startOfDay().toMSecsSinceEpoch();
+        }
+        ui->SourceLabel->setText(QStringLiteral("Reading the frame log…"));
+        m_load = std::make_unique<SeriesLoad>(path, filter);
+    } else if (!hub.isFile()) {
         telemetry::FrameSeries series;
         appendFrames(series, hub.frames());
         frames.setSeries(std::move(series));
         showCount();
         replot();
         return;
+    } else {
+        frames.setSeries({});
+        ui->SourceLabel->setText(QStringLiteral("Reading the frames of %1…").arg(hub.name()));
+        m_load = std::make_unique<SeriesLoad>(hub.fileBytes(), hub.name());
     }
-
-    frames.setSeries({});
-    ui->SourceLabel->setText(QStringLiteral("Reading the frames of %1…").arg(hub.name()));
     ui->LoadProgress->setValue(0);
     ui->LoadProgress->show();
     ui->CancelLoad->show();
-    m_load = std::make_unique<SeriesLoad>(hub.fileBytes(), hub.name());
     SeriesLoad *load = m_load.get();
     connect(load, &SeriesLoad::finished, this, [this, load] { guarded([this, load] { loadFinished(load); }); });
     m_loadTicker->start();
@@ -167,18 +231,20 @@ void TForm11::loadFinished(SeriesLoad *load)
     telemetry::FrameSeries series = done->takeSeries();
     if (!done->error().isEmpty()) {
         showCount();
-        fail(QStringLiteral("Cannot show the frames of %1: %2").arg(FrameHub::instance().name(), done->error()));
+        fail(QStringLiteral("Cannot show the frames of %1: %2").arg(shownName(), done->error()));
     }
     frames.setSeries(std::move(series));
     ui->FramesTable->resizeColumnsToContents();
-    showCount(done->cancelled() ? QStringLiteral(" (stopped before the end of the file)") : QString());
+    showCount(done->cancelled() ? QStringLiteral(" (stopped before the end of the %1)")
+                                      .arg(m_shows == FrameLog ? QStringLiteral("log") : QStringLiteral("file"))
+                                : QString());
     replot();
 }
 
 void TForm11::takeAdded()
 {
     const FrameHub &hub = FrameHub::instance();
-    if (m_stale || hub.isFile())
+    if (m_stale || hub.isFile() || m_shows == FrameLog)
         return;
     // Frames come a few at a time, while a recording decodes or live.
     frames.appendFrames(hub.frames(), std::size_t(frames.series().size()));
@@ -189,14 +255,13 @@ void TForm11::takeAdded()
 
 void TForm11::showCount(const QString &note)
 {
-    const FrameHub &hub = FrameHub::instance();
     const int count = frames.rowCount();
-    if (hub.name().isEmpty() && count == 0) {
+    if (shownName().isEmpty() && count == 0) {
         ui->SourceLabel->setText(QStringLiteral("No frames yet: read a telemetry file, or decode a recording."));
         return;
     }
     ui->SourceLabel->setText(QStringLiteral("%1: %2 %3%4")
-                                 .arg(hub.name(), QLocale().toString(count),
+                                 .arg(shownName(), QLocale().toString(count),
                                      count == 1 ? QStringLiteral("frame") : QStringLiteral("frames"), note));
     // Only frame numbers when no frame tells its time.
     const bool timed = anyTimed(frames.series());
@@ -228,7 +293,10 @@ void TForm11::ToPanelClick()
     const int row = chosen.first().row();
     const FrameHub &hub = FrameHub::instance();
     // Into the panel, then converted.
-    if (hub.isFile()) {
+    if (m_shows == FrameLog) {
+        // As a decoded frame is: a record that names a spacecraft.
+        hub.toPanel(PanelRequest{frames.series().recordBytes(row), frames.series().sourceName(row), {}, false, true});
+    } else if (hub.isFile()) {
         // Refused as "Read" refuses it, with its beep and window.
         hub.toPanel(PanelRequest{frames.series().recordBytes(row), hub.name(), hub.filePath(), true, true});
     } else {
@@ -243,12 +311,11 @@ void TForm11::ExportCsvClick()
 {
     if (frames.rowCount() == 0)
         fail(QStringLiteral("There are no frames to export."));
-    const FrameHub &source = FrameHub::instance();
     FileDialogSettings settings;
     settings.title = QStringLiteral("Export the Frames as CSV");
     settings.filter = QStringLiteral("CSV Files (*.csv);;All Files (*)");
     settings.defaultSuffix = QStringLiteral("csv");
-    settings.fileName = QFileInfo(source.name()).completeBaseName() + QStringLiteral(".csv");
+    settings.fileName = QFileInfo(shownName()).completeBaseName() + QStringLiteral(".csv");
     settings.directory = QDir::homePath();
     const std::optional<QString> path = platform().saveFileName(this, settings);
     if (!path)
@@ -265,7 +332,7 @@ void TForm11::ExportPlotClick()
     settings.title = QStringLiteral("Export the Plot");
     settings.filter = QStringLiteral("PNG Image (*.png);;SVG Image (*.svg)");
     settings.defaultSuffix = QStringLiteral("png");
-    settings.fileName = QFileInfo(FrameHub::instance().name()).completeBaseName() + QStringLiteral(".png");
+    settings.fileName = QFileInfo(shownName()).completeBaseName() + QStringLiteral(".png");
     settings.directory = QDir::homePath();
     const std::optional<QString> path = platform().saveFileName(this, settings);
     if (!path)

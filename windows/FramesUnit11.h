@@ -2,7 +2,9 @@
 // TForm11, "Frames": every frame of the last telemetry file read, recording
 // decoded, live session or decoder text, as a table of the translated
 // quantities and as plots over time; a frame goes back into the panel, all
-// of them out to CSV. Made on first use, not at start-up.
+// of them out to CSV. Made on first use, not at start-up. A second one,
+// "Frame Log", shows the frame log instead: every frame logged, filtered by
+// spacecraft and dates.
 
 #include "FramesTableModel.h"
 #include "PlotModule.h"
@@ -21,12 +23,15 @@ class TForm11;
 class TForm11 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm11(QWidget *parent = nullptr);
+    enum Shows { LastFrames, FrameLog };
+    explicit TForm11(QWidget *parent = nullptr, Shows shows = LastFrames);
     ~TForm11() override;
 
     // The window, made the first time it is asked for.
     static TForm11 *instance();
-    // The window gone again, if it was made (the window set's end).
+    // The Frame Log window, made the first time it is asked for.
+    static TForm11 *logInstance();
+    // Both windows gone again, if they were made (the window set's end).
     static void destroyInstance();
 
     // Public so that tests reach the controls.
@@ -43,6 +48,8 @@ public:
     void ResetZoomClick();
     void CancelLoadClick();
     void CloseButtonClick();
+    // Reads the log again as the filters now say (Frame Log).
+    void showLog();
 
     // Draws the quantities ticked in the list.
     void replot();
@@ -55,7 +62,10 @@ private:
     void takeAdded();
     void loadFinished(quenlar::SeriesLoad *load);
     void showCount(const QString &note = {});
+    // What the window shows: the last file's or decode's name, "Frame Log".
+    QString shownName() const;
 
+    const Shows m_shows;
     std::unique_ptr<quenlar::FramePlot> m_plot;
     std::unique_ptr<quenlar::SeriesLoad> m_load;
     QTimer *m_loadTicker = nullptr;

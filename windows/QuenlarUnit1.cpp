@@ -154,6 +154,7 @@ void TForm1::wireHandlers()
     onClick(ui->ClearAllWindows1, this, [this] { ClearAllWindows1Click(); });
     onClick(ui->Legend1, this, [this] { Legend1Click(); });
     onClick(ui->Frames1, this, [this] { Frames1Click(); });
+    onClick(ui->FrameLog1, this, [this] { FrameLog1Click(); });
     onClick(ui->Launch1, this, [this] { Launch1Click(); });
     onClick(ui->FrequencyPlans1, this, [this] { FrequencyPlans1Click(); });
     onClick(ui->PlayWaveFile1, this, [this] { PlayWaveFile1Click(); });
@@ -274,6 +275,11 @@ void TForm1::Legend1Click()
 void TForm1::Frames1Click()
 {
     quenlar::showWindow(TForm11::instance());
+}
+
+void TForm1::FrameLog1Click()
+{
+    quenlar::showWindow(TForm11::logInstance());
 }
 
 void TForm1::Open1Click()

@@ -69,7 +69,8 @@ public:
     void Open1Click();
     void Save1Click();
     void Legend1Click();
-    void Frames1Click(); // "Frames": every frame of the last file or decode
+    void Frames1Click();   // "Frames": every frame of the last file or decode
+    void FrameLog1Click(); // "Frame Log": every frame logged
     // The Decode menu.
     void DecodeRecording1Click();
     void Listen1Click();
