@@ -63,7 +63,7 @@ void WindowSet::connectWindows()
 
     // Every frame the windows show goes into the frame log, unless turned off.
     m_logger = std::make_unique<FrameLogger>(FrameHub::instance(), frameLogPath());
-    m_logger->setEnabled(TForm1::logsEveryFrame());
+    m_logger->setEnabled(m_form1->loggingEveryFrame());
     m_form1->logEveryFrame = [logger = m_logger.get()](bool on) { logger->setEnabled(on); };
     QObject::connect(m_logger.get(), &FrameLogger::refused, m_form1.get(),
         [](const QString &message) { guarded([&] { platform().showError(message); }); });

@@ -76,12 +76,7 @@ FrameLogger::FrameLogger(FrameHub &hub, const QString &path, QObject *parent)
     : QObject(parent)
     , m_hub(hub)
     , m_path(path)
-    , m_thread(std::make_unique<QThread>())
-    , m_worker(new QObject)
 {
-    m_worker->moveToThread(m_thread.get());
-    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread->start();
     connect(&hub, &FrameHub::replaced, this, &FrameLogger::followReplaced);
     connect(&hub, &FrameHub::framesAdded, this, &FrameLogger::followAdded);
     m_logged = hub.frames().size();
@@ -89,6 +84,8 @@ FrameLogger::FrameLogger(FrameHub &hub, const QString &path, QObject *parent)
 
 FrameLogger::~FrameLogger()
 {
+    if (!m_thread)
+        return;
     flush();
     m_thread->quit();
     m_thread->wait();
@@ -96,8 +93,22 @@ FrameLogger::~FrameLogger()
 
 void FrameLogger::flush()
 {
-    QMetaObject::invokeMethod(
-        m_worker, [] {}, Qt::BlockingQueuedConnection);
+    if (m_worker)
+        QMetaObject::invokeMethod(
+            m_worker, [] {}, Qt::BlockingQueuedConnection);
+}
+
+QObject *FrameLogger::worker()
+{
+    // Started with the first frame to log, not with the program.
+    if (!m_thread) {
+        m_thread = std::make_unique<QThread>();
+        m_worker = new QObject;
+        m_worker->moveToThread(m_thread.get());
+        connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+        m_thread->start();
+    }
+    return m_worker;
 }
 
 void FrameLogger::followReplaced()
@@ -108,7 +119,7 @@ void FrameLogger::followReplaced()
         if (m_enabled) {
             // Read off this thread too: a long file's records are many.
             QMetaObject::invokeMethod(
-                m_worker,
+                worker(),
                 [this, bytes = m_hub.fileBytes(), path = m_hub.filePath()] { write(loggedFramesOfFile(bytes, path)); },
                 Qt::QueuedConnection);
         }
@@ -122,7 +133,7 @@ void FrameLogger::followAdded()
     const std::vector<FoundFrame> &found = m_hub.frames();
     if (m_enabled && m_logged < found.size()) {
         QMetaObject::invokeMethod(
-            m_worker, [this, frames = loggedFrames(found, m_logged)]() mutable { write(std::move(frames)); },
+            worker(), [this, frames = loggedFrames(found, m_logged)]() mutable { write(std::move(frames)); },
             Qt::QueuedConnection);
     }
     m_logged = found.size();

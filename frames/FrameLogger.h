@@ -48,6 +48,7 @@ private:
     void followReplaced();
     void followAdded();
     void write(std::vector<framelog::LoggedFrame> frames);
+    QObject *worker();
 
     FrameHub &m_hub;
     QString m_path;

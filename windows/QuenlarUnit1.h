@@ -80,7 +80,8 @@ public:
     void LogEveryFrame1Click();
     // Turns the frame log on or off; set by the window set.
     std::function<void(bool)> logEveryFrame;
-    static bool logsEveryFrame(); // as remembered: on unless turned off
+    static bool logsEveryFrame();   // as remembered: on unless turned off
+    bool loggingEveryFrame() const; // as the menu shows it
 
     // "To Panel" of the CW Decoder and Frames windows: a decoded frame's
     // record goes into the panel exactly as "Read" writes it, with its source

@@ -44,6 +44,11 @@ bool TForm1::logsEveryFrame()
     return quenlar::rememberedSetting(LogSetting, true).toBool();
 }
 
+bool TForm1::loggingEveryFrame() const
+{
+    return ui->LogEveryFrame1->isChecked();
+}
+
 void TForm1::LogEveryFrame1Click()
 {
     const bool on = ui->LogEveryFrame1->isChecked();
