@@ -39,6 +39,7 @@ SeriesLoad::SeriesLoad(const QString &logPath, const framelog::LogFilter &filter
             series.appendLine(QByteArrayView(row.text.data(), qsizetype(row.text.size())), time, lastSource);
             return ++done % 4096 != 0 || progress(double(done) / double(total));
         });
+        series.squeeze();
         return series;
     });
 }

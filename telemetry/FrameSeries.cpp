@@ -52,30 +52,40 @@ void FrameSeries::appendLine(QByteArrayView line, FrameTime time, const QString 
     frame.source = source;
     frame.timeKind = time.kind;
     frame.timeMs = time.ms;
-    // The call, sixteen groups of a code's three characters and a reading's
-    // two, the call again; a group missing or cut short reads as no group.
-    QByteArrayView rest = line;
-    const auto next = [&rest] {
-        while (!rest.isEmpty() && rest.front() == ' ')
-            rest = rest.sliced(1);
-        qsizetype end = rest.indexOf(' ');
-        if (end < 0)
-            end = rest.size();
-        const QByteArrayView word = rest.first(end);
-        rest = rest.sliced(end);
-        return word;
-    };
-    frame.spacecraft = qint8(spacecraftNumber(next()));
+    // The call, then each channel's group in its place: its first three
+    // characters the code, the rest the reading, as a record's two lines.
+    // Split in place, blank by blank: a log's million frames make no copies.
+    std::array<QByteArrayView, ChannelCount + 3> words{};
+    int count = 0;
+    for (qsizetype start = 0; count < int(words.size());) {
+        const qsizetype blank = line.indexOf(' ', start);
+        words[size_t(count++)] = line.sliced(start, (blank < 0 ? line.size() : blank) - start);
+        if (blank < 0)
+            break;
+        start = blank + 1;
+    }
+    const auto word = [&words, count](int i) { return i < count ? words[size_t(i)] : QByteArrayView(); };
+    frame.spacecraft = qint8(spacecraftNumber(word(0)));
+    bool whole = frame.spacecraft != 0 && count == ChannelCount + 2 && words[0] == words[ChannelCount + 1];
     for (int n = 1; n <= ChannelCount; ++n) {
-        const QByteArrayView group = next();
+        const QByteArrayView group = word(n);
         const QByteArrayView code = group.first(std::min<qsizetype>(group.size(), 3));
         frame.groups |= quint32(statusGroup(n, code)) << (2 * (n - 1));
-        if (const auto reading = tryConvertReading(group.sliced(code.size())); reading && group.size() == 5)
+        const auto reading = tryConvertReading(group.sliced(code.size()));
+        if (reading)
             frame.reading[size_t(n - 1)] = *reading;
         else
             frame.badReading |= quint16(1u << (n - 1));
+        whole = whole && group.size() == 5;
     }
-    bytes += line;
+    // A frame as the beacon sends it keeps its groups alone.
+    frame.groupsOnly = whole;
+    if (whole) {
+        for (int n = 1; n <= ChannelCount; ++n)
+            bytes += words[n];
+    } else {
+        bytes += line;
+    }
     bytes += '\n';
     m_frames.push_back(frame);
 }
@@ -85,12 +95,13 @@ quint16 FrameSeries::sourceIndex(const QString &name, bool lines)
     // Frames come a source at a time: the last one asked is the likeliest.
     if (!m_sources.empty() && m_sources.back().name == name && m_sources.back().lines == lines)
         return quint16(m_sources.size() - 1);
-    for (size_t i = 0; i < m_sources.size(); ++i)
-        if (m_sources[i].name == name && m_sources[i].lines == lines)
-            return quint16(i);
+    QHash<QString, quint16> &known = lines ? m_lineSources : m_recordSources;
+    if (const auto found = known.constFind(name); found != known.cend())
+        return *found;
     if (m_sources.size() > std::numeric_limits<quint16>::max())
         return quint16(m_sources.size() - 1); // a name beyond this many shares the last one's
     m_sources.push_back({name, {}, lines});
+    known.insert(name, quint16(m_sources.size() - 1));
     return quint16(m_sources.size() - 1);
 }
 
@@ -114,11 +125,23 @@ void FrameSeries::take(const RecordLines &lines, quint16 source, qint64 offset, 
     m_frames.push_back(frame);
 }
 
+void FrameSeries::squeeze()
+{
+    m_frames.shrink_to_fit();
+    for (Source &source : m_sources)
+        if (source.lines)
+            source.bytes.squeeze();
+}
+
 std::size_t FrameSeries::bytesUsed() const
 {
     std::size_t used = m_frames.capacity() * sizeof(Packed) + m_sources.capacity() * sizeof(Source);
-    for (const Source &source : m_sources)
+    for (const Source &source : m_sources) {
         used += size_t(source.name.capacity()) * sizeof(QChar);
+        // Frame lines are the series' own; a file's bytes are the file's.
+        if (source.lines)
+            used += size_t(source.bytes.capacity());
+    }
     return used;
 }
 
@@ -134,7 +157,16 @@ QByteArray FrameSeries::recordBytes(int frame) const
     if (m_sources[f.source].lines) {
         // The record of the frame's line, its header naming where it came from.
         const qsizetype end = bytes.indexOf('\n', f.offset);
-        const QList<QByteArray> words = bytes.mid(f.offset, end - f.offset).split(' ');
+        QList<QByteArray> words;
+        if (f.groupsOnly) {
+            const QByteArray call = "rs" + QByteArray::number(f.spacecraft);
+            words << call;
+            for (int n = 0; n < ChannelCount; ++n)
+                words << bytes.mid(f.offset + 5 * n, 5);
+            words << call;
+        } else {
+            words = bytes.mid(f.offset, end - f.offset).split(' ');
+        }
         TelemetryRecord record;
         const FrameTime when = time(frame);
         const QString &name = m_sources[f.source].name;

@@ -11,6 +11,7 @@
 #include "TelemetryFile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <cstdint>
@@ -36,8 +37,10 @@ public:
     // mmd89 rs12" (as the frame log keeps it): only that line is kept, and
     // its record is made when asked for.
     void appendLine(QByteArrayView line, FrameTime time, const QString &sourceName);
-    // Room for this many frames in all, before a long run of appends.
+    // Room for this many frames in all, before a long run of appends; and
+    // what was reserved and not used given back, after.
     void reserve(std::size_t frames) { m_frames.reserve(frames); }
+    void squeeze();
 
     int size() const { return int(m_frames.size()); }
     bool isEmpty() const { return m_frames.empty(); }
@@ -72,6 +75,9 @@ private:
         quint16 source = 0;     // index into m_sources
         FrameTime::Kind timeKind = FrameTime::None;
         qint8 spacecraft = 0; // 12, 13, or 0 for a line that names none
+        // A frame line kept as its 16 groups alone (80 characters), its
+        // calls those of its spacecraft: a log's frames fit in less.
+        bool groupsOnly = false;
     };
     struct Source {
         QString name;
@@ -86,6 +92,9 @@ private:
     QString mode(const Packed &frame) const;
 
     std::vector<Source> m_sources;
+    // Each source's index by its name, for files and for frame lines: a
+    // log's frames come from thousands of recordings.
+    QHash<QString, quint16> m_recordSources, m_lineSources;
     std::vector<Packed> m_frames;
 };
 

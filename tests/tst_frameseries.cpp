@@ -290,6 +290,45 @@ for row in rows[1:]:
         QCOMPARE(series.record(1).code[0], QStringLiteral("iik"));
     }
 
+    // A frame line (as the frame log keeps it) reads as its record does:
+    // every cell the same, whether kept as its groups alone or whole.
+    void framesLinesReadAsTheirRecords_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray groups =
+            "iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 mmd89";
+        QTest::newRow("as the beacon sends it") << "rs12 " + groups + " rs12";
+        QTest::newRow("no known spacecraft") << "rs14 " + groups + " rs14";
+        QTest::newRow("a group not heard")
+            << QByteArray("rs13 iik82  iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
+                          "mik45 mnk46 mak00 mmd89 rs13");
+        QTest::newRow("a reading cut short")
+            << QByteArray("rs13 iik8 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 "
+                          "amk32 mik45 mnk46 mak00 mmd89 rs13");
+    }
+    void framesLinesReadAsTheirRecords()
+    {
+        QFETCH(QByteArray, line);
+        const QList<QByteArray> words = line.split(' ');
+        TelemetryRecord record;
+        record.spacecraft = QString::fromLatin1(words.front());
+        record.closing = QString::fromLatin1(words.back());
+        for (int n = 0; n < 16; ++n) {
+            record.code[size_t(n)] = QString::fromLatin1(words[n + 1].left(3));
+            record.reading[size_t(n)] = QString::fromLatin1(words[n + 1].mid(3));
+        }
+        FrameSeries series;
+        series.append(record, {FrameTime::Clock, 1677752100000}, "gqrx.wav");
+        series.appendLine(line, {FrameTime::Clock, 1677752100000}, "gqrx.wav");
+        // Every cell but the frame's number.
+        for (size_t c = 1; c < frameColumns().size(); ++c)
+            QCOMPARE(series.text(1, frameColumns()[c]), series.text(0, frameColumns()[c]));
+        QCOMPARE(series.record(1).code, series.record(0).code);
+        QCOMPARE(series.record(1).reading, series.record(0).reading);
+        QCOMPARE(series.record(1).spacecraft, record.spacecraft);
+        QCOMPARE(headerTime(series.recordBytes(1).left(series.recordBytes(1).indexOf('\r'))).ms, 1677752100000);
+    }
+
     void aLongBuildStopsWhenAsked()
     {
         QByteArray file;

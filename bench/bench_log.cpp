@@ -1,0 +1,199 @@
+// The frame log at a station's scale: a million frames over three years,
+// 30 frames a pass, each pass its recording. Adding
+// 100,000 frames to it; the Frame Log window opening on all of it, table
+// filled and first plot drawn; one month's filter; a year plotted.
+#include "BenchSupport.h"
+#include "FrameLog.h"
+#include "FramesUnit11.h"
+#include "Platform.h"
+#include "PlotCurves.h"
+#include "QuenlarUnit1.h"
+#include "SeriesLoad.h"
+#include "WindowSet.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <random>
+
+namespace {
+
+using namespace quenlar;
+
+constexpr int LogFrames = 1000000;
+constexpr int Added = 100000;
+constexpr int FramesPerPass = 30;
+
+QTemporaryDir *folder;
+QString logPath; // the million frames
+const qint64 FirstPass = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+constexpr qint64 Day = 86400000;
+
+// Frames `firstFrame` on, a frame every 20 s in a pass, random
+// status letters and readings as the beacon sends them.
+std::vector<framelog::LoggedFrame> passes(int firstFrame, int count, std::mt19937 &random)
+{
+    static const char *const channels[] = {
+        "ii", "in", "ia", "im", "ni", "nn", "na", "nm", "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
+    static const char letters[] = "kdwo";
+    std::vector<framelog::LoggedFrame> frames;
+    frames.reserve(std::size_t(count));
+    for (int i = firstFrame; i < firstFrame + count; ++i) {
+        // Passes spread evenly over three years.
+        const int pass = i / FramesPerPass;
+        const qint64 start = FirstPass + qint64(pass) * (3 * 365 * Day / (LogFrames / FramesPerPass));
+        const int spacecraft = pass % 2 ? 13 : 12;
+        framelog::LoggedFrame f;
+        f.spacecraft = spacecraft;
+        f.text = "rs" + std::to_string(spacecraft);
+        for (const char *channel : channels) {
+            char group[8];
+            std::snprintf(group, sizeof group, " %s%c%02d", channel, letters[random() % 4], int(random() % 100));
+            f.text += group;
+        }
+        f.text += " rs" + std::to_string(spacecraft);
+        f.utcMs = start + qint64(i % FramesPerPass) * 20000;
+        f.recordingSeconds = double(i % FramesPerPass) * 20;
+        f.source = QDateTime::fromMSecsSinceEpoch(start, Qt::UTC)
+                       .toString(QStringLiteral("'gqrx_'yyyyMMdd_hhmmss'_145800000.wav'"))
+                       .toStdString();
+        f.sourcePath = "/home/ham/passes/" + f.source;
+        f.kind = framelog::Kind::Decoded;
+        f.toneHz = 700 + double(random() % 400);
+        f.wpm = 20 + double(random() % 100) / 10;
+        f.snrDb = double(random() % 200) / 10;
+        f.confidence = double(random() % 100) / 100;
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+void makeLog()
+{
+    framelog::FrameLog log(QFile::encodeName(logPath).toStdString());
+    std::mt19937 random(1);
+    for (int i = 0; i < LogFrames; i += Added)
+        log.add(passes(i, Added, random));
+}
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
+
+void BM_LogAdd100000(benchmark::State &state)
+{
+    const QString work = folder->filePath(QStringLiteral("work.sqlite"));
+    std::mt19937 random(2);
+    const std::vector<framelog::LoggedFrame> frames = passes(LogFrames, Added, random);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(work);
+        QFile::remove(work + "-wal");
+        QFile::copy(logPath, work);
+        state.ResumeTiming();
+        framelog::FrameLog log(QFile::encodeName(work).toStdString());
+        if (log.add(frames) != Added)
+            state.SkipWithError("not every frame was added");
+    }
+    state.counters["file_bytes_per_frame"] = double(QFileInfo(logPath).size()) / LogFrames;
+}
+BENCHMARK(BM_LogAdd100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The Frame Log window opened on the whole log, as the menu opens it, until
+// every frame is in the table and the window and its plot are drawn.
+void BM_FrameLogOpen(benchmark::State &state)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder->path()));
+    WindowSet windows;
+    const auto open = [] {
+        Form1->FrameLog1Click();
+        TForm11 *log = TForm11::logInstance();
+        while (log->loading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        log->repaint();
+        return log->frames.rowCount();
+    };
+    const std::size_t before = heapInUse();
+    int frames = open(); // loads the plotting library too
+    const std::size_t after = heapInUse();
+    TForm11::destroyInstance();
+    for (auto _ : state) {
+        frames = open();
+        state.PauseTiming();
+        TForm11::destroyInstance();
+        state.ResumeTiming();
+    }
+    if (frames != LogFrames)
+        state.SkipWithError("the log's frames were not all shown");
+    state.counters["frames"] = frames;
+    state.counters["bytes_per_frame"] = double(after - before) / frames;
+}
+BENCHMARK(BM_FrameLogOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One filter's frames read into the window's series.
+int load(const framelog::LogFilter &filter, bool plot)
+{
+    SeriesLoad load(logPath, filter);
+    telemetry::FrameSeries series = load.takeSeries();
+    if (plot)
+        benchmark::DoNotOptimize(plotCurves(series, PlotAxis::ClockTime, {firstPlottedColumn()}));
+    return series.size();
+}
+
+void BM_LogMonth(benchmark::State &state)
+{
+    framelog::LogFilter filter;
+    filter.fromMs = QDateTime(QDate(2021, 6, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    filter.toMs = QDateTime(QDate(2021, 7, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    int frames = 0;
+    for (auto _ : state)
+        frames = load(filter, false);
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_LogMonth)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_LogYearPlotted(benchmark::State &state)
+{
+    framelog::LogFilter filter;
+    filter.fromMs = QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    filter.toMs = QDateTime(QDate(2022, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    int frames = 0;
+    for (auto _ : state)
+        frames = load(filter, true);
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_LogYearPlotted)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Answers no dialog and shows no box: nothing may stop the measurement.
+class QuietPlatform : public Platform {
+public:
+    void showError(const QString &) override { }
+    void beep() override { }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::useOffscreenUnlessSet();
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+    folder = &dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("quenlar")));
+    logPath = dir.filePath(QStringLiteral("quenlar/frames.sqlite"));
+    makeLog();
+    QuietPlatform platform;
+    ScopedPlatform installed(platform);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
