@@ -137,46 +137,34 @@ void BM_FrameLogOpen(benchmark::State &state)
 }
 BENCHMARK(BM_FrameLogOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One filter's frames read into the window's series.
-int load(const framelog::LogFilter &filter, bool plot)
+// One span's frames read into the window's series, and plotted when asked.
+void loadSpan(benchmark::State &state, QDate from, QDate to, bool plot)
 {
-    SeriesLoad load(logPath, filter);
-    telemetry::FrameSeries series = load.takeSeries();
-    if (plot)
-        benchmark::DoNotOptimize(plotCurves(series, PlotAxis::ClockTime, {firstPlottedColumn()}));
-    return series.size();
+    framelog::LogFilter filter;
+    filter.fromMs = QDateTime(from, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    filter.toMs = QDateTime(to, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    int frames = 0;
+    for (auto _ : state) {
+        SeriesLoad load(logPath, filter);
+        const telemetry::FrameSeries series = load.takeSeries();
+        if (plot)
+            benchmark::DoNotOptimize(plotCurves(series, PlotAxis::ClockTime, {firstPlottedColumn()}));
+        frames = series.size();
+    }
+    state.counters["frames"] = frames;
 }
 
 void BM_LogMonth(benchmark::State &state)
 {
-    framelog::LogFilter filter;
-    filter.fromMs = QDateTime(QDate(2021, 6, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    filter.toMs = QDateTime(QDate(2021, 7, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    int frames = 0;
-    for (auto _ : state)
-        frames = load(filter, false);
-    state.counters["frames"] = frames;
+    loadSpan(state, QDate(2021, 6, 1), QDate(2021, 7, 1), false);
 }
 BENCHMARK(BM_LogMonth)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_LogYearPlotted(benchmark::State &state)
 {
-    framelog::LogFilter filter;
-    filter.fromMs = QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    filter.toMs = QDateTime(QDate(2022, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    int frames = 0;
-    for (auto _ : state)
-        frames = load(filter, true);
-    state.counters["frames"] = frames;
+    loadSpan(state, QDate(2021, 1, 1), QDate(2022, 1, 1), true);
 }
 BENCHMARK(BM_LogYearPlotted)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Answers no dialog and shows no box: nothing may stop the measurement.
-class QuietPlatform : public Platform {
-public:
-    void showError(const QString &) override { }
-    void beep() override { }
-};
 
 } // namespace
 
@@ -189,7 +177,7 @@ int main(int argc, char **argv)
     QDir().mkpath(dir.filePath(QStringLiteral("quenlar")));
     logPath = dir.filePath(QStringLiteral("quenlar/frames.sqlite"));
     makeLog();
-    QuietPlatform platform;
+    bench::QuietPlatform platform;
     ScopedPlatform installed(platform);
 
     benchmark::Initialize(&argc, argv);
