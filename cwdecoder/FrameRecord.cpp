@@ -58,12 +58,10 @@ std::string telemetryRecord(const Frame &frame, const std::string &recording, st
     return record;
 }
 
-namespace {
 long long tenthsOf(double seconds)
 {
     return std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * 10) : 0LL;
 }
-} // namespace
 
 long long frameClock(const Frame &frame, long long recordingStart)
 {

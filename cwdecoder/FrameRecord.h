@@ -32,6 +32,8 @@ long long frameClock(const Frame &frame, long long recordingStart);
 // past the first) and seconds to a tenth.
 std::string recordingTimeText(double seconds);
 std::string recordingTimeText(long long tenths);
+// The tenths of a second a recording's time is written to; none before its start.
+long long tenthsOf(double seconds);
 
 // The name without its folder.
 std::string fileNameOf(const std::string &path);

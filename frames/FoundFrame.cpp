@@ -5,7 +5,6 @@
 #include "RecordingName.h"
 
 #include <QFile>
-#include <cmath>
 
 namespace quenlar {
 
@@ -31,8 +30,7 @@ namespace {
 // the record read back all agree on it.
 long long tenthsOf(const FoundFrame &found)
 {
-    const double seconds = found.frame.startTime;
-    return std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * 10) : 0;
+    return cw::tenthsOf(found.frame.startTime);
 }
 } // namespace
 
