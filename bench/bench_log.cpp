@@ -59,13 +59,14 @@ std::vector<framelog::LoggedFrame> passes(int firstFrame, int count, std::mt1993
         }
         f.text += " rs" + std::to_string(spacecraft);
         f.utcMs = start + qint64(i % FramesPerPass) * 20000;
-        f.recordingSeconds = double(i % FramesPerPass) * 20;
+        // Times and tones as a decoder measures them, not round numbers.
+        f.recordingSeconds = double(i % FramesPerPass) * 20 + double(random() % 1000) / 1000;
         f.source = QDateTime::fromMSecsSinceEpoch(start, Qt::UTC)
                        .toString(QStringLiteral("'gqrx_'yyyyMMdd_hhmmss'_145800000.wav'"))
                        .toStdString();
         f.sourcePath = "/home/ham/passes/" + f.source;
         f.kind = framelog::Kind::Decoded;
-        f.toneHz = 700 + double(random() % 400);
+        f.toneHz = 700 + double(random() % 4000) / 10;
         f.wpm = 20 + double(random() % 100) / 10;
         f.snrDb = double(random() % 200) / 10;
         f.confidence = double(random() % 100) / 100;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <utility>
 
 namespace quenlar::framelog {
@@ -20,39 +21,69 @@ namespace {
 // A log another writer holds is waited for this long before giving up.
 constexpr int BusyWaitMs = 30000;
 
-const char *const Schema = R"sql(
+// A frame's channels, and the characters of each one's group.
+constexpr int GroupCount = 16;
+constexpr int GroupSize = 5;
+
+const char *const AdditionsTable = R"sql(
 CREATE TABLE additions (
     id INTEGER PRIMARY KEY,
     kind TEXT NOT NULL,
     source TEXT NOT NULL,
     added_ms INTEGER NOT NULL
-);
-CREATE TABLE frames (
+);)sql";
+
+// Kept small, for a station's log holds millions of frames: a frame as the
+// beacon sends it keeps its groups alone (its calls are its spacecraft's),
+// and the measurements are whole numbers of tenths or thousandths. The view
+// `frames` shows each frame whole, in plain units.
+const char *const FrameRowsTable = R"sql(
+CREATE TABLE frame_rows (
     id INTEGER PRIMARY KEY,
     addition INTEGER NOT NULL REFERENCES additions(id),
     spacecraft INTEGER,
-    frame TEXT NOT NULL,
+    groups TEXT,
+    frame TEXT,
     utc_ms INTEGER,
-    recording_time REAL,
-    tone_hz REAL,
-    wpm REAL,
-    snr_db REAL,
-    confidence REAL,
-    identity INTEGER NOT NULL UNIQUE
+    recording_ms INTEGER,
+    tone_hz_x10 INTEGER,
+    wpm_x10 INTEGER,
+    snr_db_x10 INTEGER,
+    confidence_x1000 INTEGER,
+    identity INTEGER NOT NULL UNIQUE,
+    CHECK ((groups IS NULL) <> (frame IS NULL))
 );
-CREATE INDEX frames_by_time ON frames (utc_ms);
-CREATE VIEW frame_log AS
-SELECT frames.id AS id,
+CREATE INDEX frame_rows_by_time ON frame_rows (utc_ms);)sql";
+
+std::string framesView()
+{
+    std::string whole = "'rs' || spacecraft";
+    for (int n = 0; n < GroupCount; ++n)
+        whole += " || ' ' || substr(groups, " + std::to_string(GroupSize * n + 1) + ", 5)";
+    whole += " || ' rs' || spacecraft";
+    return R"sql(
+CREATE VIEW frames AS
+SELECT frame_rows.id AS id,
        spacecraft,
-       frame,
+       COALESCE(frame, )sql"
+        + whole + R"sql() AS frame,
        strftime('%Y-%m-%dT%H:%M:%fZ', utc_ms / 1000.0, 'unixepoch') AS utc,
-       recording_time,
+       utc_ms,
+       recording_ms / 1000.0 AS recording_time,
        additions.source AS source,
        additions.kind AS kind,
        strftime('%Y-%m-%dT%H:%M:%SZ', additions.added_ms / 1000, 'unixepoch') AS added,
-       tone_hz, wpm, snr_db, confidence
-FROM frames JOIN additions ON additions.id = frames.addition;
-)sql";
+       tone_hz_x10 / 10.0 AS tone_hz,
+       wpm_x10 / 10.0 AS wpm,
+       snr_db_x10 / 10.0 AS snr_db,
+       confidence_x1000 / 1000.0 AS confidence
+FROM frame_rows JOIN additions ON additions.id = frame_rows.addition;)sql";
+}
+
+// Puts a frame into frame_rows; ?1 its id, NULL for a new one.
+const char *const InsertFrame =
+    "INSERT OR IGNORE INTO frame_rows (id, addition, spacecraft, groups, frame, utc_ms, recording_ms, tone_hz_x10, "
+    "wpm_x10, snr_db_x10, confidence_x1000, identity) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 class Statement {
 public:
@@ -131,12 +162,110 @@ long long nowMs()
         .count();
 }
 
-void bindOptional(sqlite3_stmt *statement, int column, const std::optional<double> &value)
+void bindOptional(sqlite3_stmt *statement, int column, const std::optional<long long> &value)
 {
     if (value)
-        sqlite3_bind_double(statement, column, *value);
+        sqlite3_bind_int64(statement, column, *value);
     else
         sqlite3_bind_null(statement, column);
+}
+
+// A measurement as a whole number of `parts` of its unit; none for none.
+std::optional<long long> scaled(const std::optional<double> &value, double parts)
+{
+    if (!value || !std::isfinite(*value * parts) || std::fabs(*value * parts) > 1e15)
+        return std::nullopt;
+    return std::llround(*value * parts);
+}
+
+std::optional<double> optionalDouble(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(statement, column);
+}
+
+std::optional<long long> optionalInteger(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int64(statement, column);
+}
+
+// The groups of a frame of RS 12 or RS 13 as the beacon sends it, "rs12",
+// 16 groups of five printable characters, "rs12", one blank between each;
+// empty for any other text, which is kept whole.
+std::string_view groupsOf(std::string_view text, int spacecraft)
+{
+    if (spacecraft != 12 && spacecraft != 13)
+        return {};
+    const std::string call = "rs" + std::to_string(spacecraft);
+    const std::size_t groupsLength = GroupCount * GroupSize;
+    if (text.size() != 2 * call.size() + groupsLength + GroupCount + 1 || text.substr(0, call.size()) != call
+        || text.substr(text.size() - call.size()) != call)
+        return {};
+    for (std::size_t at = call.size(); at < text.size() - call.size(); ++at) {
+        const bool blank = (at - call.size()) % (GroupSize + 1) == 0;
+        // Printable ASCII: one character a byte, as SQL's substr counts them.
+        if (blank ? text[at] != ' ' : text[at] <= ' ' || text[at] > '~')
+            return {};
+    }
+    thread_local std::string groups;
+    groups.clear();
+    for (int n = 0; n < GroupCount; ++n)
+        groups += text.substr(call.size() + 1 + std::size_t(n) * (GroupSize + 1), GroupSize);
+    return groups;
+}
+
+Kind kindOf(const unsigned char *text)
+{
+    const std::string_view name = text ? reinterpret_cast<const char *>(text) : "";
+    for (Kind kind : {Kind::Read, Kind::Decoded, Kind::Live, Kind::Pasted})
+        if (name == kindName(kind))
+            return kind;
+    return Kind::Read;
+}
+
+std::string_view textOf(sqlite3_stmt *statement, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column))) : std::string_view();
+}
+
+// The values of one frame_rows row; the measurements as stored.
+struct StoredFrame {
+    std::optional<long long> id; // none for a new frame
+    long long addition = 0;
+    int spacecraft = 0;
+    std::string_view text;
+    std::optional<long long> utcMs, recordingMs, toneHz10, wpm10, snrDb10, confidence1000;
+    std::int64_t identity = 0;
+};
+
+// Puts `frame` in with InsertFrame; true when it was new.
+bool storeFrame(sqlite3 *db, sqlite3_stmt *s, const StoredFrame &frame)
+{
+    sqlite3_reset(s);
+    bindOptional(s, 1, frame.id);
+    sqlite3_bind_int64(s, 2, frame.addition);
+    if (frame.spacecraft)
+        sqlite3_bind_int(s, 3, frame.spacecraft);
+    else
+        sqlite3_bind_null(s, 3);
+    const std::string_view groups = groupsOf(frame.text, frame.spacecraft);
+    const std::string_view text = groups.empty() ? frame.text : groups;
+    sqlite3_bind_text(s, groups.empty() ? 5 : 4, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_null(s, groups.empty() ? 4 : 5);
+    bindOptional(s, 6, frame.utcMs);
+    bindOptional(s, 7, frame.recordingMs);
+    bindOptional(s, 8, frame.toneHz10);
+    bindOptional(s, 9, frame.wpm10);
+    bindOptional(s, 10, frame.snrDb10);
+    bindOptional(s, 11, frame.confidence1000);
+    sqlite3_bind_int64(s, 12, frame.identity);
+    if (sqlite3_step(s) != SQLITE_DONE)
+        throw FrameLogError(reason(db));
+    return sqlite3_changes(db) > 0;
 }
 
 } // namespace
@@ -228,6 +357,8 @@ FrameLog::FrameLog(const std::string &path, Mode mode)
             if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
                 throw FrameLogError("cannot write to " + path + ": " + reason(m_db));
             sqlite3_busy_timeout(m_db, BusyWaitMs);
+            if (m_version < SchemaVersion)
+                upgrade();
         }
         execute(m_db, "PRAGMA foreign_keys = ON");
     } catch (...) {
@@ -259,6 +390,7 @@ void FrameLog::check()
     if (version > SchemaVersion)
         throw FrameLogError(
             m_path + " was written by a newer version of this program (log version " + std::to_string(version) + ")");
+    m_version = int(version);
 }
 
 void FrameLog::create()
@@ -267,7 +399,9 @@ void FrameLog::create()
     execute(m_db, "PRAGMA journal_mode = WAL");
     execute(m_db, "BEGIN IMMEDIATE");
     try {
-        execute(m_db, Schema);
+        execute(m_db, AdditionsTable);
+        execute(m_db, FrameRowsTable);
+        execute(m_db, framesView().c_str());
         execute(m_db, ("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
         execute(m_db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
         execute(m_db, "COMMIT");
@@ -275,6 +409,50 @@ void FrameLog::create()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void FrameLog::upgrade()
+{
+    // Version 1 kept each frame's text whole and its measurements as reals
+    // in the table `frames`, with the view `frame_log`.
+    execute(m_db, "BEGIN IMMEDIATE");
+    try {
+        // Another writer may have brought it up to date meanwhile.
+        if (single(m_db, "PRAGMA user_version") < SchemaVersion) {
+            execute(m_db, FrameRowsTable);
+            Statement old(m_db,
+                "SELECT id, addition, spacecraft, frame, utc_ms, recording_time, tone_hz, wpm, snr_db, confidence, "
+                "identity FROM frames ORDER BY id");
+            Statement insert(m_db, InsertFrame);
+            sqlite3_stmt *s = old.get();
+            int step = SQLITE_ROW;
+            while ((step = old.step()) == SQLITE_ROW) {
+                StoredFrame stored;
+                stored.id = sqlite3_column_int64(s, 0);
+                stored.addition = sqlite3_column_int64(s, 1);
+                stored.spacecraft = sqlite3_column_int(s, 2);
+                stored.text = textOf(s, 3);
+                stored.utcMs = optionalInteger(s, 4);
+                stored.recordingMs = scaled(optionalDouble(s, 5), 1000);
+                stored.toneHz10 = scaled(optionalDouble(s, 6), 10);
+                stored.wpm10 = scaled(optionalDouble(s, 7), 10);
+                stored.snrDb10 = scaled(optionalDouble(s, 8), 10);
+                stored.confidence1000 = scaled(optionalDouble(s, 9), 1000);
+                stored.identity = sqlite3_column_int64(s, 10);
+                storeFrame(m_db, insert.get(), stored);
+            }
+            if (step != SQLITE_DONE)
+                throw FrameLogError(reason(m_db));
+            execute(m_db, "DROP VIEW frame_log; DROP TABLE frames;");
+            execute(m_db, framesView().c_str());
+            execute(m_db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
+        }
+        execute(m_db, "COMMIT");
+    } catch (const FrameLogError &e) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw FrameLogError("cannot bring " + m_path + " up to date: " + e.what());
+    }
+    m_version = SchemaVersion;
 }
 
 int FrameLog::add(const std::vector<LoggedFrame> &frames)
@@ -286,9 +464,7 @@ int FrameLog::add(const std::vector<LoggedFrame> &frames)
     int added = 0;
     try {
         Statement addition(m_db, "INSERT INTO additions (kind, source, added_ms) VALUES (?, ?, ?)");
-        Statement insert(m_db,
-            "INSERT OR IGNORE INTO frames (addition, spacecraft, frame, utc_ms, recording_time, tone_hz, wpm, "
-            "snr_db, confidence, identity) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement insert(m_db, InsertFrame);
         std::vector<std::pair<long long, int>> additions; // each source's addition, and its new frames
         const LoggedFrame *previous = nullptr;
         const long long now = nowMs();
@@ -303,27 +479,18 @@ int FrameLog::add(const std::vector<LoggedFrame> &frames)
                 additions.emplace_back(sqlite3_last_insert_rowid(m_db), 0);
             }
             previous = &frame;
-            sqlite3_stmt *s = insert.get();
-            sqlite3_reset(s);
-            sqlite3_bind_int64(s, 1, additions.back().first);
-            if (frame.spacecraft)
-                sqlite3_bind_int(s, 2, frame.spacecraft);
-            else
-                sqlite3_bind_null(s, 2);
-            sqlite3_bind_text(s, 3, frame.text.c_str(), int(frame.text.size()), SQLITE_TRANSIENT);
-            if (frame.utcMs)
-                sqlite3_bind_int64(s, 4, *frame.utcMs);
-            else
-                sqlite3_bind_null(s, 4);
-            bindOptional(s, 5, frame.recordingSeconds);
-            bindOptional(s, 6, frame.toneHz);
-            bindOptional(s, 7, frame.wpm);
-            bindOptional(s, 8, frame.snrDb);
-            bindOptional(s, 9, frame.confidence);
-            sqlite3_bind_int64(s, 10, identityOf(frame));
-            if (insert.step() != SQLITE_DONE)
-                throw FrameLogError(reason(m_db));
-            const int fresh = sqlite3_changes(m_db);
+            StoredFrame stored;
+            stored.addition = additions.back().first;
+            stored.spacecraft = frame.spacecraft;
+            stored.text = frame.text;
+            stored.utcMs = frame.utcMs;
+            stored.recordingMs = scaled(frame.recordingSeconds, 1000);
+            stored.toneHz10 = scaled(frame.toneHz, 10);
+            stored.wpm10 = scaled(frame.wpm, 10);
+            stored.snrDb10 = scaled(frame.snrDb, 10);
+            stored.confidence1000 = scaled(frame.confidence, 1000);
+            stored.identity = identityOf(frame);
+            const int fresh = storeFrame(m_db, insert.get(), stored) ? 1 : 0;
             added += fresh;
             additions.back().second += fresh;
         }
@@ -345,32 +512,14 @@ int FrameLog::add(const std::vector<LoggedFrame> &frames)
     return added;
 }
 
-namespace {
-Kind kindOf(const unsigned char *text)
-{
-    const std::string_view name = text ? reinterpret_cast<const char *>(text) : "";
-    for (Kind kind : {Kind::Read, Kind::Decoded, Kind::Live, Kind::Pasted})
-        if (name == kindName(kind))
-            return kind;
-    return Kind::Read;
-}
-
-std::string_view textOf(sqlite3_stmt *statement, int column)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column))) : std::string_view();
-}
-} // namespace
-
 std::string FrameLog::query(const char *columns, bool timed, bool ordered) const
 {
     // Each walk follows an index: the timed frames by time, the others by
     // their number. Sorting a million rows in one would cost a second.
-    std::string sql = std::string("SELECT ") + columns
-        + " FROM frames JOIN additions ON additions.id = frames.addition WHERE (?3 = 0 OR spacecraft = ?3) AND ";
+    std::string sql = std::string("SELECT ") + columns + " FROM " + table() + " WHERE (?3 = 0 OR spacecraft = ?3) AND ";
     sql += timed ? "utc_ms >= ?1 AND utc_ms < ?2" : "utc_ms IS NULL";
     if (ordered)
-        sql += timed ? " ORDER BY utc_ms, frames.id" : " ORDER BY frames.id";
+        sql += timed ? " ORDER BY utc_ms, id" : " ORDER BY id";
     return sql;
 }
 
@@ -379,6 +528,8 @@ void FrameLog::bind(sqlite3_stmt *statement, const LogFilter &filter) const
     sqlite3_bind_int64(statement, 1, filter.fromMs.value_or(std::numeric_limits<long long>::min()));
     sqlite3_bind_int64(statement, 2, filter.toMs.value_or(std::numeric_limits<long long>::max()));
     sqlite3_bind_int(statement, 3, filter.spacecraft);
+    if (sqlite3_bind_parameter_count(statement) >= 4)
+        sqlite3_bind_int(statement, 4, filter.spanned() ? 0 : 1);
 }
 
 long long FrameLog::count(const LogFilter &filter) const
@@ -396,29 +547,59 @@ long long FrameLog::count(const LogFilter &filter) const
     return total;
 }
 
-void FrameLog::read(const LogFilter &filter, const std::function<bool(const LogRow &)> &take) const
+void FrameLog::read(const LogFilter &filter, const std::function<bool(const LogRow &)> &take, Order order) const
 {
-    const char *const Columns = "frames.id, spacecraft, frame, utc_ms, recording_time, source, kind";
+    const char *const Columns = m_version >= 2
+        ? "id, addition, spacecraft, groups, frame, utc_ms, recording_ms"
+        : "id, addition, spacecraft, NULL, frame, utc_ms, CAST(round(recording_time * 1000) AS INTEGER)";
     execute(m_db, "BEGIN"); // one snapshot for both walks
     try {
+        // Each addition's source and kind, looked up once: its frames come
+        // together, and a join would look it up for each of them.
+        Statement addition(m_db, "SELECT source, kind FROM additions WHERE id = ?");
+        std::unordered_map<long long, std::pair<std::string, Kind>> additions;
+        long long lastAddition = -1;
+        const std::pair<std::string, Kind> *source = nullptr;
         for (bool timed : {true, false}) {
-            if (!timed && filter.spanned())
+            if (!timed && (filter.spanned() || order == AsLogged))
                 break;
-            Statement statement(m_db, query(Columns, timed, true).c_str());
+            // In the order logged, the table is walked as it lies (the "+"
+            // keeps the time index out of it): a lookup by that index for
+            // each frame would take twice as long.
+            const std::string sql = order == AsLogged ? std::string("SELECT ") + Columns + " FROM " + table()
+                    + " WHERE (?3 = 0 OR spacecraft = ?3) AND (+utc_ms IS NULL AND ?4 OR +utc_ms >= ?1 AND +utc_ms < "
+                      "?2)"
+                      " ORDER BY id"
+                                                      : query(Columns, timed, true);
+            Statement statement(m_db, sql.c_str());
             sqlite3_stmt *s = statement.get();
             bind(s, filter);
             int step = SQLITE_ROW;
             while ((step = statement.step()) == SQLITE_ROW) {
                 LogRow row;
                 row.id = sqlite3_column_int64(s, 0);
-                row.spacecraft = sqlite3_column_int(s, 1);
-                row.text = textOf(s, 2);
-                if (sqlite3_column_type(s, 3) != SQLITE_NULL)
-                    row.utcMs = sqlite3_column_int64(s, 3);
-                if (sqlite3_column_type(s, 4) != SQLITE_NULL)
-                    row.recordingSeconds = sqlite3_column_double(s, 4);
-                row.source = textOf(s, 5);
-                row.kind = kindOf(sqlite3_column_text(s, 6));
+                const long long additionId = sqlite3_column_int64(s, 1);
+                if (additionId != lastAddition || !source) {
+                    auto found = additions.find(additionId);
+                    if (found == additions.end()) {
+                        sqlite3_reset(addition.get());
+                        sqlite3_bind_int64(addition.get(), 1, additionId);
+                        std::pair<std::string, Kind> named;
+                        if (addition.step() == SQLITE_ROW)
+                            named = {
+                                std::string(textOf(addition.get(), 0)), kindOf(sqlite3_column_text(addition.get(), 1))};
+                        found = additions.emplace(additionId, std::move(named)).first;
+                    }
+                    source = &found->second;
+                    lastAddition = additionId;
+                }
+                row.spacecraft = sqlite3_column_int(s, 2);
+                row.groups = textOf(s, 3);
+                row.text = textOf(s, 4);
+                row.utcMs = optionalInteger(s, 5);
+                row.recordingMs = optionalInteger(s, 6);
+                row.source = source->first;
+                row.kind = source->second;
                 if (!take(row)) {
                     execute(m_db, "COMMIT");
                     return;
@@ -436,7 +617,30 @@ void FrameLog::read(const LogFilter &filter, const std::function<bool(const LogR
 
 long long FrameLog::count() const
 {
-    return single(m_db, "SELECT COUNT(*) FROM frames");
+    return single(m_db, ("SELECT COUNT(*) FROM " + table()).c_str());
+}
+
+long long FrameLog::lastId() const
+{
+    return single(m_db, ("SELECT IFNULL(MAX(id), 0) FROM " + table()).c_str());
+}
+
+std::string FrameLog::table() const
+{
+    return m_version >= 2 ? "frame_rows" : "frames";
+}
+
+std::string LogRow::frameText() const
+{
+    if (groups.empty())
+        return std::string(text);
+    const std::string call = "rs" + std::to_string(spacecraft);
+    std::string whole = call;
+    for (std::size_t at = 0; at < groups.size(); at += GroupSize) {
+        whole += ' ';
+        whole += groups.substr(at, GroupSize);
+    }
+    return whole + ' ' + call;
 }
 
 } // namespace quenlar::framelog

@@ -61,11 +61,16 @@ struct LogFilter {
 struct LogRow {
     long long id = 0;
     int spacecraft = 0;
+    // A frame of RS 12 or RS 13 as the beacon sends it comes as its 16
+    // groups of five characters run together; any other as its text.
+    std::string_view groups;
     std::string_view text;
     std::optional<long long> utcMs;
-    std::optional<double> recordingSeconds;
+    std::optional<long long> recordingMs;
     std::string_view source;
     Kind kind = Kind::Read;
+    // The frame's text either way: "rs12 iik82 ... mmd89 rs12".
+    std::string frameText() const;
 };
 
 // Why a log cannot be used, for the user; the file is left as it was.
@@ -74,8 +79,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The log's schema version, kept in PRAGMA user_version.
-constexpr int SchemaVersion = 1;
+// The log's schema version, kept in PRAGMA user_version. A log of version 1
+// is read as it is, and brought to this version when it is written to.
+constexpr int SchemaVersion = 2;
 // "Qflg": marks the file as this program's log (PRAGMA application_id).
 constexpr int ApplicationId = 0x51666c67;
 
@@ -105,22 +111,31 @@ public:
     long long count() const;
     long long count(const LogFilter &filter) const;
 
-    // The frames the filter lets through, to `take` one by one: those with a
-    // clock time in time order, then (without a span) the others in the order
-    // logged. `take` returning false stops the reading.
-    void read(const LogFilter &filter, const std::function<bool(const LogRow &)> &take) const;
+    // The frames the filter lets through, to `take` one by one: ByTime, those
+    // with a clock time in time order, then (without a span) the others in
+    // the order logged; AsLogged, all in the order logged, which is quicker
+    // for much of a log. `take` returning false stops the reading.
+    enum Order { ByTime, AsLogged };
+    void read(const LogFilter &filter, const std::function<bool(const LogRow &)> &take, Order order = ByTime) const;
+    // The number of the last frame logged (frames are numbered from 1, in
+    // the order logged); 0 for none.
+    long long lastId() const;
 
     sqlite3 *handle() const { return m_db; }
 
 private:
     void check();
     void create();
+    void upgrade();
     // The timed or the untimed frames the filter lets through, in their order.
     std::string query(const char *columns, bool timed, bool ordered) const;
     void bind(sqlite3_stmt *statement, const LogFilter &filter) const;
+    // The table of frames, by the log's version.
+    std::string table() const;
 
     std::string m_path;
     sqlite3 *m_db = nullptr;
+    int m_version = SchemaVersion;
 };
 
 // The frame's identity in the log: equal for the same frame of the same

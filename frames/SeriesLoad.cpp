@@ -21,25 +21,38 @@ SeriesLoad::SeriesLoad(const QString &logPath, const framelog::LogFilter &filter
     start([path = QFile::encodeName(logPath).toStdString(), filter](const telemetry::FrameSeries::Progress &progress) {
         telemetry::FrameSeries series;
         const framelog::FrameLog log(path, framelog::FrameLog::ReadOnly);
-        const long long total = std::max(log.count(filter), 1LL);
+        // Without a span, most of the log is read: quickest as it lies, then
+        // sorted; a span is read along the time index.
+        const bool asLogged = !filter.spanned();
+        const long long total = std::max(asLogged ? log.lastId() : log.count(filter), 1LL);
         series.reserve(std::size_t(total));
         long long done = 0;
         QString lastSource;
         std::string lastName;
-        log.read(filter, [&](const framelog::LogRow &row) {
-            // The name once for each run of frames of one source.
-            if (row.source != lastName) {
-                lastSource = QString::fromUtf8(row.source.data(), qsizetype(row.source.size()));
-                lastName.assign(row.source);
-            }
-            const telemetry::FrameTime time = row.utcMs ? telemetry::FrameTime{telemetry::FrameTime::Clock, *row.utcMs}
-                : row.recordingSeconds                  ? telemetry::FrameTime{telemetry::FrameTime::Recording,
-                      qint64(std::llround(*row.recordingSeconds * 1000))}
-                                                        : telemetry::FrameTime{};
-            series.appendLine(QByteArrayView(row.text.data(), qsizetype(row.text.size())), time, lastSource);
-            return ++done % 4096 != 0 || progress(double(done) / double(total));
-        });
+        log.read(
+            filter,
+            [&](const framelog::LogRow &row) {
+                // The name once for each run of frames of one source.
+                if (row.source != lastName) {
+                    lastSource = QString::fromUtf8(row.source.data(), qsizetype(row.source.size()));
+                    lastName.assign(row.source);
+                }
+                const telemetry::FrameTime time = row.utcMs
+                    ? telemetry::FrameTime{telemetry::FrameTime::Clock, *row.utcMs}
+                    : row.recordingMs ? telemetry::FrameTime{telemetry::FrameTime::Recording, *row.recordingMs}
+                                      : telemetry::FrameTime{};
+                if (!row.groups.empty())
+                    series.appendGroups(QByteArrayView(row.groups.data(), qsizetype(row.groups.size())), row.spacecraft,
+                        time, lastSource);
+                else
+                    series.appendLine(QByteArrayView(row.text.data(), qsizetype(row.text.size())), time, lastSource);
+                if (++done % 4096 != 0)
+                    return true;
+                return progress(double(asLogged ? row.id : done) / double(total));
+            },
+            asLogged ? framelog::FrameLog::AsLogged : framelog::FrameLog::ByTime);
         series.squeeze();
+        series.sortByClock();
         return series;
     });
 }

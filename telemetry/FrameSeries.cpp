@@ -3,8 +3,10 @@
 #include "Conversion.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <numeric>
 
 namespace telemetry {
 
@@ -43,12 +45,123 @@ void FrameSeries::append(const TelemetryRecord &record, FrameTime time, const QS
     take(file.nextRecord(), source, offset, time);
 }
 
+namespace {
+// The status letters a beacon sends, as kept in 3 bits: the first four
+// are the codes of one group, the others of the other.
+constexpr char StatusLetters[] = "sdrgukwo";
+
+int statusLetterIndex(char c)
+{
+    switch (c) {
+    case 's':
+        return 0;
+    case 'd':
+        return 1;
+    case 'r':
+        return 2;
+    case 'g':
+        return 3;
+    case 'u':
+        return 4;
+    case 'k':
+        return 5;
+    case 'w':
+        return 6;
+    case 'o':
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Each channel's two letters in lower case, as the decoder writes them.
+const std::array<std::array<char, 2>, ChannelCount> &lowerChannelLetters()
+{
+    static const auto letters = [] {
+        std::array<std::array<char, 2>, ChannelCount> all{};
+        for (int n = 1; n <= ChannelCount; ++n) {
+            const QByteArray pair = channelLetters(n).toLatin1().toLower();
+            all[size_t(n - 1)] = {pair[0], pair[1]};
+        }
+        return all;
+    }();
+    return letters;
+}
+} // namespace
+
+bool FrameSeries::keepLetters(Packed &frame, const std::array<QByteArrayView, ChannelCount> &groups)
+{
+    // Lower-case channel letters, a status letter of the catalogue's and two
+    // digits, as the decoder writes them: then the texts need not be kept.
+    quint64 letters = 0;
+    quint32 statusGroups = 0;
+    std::array<quint8, ChannelCount> readings{};
+    for (int n = 1; n <= ChannelCount; ++n) {
+        const QByteArrayView g = groups[size_t(n - 1)];
+        if (g.size() != 5)
+            return false;
+        const std::array<char, 2> &expected = lowerChannelLetters()[size_t(n - 1)];
+        const int letter = statusLetterIndex(g[2]);
+        if (letter < 0 || g[0] != expected[0] || g[1] != expected[1] || !isDigit(g[3]) || !isDigit(g[4]))
+            return false;
+        letters |= quint64(letter) << (3 * (n - 1));
+        statusGroups |= quint32(letter < 4 ? StatusGroup::SDRG : StatusGroup::UKWO) << (2 * (n - 1));
+        readings[size_t(n - 1)] = quint8((g[3] - '0') * 10 + (g[4] - '0'));
+    }
+    frame.kept = Kept::Letters;
+    frame.offset = qint64(letters);
+    frame.groups = statusGroups;
+    frame.reading = readings;
+    frame.badReading = 0;
+    return true;
+}
+
+void FrameSeries::push(Packed &frame, const Readings &readings)
+{
+    for (int n = 0; n < ChannelCount; ++n) {
+        if (readings[size_t(n)] < 0 || readings[size_t(n)] > 255) {
+            frame.wide = true;
+            m_wideReadings.insert(int(m_frames.size()), readings);
+            break;
+        }
+        frame.reading[size_t(n)] = quint8(readings[size_t(n)]);
+    }
+    m_frames.push_back(frame);
+}
+
+void FrameSeries::appendGroups(QByteArrayView groups, int spacecraft, FrameTime time, const QString &sourceName)
+{
+    std::array<QByteArrayView, ChannelCount> each;
+    if (groups.size() == 5 * ChannelCount && (spacecraft == 12 || spacecraft == 13)) {
+        for (int n = 0; n < ChannelCount; ++n)
+            each[size_t(n)] = groups.sliced(5 * n, 5);
+        Packed frame;
+        frame.timeKind = time.kind;
+        frame.timeMs = time.ms;
+        frame.spacecraft = qint8(spacecraft);
+        if (keepLetters(frame, each)) {
+            frame.source = sourceIndex(sourceName, true);
+            m_frames.push_back(frame);
+            return;
+        }
+    }
+    // Any other frame as its line.
+    const QByteArray call = "rs" + QByteArray::number(spacecraft);
+    QByteArray line = call;
+    for (qsizetype at = 0; at < groups.size(); at += 5)
+        line += ' ' + groups.sliced(at, std::min<qsizetype>(5, groups.size() - at)).toByteArray();
+    appendLine(line + ' ' + call, time, sourceName);
+}
+
 void FrameSeries::appendLine(QByteArrayView line, FrameTime time, const QString &sourceName)
 {
     const quint16 source = sourceIndex(sourceName, true);
-    QByteArray &bytes = m_sources[source].bytes;
     Packed frame;
-    frame.offset = bytes.size();
     frame.source = source;
     frame.timeKind = time.kind;
     frame.timeMs = time.ms;
@@ -66,28 +179,31 @@ void FrameSeries::appendLine(QByteArrayView line, FrameTime time, const QString 
     }
     const auto word = [&words, count](int i) { return i < count ? words[size_t(i)] : QByteArrayView(); };
     frame.spacecraft = qint8(spacecraftNumber(word(0)));
-    bool whole = frame.spacecraft != 0 && count == ChannelCount + 2 && words[0] == words[ChannelCount + 1];
+    // A frame as the beacon sends it keeps its status letters alone.
+    if (frame.spacecraft != 0 && count == ChannelCount + 2 && words[0] == words[ChannelCount + 1]) {
+        std::array<QByteArrayView, ChannelCount> groups;
+        std::copy(words.begin() + 1, words.begin() + 1 + ChannelCount, groups.begin());
+        if (keepLetters(frame, groups)) {
+            m_frames.push_back(frame);
+            return;
+        }
+    }
+    Readings readings{};
     for (int n = 1; n <= ChannelCount; ++n) {
         const QByteArrayView group = word(n);
         const QByteArrayView code = group.first(std::min<qsizetype>(group.size(), 3));
         frame.groups |= quint32(statusGroup(n, code)) << (2 * (n - 1));
-        const auto reading = tryConvertReading(group.sliced(code.size()));
-        if (reading)
-            frame.reading[size_t(n - 1)] = *reading;
+        if (const auto reading = tryConvertReading(group.sliced(code.size())))
+            readings[size_t(n - 1)] = *reading;
         else
             frame.badReading |= quint16(1u << (n - 1));
-        whole = whole && group.size() == 5;
     }
-    // A frame as the beacon sends it keeps its groups alone.
-    frame.groupsOnly = whole;
-    if (whole) {
-        for (int n = 1; n <= ChannelCount; ++n)
-            bytes += words[n];
-    } else {
-        bytes += line;
-    }
+    QByteArray &bytes = m_sources[source].bytes;
+    frame.kept = Kept::Line;
+    frame.offset = bytes.size();
+    bytes += line;
     bytes += '\n';
-    m_frames.push_back(frame);
+    push(frame, readings);
 }
 
 quint16 FrameSeries::sourceIndex(const QString &name, bool lines)
@@ -114,15 +230,16 @@ void FrameSeries::take(const RecordLines &lines, quint16 source, qint64 offset, 
     frame.timeMs = time.ms;
     frame.spacecraft = qint8(spacecraftNumber(lines.spacecraft()));
     QByteArray kept; // a line without carriage returns, when it has one inside
+    Readings readings{};
     for (int n = 1; n <= ChannelCount; ++n) {
         const StatusGroup group = statusGroup(n, TelemetryFile::bytes(lines.line[size_t(2 * n)], kept));
         frame.groups |= quint32(group) << (2 * (n - 1));
         if (const auto reading = tryConvertReading(TelemetryFile::bytes(lines.line[size_t(2 * n + 1)], kept)))
-            frame.reading[size_t(n - 1)] = *reading;
+            readings[size_t(n - 1)] = *reading;
         else
             frame.badReading |= quint16(1u << (n - 1));
     }
-    m_frames.push_back(frame);
+    push(frame, readings);
 }
 
 void FrameSeries::squeeze()
@@ -133,9 +250,36 @@ void FrameSeries::squeeze()
             source.bytes.squeeze();
 }
 
+void FrameSeries::sortByClock()
+{
+    const auto before = [](const Packed &a, const Packed &b) {
+        const bool aTimed = a.timeKind == FrameTime::Clock;
+        const bool bTimed = b.timeKind == FrameTime::Clock;
+        return aTimed != bTimed ? aTimed : aTimed && a.timeMs < b.timeMs;
+    };
+    // A log is mostly kept in time order already.
+    if (std::is_sorted(m_frames.begin(), m_frames.end(), before))
+        return;
+    std::vector<int> order(m_frames.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return before(m_frames[size_t(a)], m_frames[size_t(b)]); });
+    std::vector<Packed> sorted;
+    sorted.reserve(m_frames.size());
+    QHash<int, Readings> wide;
+    for (int from : order) {
+        if (m_frames[size_t(from)].wide)
+            wide.insert(int(sorted.size()), m_wideReadings.value(from));
+        sorted.push_back(m_frames[size_t(from)]);
+    }
+    m_frames.swap(sorted);
+    m_wideReadings.swap(wide);
+}
+
 std::size_t FrameSeries::bytesUsed() const
 {
-    std::size_t used = m_frames.capacity() * sizeof(Packed) + m_sources.capacity() * sizeof(Source);
+    std::size_t used = m_frames.capacity() * sizeof(Packed) + m_sources.capacity() * sizeof(Source)
+        + size_t(m_wideReadings.size()) * (sizeof(Readings) + sizeof(int));
     for (const Source &source : m_sources) {
         used += size_t(source.name.capacity()) * sizeof(QChar);
         // Frame lines are the series' own; a file's bytes are the file's.
@@ -150,21 +294,35 @@ StatusGroup FrameSeries::group(const Packed &frame, int channel) const
     return StatusGroup((frame.groups >> (2 * (channel - 1))) & 3u);
 }
 
+qint32 FrameSeries::reading(int frame, int channel) const
+{
+    const Packed &f = m_frames[size_t(frame)];
+    if (f.wide)
+        return m_wideReadings.value(frame)[size_t(channel - 1)];
+    return f.reading[size_t(channel - 1)];
+}
+
 QByteArray FrameSeries::recordBytes(int frame) const
 {
     const Packed &f = m_frames[size_t(frame)];
     const QByteArray &bytes = m_sources[f.source].bytes;
-    if (m_sources[f.source].lines) {
+    if (f.kept != Kept::Record) {
         // The record of the frame's line, its header naming where it came from.
-        const qsizetype end = bytes.indexOf('\n', f.offset);
         QList<QByteArray> words;
-        if (f.groupsOnly) {
+        if (f.kept == Kept::Letters) {
             const QByteArray call = "rs" + QByteArray::number(f.spacecraft);
             words << call;
-            for (int n = 0; n < ChannelCount; ++n)
-                words << bytes.mid(f.offset + 5 * n, 5);
+            for (int n = 1; n <= ChannelCount; ++n) {
+                const std::array<char, 2> &pair = lowerChannelLetters()[size_t(n - 1)];
+                QByteArray g(pair.data(), 2);
+                g += StatusLetters[(quint64(f.offset) >> (3 * (n - 1))) & 7u];
+                g += char('0' + f.reading[size_t(n - 1)] / 10);
+                g += char('0' + f.reading[size_t(n - 1)] % 10);
+                words << g;
+            }
             words << call;
         } else {
+            const qsizetype end = bytes.indexOf('\n', f.offset);
             words = bytes.mid(f.offset, end - f.offset).split(' ');
         }
         TelemetryRecord record;
@@ -245,8 +403,9 @@ QString FrameSeries::problems(int frame) const
     return found.join(QStringLiteral("; "));
 }
 
-QString FrameSeries::mode(const Packed &f) const
+QString FrameSeries::mode(int frame) const
 {
+    const Packed &f = m_frames[size_t(frame)];
     // The mode needs both uplinks' states and both transmitters' powers.
     for (int n : {2, 3})
         if (f.badReading & (1u << (n - 1)))
@@ -259,7 +418,7 @@ QString FrameSeries::mode(const Packed &f) const
         setGroupState(state, n, g);
     }
     for (int n : {2, 3})
-        storeValue(state, n, computeValue(n, f.reading[size_t(n - 1)]));
+        storeValue(state, n, computeValue(n, reading(frame, n)));
     return modeText(state);
 }
 
@@ -288,11 +447,11 @@ QString FrameSeries::text(int frame, const FrameColumn &column, const QLocale &l
     }
     case FrameColumn::Value:
         return badReading ? QString()
-                          : formatDisplay(computeValue(column.channel, f.reading[size_t(column.channel - 1)]), locale);
+                          : formatDisplay(computeValue(column.channel, reading(frame, column.channel)), locale);
     case FrameColumn::RobotLog:
-        return badReading ? QString() : robotLogText(f.reading[size_t(column.channel - 1)]);
+        return badReading ? QString() : robotLogText(reading(frame, column.channel));
     case FrameColumn::Mode:
-        return mode(f);
+        return mode(frame);
     case FrameColumn::Problems:
         return problems(frame);
     }
@@ -309,11 +468,11 @@ double FrameSeries::number(int frame, const FrameColumn &column) const
     case FrameColumn::State:
         return stateNumber(column, group(f, column.channel));
     case FrameColumn::Value:
-        return badReading ? NaN : computeValue(column.channel, f.reading[size_t(column.channel - 1)]);
+        return badReading ? NaN : computeValue(column.channel, reading(frame, column.channel));
     case FrameColumn::RobotLog:
-        return badReading ? NaN : levelOf(column, robotLogText(f.reading[size_t(column.channel - 1)]));
+        return badReading ? NaN : levelOf(column, robotLogText(reading(frame, column.channel)));
     case FrameColumn::Mode:
-        return levelOf(column, mode(f));
+        return levelOf(column, mode(frame));
     default:
         return NaN;
     }

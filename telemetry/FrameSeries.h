@@ -1,8 +1,8 @@
 #pragma once
 // Every frame of a telemetry file or of a decoder's output, translated by
 // the catalogue, for the Frames window's table, its plots and CSV export.
-// A frame is kept packed (under 100 bytes: its readings, its codes' groups,
-// its time and where its record lies); texts are made when asked for, so a
+// A frame is kept packed (48 bytes: its readings, its codes' groups, its
+// time and where its record lies); texts are made when asked for, so a
 // season of frames costs little beyond the file itself.
 
 #include "Catalogue.h"
@@ -37,10 +37,16 @@ public:
     // mmd89 rs12" (as the frame log keeps it): only that line is kept, and
     // its record is made when asked for.
     void appendLine(QByteArrayView line, FrameTime time, const QString &sourceName);
+    // The same for a frame of spacecraft 12 or 13 given as its 16 groups of
+    // five characters, run together ("iik82ink00...mmd89").
+    void appendGroups(QByteArrayView groups, int spacecraft, FrameTime time, const QString &sourceName);
     // Room for this many frames in all, before a long run of appends; and
     // what was reserved and not used given back, after.
     void reserve(std::size_t frames) { m_frames.reserve(frames); }
     void squeeze();
+    // Puts the frames with a clock time first, in time order, and the others
+    // after them; frames of one time, and the others, keep their order.
+    void sortByClock();
 
     int size() const { return int(m_frames.size()); }
     bool isEmpty() const { return m_frames.empty(); }
@@ -66,19 +72,28 @@ public:
     QByteArray csv() const;
 
 private:
+    // How a frame's texts are kept.
+    enum class Kept : quint8 {
+        Record,  // its record's lines, at `offset` in its source's bytes
+        Line,    // its line, at `offset` in its source's bytes
+        Letters, // nothing but its status letters (in `offset`): a frame as
+                 // the beacon sends it is made again from them and its readings
+    };
     struct Packed {
         qint64 timeMs = 0;
-        qint64 offset = 0;  // where the record starts in its source's bytes
+        qint64 offset = 0;  // where its texts start, or its status letters, 3 bits a channel
         quint32 groups = 0; // two bits a channel: its code's StatusGroup
-        std::array<qint32, ChannelCount> reading{};
+        // The readings as the beacon sends them, two digits; a frame with
+        // any other keeps them all in m_wideReadings.
+        std::array<quint8, ChannelCount> reading{};
         quint16 badReading = 0; // a bit a channel: its reading is no whole number
         quint16 source = 0;     // index into m_sources
         FrameTime::Kind timeKind = FrameTime::None;
         qint8 spacecraft = 0; // 12, 13, or 0 for a line that names none
-        // A frame line kept as its 16 groups alone (80 characters), its
-        // calls those of its spacecraft: a log's frames fit in less.
-        bool groupsOnly = false;
+        Kept kept = Kept::Record;
+        bool wide = false;
     };
+    using Readings = std::array<qint32, ChannelCount>;
     struct Source {
         QString name;
         QByteArray bytes;   // the file, the records of appended frames, or their lines
@@ -87,15 +102,20 @@ private:
 
     quint16 sourceIndex(const QString &name, bool lines = false);
     void take(const RecordLines &lines, quint16 source, qint64 offset, FrameTime time);
+    // Adds `frame` with its readings, those beyond a byte kept aside.
+    void push(Packed &frame, const Readings &readings);
+    static bool keepLetters(Packed &frame, const std::array<QByteArrayView, ChannelCount> &groups);
     StatusGroup group(const Packed &frame, int channel) const;
+    qint32 reading(int frame, int channel) const;
     QString problems(int frame) const;
-    QString mode(const Packed &frame) const;
+    QString mode(int frame) const;
 
     std::vector<Source> m_sources;
     // Each source's index by its name, for files and for frame lines: a
     // log's frames come from thousands of recordings.
     QHash<QString, quint16> m_recordSources, m_lineSources;
     std::vector<Packed> m_frames;
+    QHash<int, Readings> m_wideReadings; // by frame: readings a byte cannot hold
 };
 
 } // namespace telemetry

@@ -921,14 +921,14 @@ void DecodeCliTest::logsWhatItDecodes()
     for (int again = 0; again < 2; ++again) {
         const Run run = decode({"--log", path("pass.wav")});
         QVERIFY2(run.status == 0, qPrintable(describe(run)));
-        QCOMPARE(queryLog(log, "SELECT kind, source, frame FROM frame_log ORDER BY id"),
+        QCOMPARE(queryLog(log, "SELECT kind, source, frame FROM frames ORDER BY id"),
             (QStringList{"decoded|pass.wav|" + SampleLine, "decoded|pass.wav|" + otherLine}));
     }
     // Another recording of the same frame is another source.
     const Run json = decode({"--log", "--format", "json", path("stereo48.wav"), path("pass.wav")});
     QVERIFY2(json.status == 0, qPrintable(describe(json)));
-    QCOMPARE(queryLog(log, "SELECT COUNT(*) FROM frame_log"), QStringList{"3"});
-    QCOMPARE(queryLog(log, "SELECT recording_time > 0 AND tone_hz > 600 AND wpm > 20 FROM frame_log WHERE id = 3"),
+    QCOMPARE(queryLog(log, "SELECT COUNT(*) FROM frames"), QStringList{"3"});
+    QCOMPARE(queryLog(log, "SELECT recording_time > 0 AND tone_hz > 600 AND wpm > 20 FROM frames WHERE id = 3"),
         QStringList{"1"});
 
     const QString otherHome = path(QStringLiteral("other"));

@@ -29,6 +29,21 @@ LoggedFrame frame(const std::string &source, Kind kind, int ordinal, std::option
     return f;
 }
 
+// A log as the first version of the program made it.
+const char *const FirstVersionLog = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA application_id = 1365666919;
+PRAGMA user_version = 1;
+CREATE TABLE additions (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, source TEXT NOT NULL, added_ms INTEGER NOT NULL);
+CREATE TABLE frames (id INTEGER PRIMARY KEY, addition INTEGER NOT NULL REFERENCES additions(id), spacecraft INTEGER,
+    frame TEXT NOT NULL, utc_ms INTEGER, recording_time REAL, tone_hz REAL, wpm REAL, snr_db REAL, confidence REAL,
+    identity INTEGER NOT NULL UNIQUE);
+CREATE INDEX frames_by_time ON frames (utc_ms);
+CREATE VIEW frame_log AS SELECT frames.id AS id, spacecraft, frame, additions.source AS source FROM frames
+    JOIN additions ON additions.id = frames.addition;
+INSERT INTO additions VALUES (1, 'decoded', 'pass.wav', 1677752200000), (2, 'pasted', 'Pasted Text', 1677752300000);
+)sql";
+
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
@@ -45,6 +60,8 @@ private slots:
     void readsByTimeAndSpacecraft();
     void aFileNotOursIsLeftAlone_data();
     void aFileNotOursIsLeftAlone();
+    void framesShowWholeInPlainUnits();
+    void aFirstVersionLogIsReadAndBroughtUpToDate();
     void aKilledWriterLosesOnlyItsOpenTransaction();
     void twoWritersAtOnce();
 
@@ -67,7 +84,7 @@ void FrameLogTest::eachFrameOnce()
     QCOMPARE(log.count(), 5LL);
     // The additions that brought nothing are not kept.
     QCOMPARE(queryLog(path, "SELECT COUNT(*) FROM additions"), QStringList{"3"});
-    const QStringList first = queryLog(path, "SELECT spacecraft, utc, source, kind FROM frame_log ORDER BY id LIMIT 1");
+    const QStringList first = queryLog(path, "SELECT spacecraft, utc, source, kind FROM frames ORDER BY id LIMIT 1");
     QCOMPARE(first, QStringList{"13|2023-03-02T10:15:01.600Z|pass.txt|read"});
     QCOMPARE(queryLog(path, "PRAGMA user_version"), QStringList{QString::number(SchemaVersion)});
     QCOMPARE(queryLog(path, "PRAGMA journal_mode"), QStringList{"wal"});
@@ -121,6 +138,22 @@ void FrameLogTest::readsByTimeAndSpacecraft()
         return true;
     });
     QCOMPARE(seen, read);
+    // The same frames in the order logged.
+    QStringList asLogged;
+    for (const QString &logged : {"b.txt 12", "a.txt 13", "c.txt 12", "d.txt 13", "e.txt 12", "f.txt 0"})
+        if (read.contains(logged))
+            asLogged << logged;
+    seen.clear();
+    log.read(
+        filter,
+        [&seen](const LogRow &row) {
+            seen << QStringLiteral("%1 %2")
+                        .arg(QString::fromUtf8(row.source.data(), int(row.source.size())))
+                        .arg(row.spacecraft);
+            return true;
+        },
+        FrameLog::AsLogged);
+    QCOMPARE(seen, asLogged);
     // Stopped after the first.
     int taken = 0;
     log.read(filter, [&taken](const LogRow &) { return ++taken < 1; });
@@ -166,6 +199,94 @@ void FrameLogTest::aFileNotOursIsLeftAlone()
     QVERIFY(!QFile::exists(path + "-journal"));
 }
 
+// The view `frames` shows every frame's text whole, however it is kept, and
+// the measurements in their units, to the tenth (to the thousandth for the
+// confidence) as the decoder reports them.
+void FrameLogTest::framesShowWholeInPlainUnits()
+{
+    const QString path = m_dir.filePath("units.sqlite");
+    FrameLog log(path.toStdString());
+    LoggedFrame decoded = frame("pass.wav", Kind::Decoded, 0, 1677752101600LL);
+    decoded.recordingSeconds = 61.2344;
+    decoded.toneHz = 812.345;
+    decoded.wpm = 20.06;
+    decoded.snrDb = -3.04;
+    decoded.confidence = 0.87654;
+    LoggedFrame odd = frame("Pasted Text", Kind::Pasted, 0);
+    odd.text =
+        "rs13 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 mmd8é rs13";
+    LoggedFrame partial = frame("Pasted Text", Kind::Pasted, 1);
+    partial.text =
+        "rs12 iik82  iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 mmd89 rs12";
+    partial.spacecraft = 12;
+    QCOMPARE(log.add({decoded, odd, partial}), 3);
+    QCOMPARE(queryLog(path, "SELECT frame, recording_time, tone_hz, wpm, snr_db, confidence FROM frames ORDER BY id"),
+        (QStringList{QString::fromStdString(decoded.text) + "|61.234|812.3|20.1|-3.0|0.877",
+            QString::fromStdString(odd.text) + "|||||", QString::fromStdString(partial.text) + "|||||"}));
+    // Only the first is kept as its groups; and read back as the window reads it.
+    QCOMPARE(queryLog(path, "SELECT groups IS NOT NULL FROM frame_rows ORDER BY id"), (QStringList{"1", "0", "0"}));
+    QStringList read;
+    log.read({}, [&read](const LogRow &row) {
+        read << QString::fromStdString(row.frameText()) + "|" + QString::number(row.recordingMs.value_or(-1));
+        return true;
+    });
+    QCOMPARE(read,
+        (QStringList{QString::fromStdString(decoded.text) + "|61234", QString::fromStdString(odd.text) + "|-1",
+            QString::fromStdString(partial.text) + "|-1"}));
+}
+
+// A log of the first version is read as it is, and brought up to date, its
+// frames kept, when it is first written to.
+void FrameLogTest::aFirstVersionLogIsReadAndBroughtUpToDate()
+{
+    const QString path = m_dir.filePath("first version.sqlite");
+    LoggedFrame decoded = frame("pass.wav", Kind::Decoded, 0, 1677752101600LL);
+    decoded.recordingSeconds = 1.6;
+    decoded.toneHz = 800.25;
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, FirstVersionLog, nullptr, nullptr, nullptr), SQLITE_OK);
+        const QByteArray rows = QStringLiteral("INSERT INTO frames VALUES (1, 1, 13, '%1', 1677752101600, 1.6, 800.25, "
+                                               "21.5, 12.25, 0.5, %2), (2, 2, 13, '%1', NULL, NULL, NULL, NULL, NULL, "
+                                               "NULL, 7)")
+                                    .arg(QString::fromStdString(decoded.text))
+                                    .arg(identityOf(decoded))
+                                    .toUtf8();
+        QCOMPARE(sqlite3_exec(db, rows.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto readAll = [&path] {
+        QStringList read;
+        const FrameLog log(path.toStdString(), FrameLog::ReadOnly);
+        log.read({}, [&read](const LogRow &row) {
+            read << QStringLiteral("%1 %2 %3 %4")
+                        .arg(QString::fromUtf8(row.source.data(), int(row.source.size())))
+                        .arg(kindName(row.kind))
+                        .arg(row.recordingMs.value_or(-1))
+                        .arg(QString::fromStdString(row.frameText()) == QString::fromStdString(frame("", {}, 0).text));
+            return true;
+        });
+        return read;
+    };
+    const QStringList asItWas{"pass.wav decoded 1600 1", "Pasted Text pasted -1 1"};
+    QCOMPARE(readAll(), asItWas);
+    QCOMPARE(queryLog(path, "PRAGMA user_version"), QStringList{"1"});
+
+    FrameLog log(path.toStdString());
+    QCOMPARE(queryLog(path, "PRAGMA user_version"), QStringList{QString::number(SchemaVersion)});
+    QCOMPARE(readAll(), asItWas);
+    QCOMPARE(
+        queryLog(path, "SELECT id, utc, recording_time, source, kind, tone_hz, wpm, snr_db, confidence FROM frames"),
+        (QStringList{
+            "1|2023-03-02T10:15:01.600Z|1.6|pass.wav|decoded|800.3|21.5|12.3|0.5", "2|||Pasted Text|pasted||||"}));
+    // A frame it held is still known; a new one goes in after it.
+    QCOMPARE(log.add({decoded}), 0);
+    QCOMPARE(log.add({frame("next.wav", Kind::Decoded, 0)}), 1);
+    QCOMPARE(queryLog(path, "SELECT MAX(id), COUNT(*) FROM frames"), QStringList{"3|3"});
+    QCOMPARE(queryLog(path, "PRAGMA integrity_check"), QStringList{"ok"});
+}
+
 void FrameLogTest::aKilledWriterLosesOnlyItsOpenTransaction()
 {
     const QString path = m_dir.filePath("killed.sqlite");
@@ -201,7 +322,7 @@ void FrameLogTest::twoWritersAtOnce()
     QVERIFY(two.waitForFinished(120000));
     QCOMPARE(one.exitCode(), 0);
     QCOMPARE(two.exitCode(), 0);
-    QCOMPARE(queryLog(path, "SELECT source, COUNT(*) FROM frame_log GROUP BY source ORDER BY source"),
+    QCOMPARE(queryLog(path, "SELECT source, COUNT(*) FROM frames GROUP BY source ORDER BY source"),
         (QStringList{"one.wav|20000", "two.wav|20000"}));
 }
 

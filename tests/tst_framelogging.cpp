@@ -82,7 +82,7 @@ void FrameLoggingTest::aReadIsLoggedOnce()
         f.windows.reset(); // quits: what was handed to the log is written
         QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
     }
-    const QStringList rows = queryLog(m_log, "SELECT spacecraft, utc, recording_time, source, kind FROM frame_log");
+    const QStringList rows = queryLog(m_log, "SELECT spacecraft, utc, recording_time, source, kind FROM frames");
     QCOMPARE(rows.size(), 3);
     const QString dated = QDateTime(QDate(2023, 3, 2), QTime(10, 15), Qt::LocalTime)
                               .toUTC()
@@ -90,7 +90,7 @@ void FrameLoggingTest::aReadIsLoggedOnce()
     QCOMPARE(rows[0], "12|" + dated + "||rstelem1.txt|read");
     QCOMPARE(rows[1], QStringLiteral("13||62.5|rstelem1.txt|read"));
     QCOMPARE(rows[2], QStringLiteral("12|||rstelem1.txt|read"));
-    QCOMPARE(queryLog(m_log, "SELECT DISTINCT frame FROM frame_log WHERE spacecraft = 12"),
+    QCOMPARE(queryLog(m_log, "SELECT DISTINCT frame FROM frames WHERE spacecraft = 12"),
         QStringList{"rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 "
                     "mmd89 rs12"});
 }
@@ -127,11 +127,11 @@ void FrameLoggingTest::decodedLiveAndPastedFramesWithTheirKind()
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
 
     const QString d = QString::fromStdString(decoded);
-    QCOMPARE(queryLog(m_log, "SELECT kind, source, frame, tone_hz > 0 FROM frame_log ORDER BY id"),
+    QCOMPARE(queryLog(m_log, "SELECT kind, source, frame, tone_hz > 0 FROM frames ORDER BY id"),
         (QStringList{"decoded|gqrx_20230302_101500_145800000.wav|" + d + "|1",
             "live|CW Decoder|" + QString::fromStdString(live) + "|1", "pasted|Pasted Text|" + d + "|"}));
     // The recording's start from its name plus the frame's time in it; live, the clock.
-    const QStringList times = queryLog(m_log, "SELECT utc FROM frame_log ORDER BY id");
+    const QStringList times = queryLog(m_log, "SELECT utc FROM frames ORDER BY id");
     QVERIFY2(times[0].startsWith("2023-03-02T10:15:0"), qPrintable(times[0]));
     QCOMPARE(times[1], QStringLiteral("2026-12-17T05:30:00.000Z"));
     QCOMPARE(times[2], QString());

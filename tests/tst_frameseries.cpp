@@ -291,7 +291,8 @@ for row in rows[1:]:
     }
 
     // A frame line (as the frame log keeps it) reads as its record does:
-    // every cell the same, whether kept as its groups alone or whole.
+    // every cell the same, whether kept as its status letters alone or whole;
+    // and so do its groups run together.
     void framesLinesReadAsTheirRecords_data()
     {
         QTest::addColumn<QByteArray>("line");
@@ -299,6 +300,17 @@ for row in rows[1:]:
             "iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 mmd89";
         QTest::newRow("as the beacon sends it") << "rs12 " + groups + " rs12";
         QTest::newRow("no known spacecraft") << "rs14 " + groups + " rs14";
+        QTest::newRow("every status letter")
+            << QByteArray("rs13 iis00 ind99 iar07 img46 niu46 nnk00 naw00 nmo00 ais29 and24 aar38 amg32 "
+                          "miu45 mnk46 maw00 mmo89 rs13");
+        QTest::newRow("letters no code holds, upper case")
+            << QByteArray("rs12 iix82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
+                          "mik45 mnk46 mak00 MMD89 rs12");
+        QTest::newRow("readings beyond two digits")
+            << QByteArray("rs12 iik8200 ink-7 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
+                          "mik45 mnk46 mak00 mmd255 rs12");
+        QTest::newRow("no reading") << QByteArray("rs12 iik8x ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 "
+                                                  "ank24 aak38 amk32 mik45 mnk46 mak00 mmd89 rs12");
         QTest::newRow("a group not heard")
             << QByteArray("rs13 iik82  iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
                           "mik45 mnk46 mak00 mmd89 rs13");
@@ -320,13 +332,47 @@ for row in rows[1:]:
         FrameSeries series;
         series.append(record, {FrameTime::Clock, 1677752100000}, "gqrx.wav");
         series.appendLine(line, {FrameTime::Clock, 1677752100000}, "gqrx.wav");
-        // Every cell but the frame's number.
-        for (size_t c = 1; c < frameColumns().size(); ++c)
-            QCOMPARE(series.text(1, frameColumns()[c]), series.text(0, frameColumns()[c]));
-        QCOMPARE(series.record(1).code, series.record(0).code);
-        QCOMPARE(series.record(1).reading, series.record(0).reading);
-        QCOMPARE(series.record(1).spacecraft, record.spacecraft);
-        QCOMPARE(headerTime(series.recordBytes(1).left(series.recordBytes(1).indexOf('\r'))).ms, 1677752100000);
+        const int spacecraft = words.front() == "rs13" ? 13 : 12;
+        const QList<QByteArray> groups = words.mid(1, 16);
+        if (words.size() == 18 && words.front() == words.back() && words.front() != "rs14"
+            && std::all_of(groups.begin(), groups.end(), [](const QByteArray &g) { return g.size() == 5; }))
+            series.appendGroups(groups.join(), spacecraft, {FrameTime::Clock, 1677752100000}, "gqrx.wav");
+        for (int frame = 1; frame < series.size(); ++frame) {
+            // Every cell but the frame's number.
+            for (size_t c = 1; c < frameColumns().size(); ++c) {
+                QCOMPARE(series.text(frame, frameColumns()[c]), series.text(0, frameColumns()[c]));
+                const double number = series.number(frame, frameColumns()[c]);
+                QVERIFY(number == series.number(0, frameColumns()[c]) || std::isnan(number));
+            }
+            QCOMPARE(series.record(frame).code, series.record(0).code);
+            QCOMPARE(series.record(frame).reading, series.record(0).reading);
+            QCOMPARE(series.record(frame).spacecraft, record.spacecraft);
+            const QByteArray bytes = series.recordBytes(frame);
+            QCOMPARE(headerTime(bytes.left(bytes.indexOf('\r'))).ms, 1677752100000);
+        }
+    }
+
+    // Frames read as logged, put in time order: clock times first, the
+    // rest after them, each keeping its readings, however they are kept.
+    void sortedByClock()
+    {
+        const QByteArray groups =
+            "iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 mmd89";
+        const QByteArray wide = "rs12 iik1234 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 "
+                                "mik45 mnk46 mak00 mmd89 rs12";
+        FrameSeries series;
+        series.appendLine("rs12 " + groups + " rs12", {FrameTime::Clock, 30000}, "c.wav");
+        series.appendLine("rs13 " + groups + " rs13", {}, "Pasted Text");
+        series.appendLine(wide, {FrameTime::Clock, 10000}, "a.wav");
+        series.appendLine("rs12 " + groups + " rs12", {FrameTime::Recording, 5000}, "r.wav");
+        series.appendLine("rs13 " + groups + " rs13", {FrameTime::Clock, 10000}, "b.wav");
+        series.sortByClock();
+        QStringList order;
+        for (int frame = 0; frame < series.size(); ++frame)
+            order << series.sourceName(frame) + " " + series.text(frame, column("Power Supply (Volts)"));
+        QCOMPARE(
+            order, (QStringList{"a.wav 308.50", "b.wav 20.50", "c.wav 20.50", "Pasted Text 20.50", "r.wav 20.50"}));
+        QCOMPARE(series.record(0).reading[0], QStringLiteral("1234"));
     }
 
     void aLongBuildStopsWhenAsked()
