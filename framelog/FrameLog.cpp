@@ -443,7 +443,7 @@ void FrameLog::upgrade()
             }
             if (step != SQLITE_DONE)
                 throw FrameLogError(reason(m_db));
-            execute(m_db, "DROP VIEW frame_log; DROP TABLE frames;");
+            execute(m_db, "DROP VIEW IF EXISTS frame_log; DROP TABLE frames;");
             execute(m_db, framesView().c_str());
             execute(m_db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
         }
@@ -549,11 +549,13 @@ long long FrameLog::count(const LogFilter &filter) const
 
 void FrameLog::read(const LogFilter &filter, const std::function<bool(const LogRow &)> &take, Order order) const
 {
-    const char *const Columns = m_version >= 2
-        ? "id, addition, spacecraft, groups, frame, utc_ms, recording_ms"
-        : "id, addition, spacecraft, NULL, frame, utc_ms, CAST(round(recording_time * 1000) AS INTEGER)";
     execute(m_db, "BEGIN"); // one snapshot for both walks
     try {
+        // Another connection may have brought the log up to date since it was opened.
+        m_version = int(single(m_db, "PRAGMA user_version"));
+        const char *const Columns = m_version >= 2
+            ? "id, addition, spacecraft, groups, frame, utc_ms, recording_ms"
+            : "id, addition, spacecraft, NULL, frame, utc_ms, CAST(round(recording_time * 1000) AS INTEGER)";
         // Each addition's source and kind, looked up once: its frames come
         // together, and a join would look it up for each of them.
         Statement addition(m_db, "SELECT source, kind FROM additions WHERE id = ?");

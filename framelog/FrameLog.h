@@ -135,7 +135,7 @@ private:
 
     std::string m_path;
     sqlite3 *m_db = nullptr;
-    int m_version = SchemaVersion;
+    mutable int m_version = SchemaVersion; // as read at the start of each reading
 };
 
 // The frame's identity in the log: equal for the same frame of the same

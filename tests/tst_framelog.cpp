@@ -273,8 +273,13 @@ void FrameLogTest::aFirstVersionLogIsReadAndBroughtUpToDate()
     QCOMPARE(readAll(), asItWas);
     QCOMPARE(queryLog(path, "PRAGMA user_version"), QStringList{"1"});
 
+    // A reader opened before the log is brought up to date reads it after.
+    const FrameLog reader(path.toStdString(), FrameLog::ReadOnly);
     FrameLog log(path.toStdString());
     QCOMPARE(queryLog(path, "PRAGMA user_version"), QStringList{QString::number(SchemaVersion)});
+    int readAfter = 0;
+    reader.read({}, [&readAfter](const LogRow &row) { return row.recordingMs != 7 && ++readAfter; });
+    QCOMPARE(readAfter, 2);
     QCOMPARE(readAll(), asItWas);
     QCOMPARE(
         queryLog(path, "SELECT id, utc, recording_time, source, kind, tone_hz, wpm, snr_db, confidence FROM frames"),
