@@ -7,7 +7,9 @@
 #include "Platform.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace bench {
 
@@ -19,11 +21,16 @@ public:
     void beep() override { ++failures; }
 };
 
-// Headless unless the caller chose a platform; must run before QApplication.
-inline void useOffscreenUnlessSet()
+// Headless unless the caller chose a platform, and the program's settings
+// and frame log in a folder of the run's own, so that a benchmark neither
+// reads the user's nor logs its frames into theirs; before QApplication.
+inline void setUpRun()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QTemporaryDir folders;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folders.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders.filePath(QStringLiteral("config"))));
 }
 
 // The program's set-up, with the display format pinned to English.

@@ -138,7 +138,7 @@ BENCHMARK(BM_ShowResultsOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    bench::useOffscreenUnlessSet();
+    bench::setUpRun();
     QApplication application(argc, argv);
     bench::setUpLikeTheProgram();
     bench::QuietPlatform platform;

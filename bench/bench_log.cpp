@@ -171,7 +171,7 @@ BENCHMARK(BM_LogYearPlotted)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    bench::useOffscreenUnlessSet();
+    bench::setUpRun();
     QApplication application(argc, argv);
     QTemporaryDir dir;
     folder = &dir;

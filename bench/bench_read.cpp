@@ -117,6 +117,40 @@ double readMs()
     return times[times.size() / 2];
 }
 
+// "Read" of a file new to the frame log, whose 100,000 frames are logged
+// meanwhile on the logger's thread, beside "Read" with logging off: the
+// log's work must not hold a Read up.
+void readNewFiles(benchmark::State &state, bool logging)
+{
+    quenlar::WindowSet windows;
+    if (Form1->loggingEveryFrame() != logging)
+        Form1->LogEveryFrame1Click();
+    int copy = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scripted->answer = folder->filePath(QStringLiteral("pass %1.txt").arg(++copy));
+        QFile::copy(filePath, scripted->answer);
+        state.ResumeTiming();
+        Form1->Button3Click();
+    }
+    if (!Form1->loggingEveryFrame())
+        Form1->LogEveryFrame1Click(); // as the user has it, for what follows
+    if (scripted->failures)
+        state.SkipWithError("the file was not read");
+}
+
+void BM_ReadLogged(benchmark::State &state)
+{
+    readNewFiles(state, true);
+}
+BENCHMARK(BM_ReadLogged)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_ReadNotLogged(benchmark::State &state)
+{
+    readNewFiles(state, false);
+}
+BENCHMARK(BM_ReadNotLogged)->Unit(benchmark::kMillisecond)->Iterations(8);
+
 void BM_FramesWindow(benchmark::State &state)
 {
     quenlar::WindowSet windows;
@@ -157,7 +191,7 @@ BENCHMARK(BM_FramesWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    bench::useOffscreenUnlessSet();
+    bench::setUpRun();
     QApplication application(argc, argv);
     QTemporaryDir dir;
     folder = &dir;

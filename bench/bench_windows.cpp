@@ -58,7 +58,7 @@ BENCHMARK(BM_BareMainWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    bench::useOffscreenUnlessSet();
+    bench::setUpRun();
     QApplication application(argc, argv);
     bench::setUpLikeTheProgram();
     bench::QuietPlatform platform;

@@ -119,8 +119,7 @@ void FrameLogger::followReplaced()
         if (m_enabled) {
             // Read off this thread too: a long file's records are many.
             QMetaObject::invokeMethod(
-                worker(),
-                [this, bytes = m_hub.fileBytes(), path = m_hub.filePath()] { write(loggedFramesOfFile(bytes, path)); },
+                worker(), [this, bytes = m_hub.fileBytes(), path = m_hub.filePath()] { writeFile(bytes, path); },
                 Qt::QueuedConnection);
         }
         return;
@@ -137,6 +136,18 @@ void FrameLogger::followAdded()
             Qt::QueuedConnection);
     }
     m_logged = found.size();
+}
+
+// On the logger's thread.
+void FrameLogger::writeFile(const QByteArray &bytes, const QString &path)
+{
+    const std::size_t hash = qHash(bytes);
+    if (path == m_lastFilePath && bytes.size() == m_lastFileSize && hash == m_lastFileHash)
+        return;
+    write(loggedFramesOfFile(bytes, path));
+    m_lastFilePath = path;
+    m_lastFileSize = bytes.size();
+    m_lastFileHash = hash;
 }
 
 // On the logger's thread.

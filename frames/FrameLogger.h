@@ -48,6 +48,7 @@ private:
     void followReplaced();
     void followAdded();
     void write(std::vector<framelog::LoggedFrame> frames);
+    void writeFile(const QByteArray &bytes, const QString &path);
     QObject *worker();
 
     FrameHub &m_hub;
@@ -59,6 +60,11 @@ private:
     QObject *m_worker = nullptr;
     std::unique_ptr<framelog::FrameLog> m_log;
     bool m_refused = false;
+    // The file logged last, by its path and content: read again as it was,
+    // it has nothing new, and looking for it would cost a second a 100,000 records.
+    QString m_lastFilePath;
+    std::size_t m_lastFileHash = 0;
+    qsizetype m_lastFileSize = -1;
 };
 
 } // namespace quenlar

@@ -65,7 +65,8 @@ void FrameLoggingTest::init()
 }
 
 // Read a file of three records, quit, start again and read it again: three
-// frames in the log, as they were in the file.
+// frames in the log, as they were in the file; and a record added to the
+// file is logged when it is read once more.
 void FrameLoggingTest::aReadIsLoggedOnce()
 {
     for (int run = 0; run < 2; ++run) {
@@ -79,17 +80,26 @@ void FrameLoggingTest::aReadIsLoggedOnce()
         f.fake.dialogAnswers << path << path;
         Form1->Button3Click();
         Form1->Button3Click();
+        if (run == 1) {
+            // A record more in the file: it alone is new.
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(joined(sampleLines("rs13")));
+            file.close();
+            f.fake.dialogAnswers << path;
+            Form1->Button3Click();
+        }
         f.windows.reset(); // quits: what was handed to the log is written
         QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
     }
     const QStringList rows = queryLog(m_log, "SELECT spacecraft, utc, recording_time, source, kind FROM frames");
-    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.size(), 4);
     const QString dated = QDateTime(QDate(2023, 3, 2), QTime(10, 15), Qt::LocalTime)
                               .toUTC()
                               .toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.000Z"));
     QCOMPARE(rows[0], "12|" + dated + "||rstelem1.txt|read");
     QCOMPARE(rows[1], QStringLiteral("13||62.5|rstelem1.txt|read"));
     QCOMPARE(rows[2], QStringLiteral("12|||rstelem1.txt|read"));
+    QCOMPARE(rows[3], QStringLiteral("13|||rstelem1.txt|read"));
     QCOMPARE(queryLog(m_log, "SELECT DISTINCT frame FROM frames WHERE spacecraft = 12"),
         QStringList{"rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 mak00 "
                     "mmd89 rs12"});
