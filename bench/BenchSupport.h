@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cstddef>
+#include <malloc.h>
 
 namespace bench {
 
@@ -31,6 +33,13 @@ inline void setUpRun()
     static QTemporaryDir folders;
     qputenv("XDG_DATA_HOME", QFile::encodeName(folders.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders.filePath(QStringLiteral("config"))));
+}
+
+// Bytes of heap in use: a window's cost is what it adds to this.
+inline std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 // The program's set-up, with the display format pinned to English.

@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <random>
 
 namespace {
@@ -83,11 +82,6 @@ void makeLog()
         log.add(passes(i, Added, random));
 }
 
-std::size_t heapInUse()
-{
-    return mallinfo2().uordblks + mallinfo2().hblkhd;
-}
-
 void BM_LogAdd100000(benchmark::State &state)
 {
     const QString work = folder->filePath(QStringLiteral("work.sqlite"));
@@ -121,9 +115,9 @@ void BM_FrameLogOpen(benchmark::State &state)
         log->repaint();
         return log->frames.rowCount();
     };
-    const std::size_t before = heapInUse();
+    const std::size_t before = bench::heapInUse();
     int frames = open(); // loads the plotting library too
-    const std::size_t after = heapInUse();
+    const std::size_t after = bench::heapInUse();
     TForm11::destroyInstance();
     for (auto _ : state) {
         frames = open();

@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <malloc.h>
 
 #include <QApplication>
 #include <QFile>
@@ -98,11 +97,6 @@ void openFrames()
     Form11->repaint();
 }
 
-std::size_t heapInUse()
-{
-    return mallinfo2().uordblks + mallinfo2().hblkhd;
-}
-
 // The median of a few "Read"s, each timed whole.
 double readMs()
 {
@@ -161,10 +155,10 @@ void BM_FramesWindow(benchmark::State &state)
     // The first opening also loads the plotting library: reported apart.
     QElapsedTimer first;
     first.start();
-    const std::size_t before = heapInUse();
+    const std::size_t before = bench::heapInUse();
     openFrames();
     const double firstMs = double(first.nsecsElapsed()) / 1e6;
-    const std::size_t after = heapInUse();
+    const std::size_t after = bench::heapInUse();
     const int frames = Form11->frames.rowCount();
     TForm11::destroyInstance();
 
