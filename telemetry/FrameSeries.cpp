@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -46,58 +47,20 @@ void FrameSeries::append(const TelemetryRecord &record, FrameTime time, const QS
 }
 
 namespace {
-// The status letters a beacon sends, as kept in 3 bits: the first four
-// are the codes of one group, the others of the other.
+// The status letters of the catalogue's codes in lower case, as the decoder
+// writes them; a frame kept as its letters keeps each one's place here, 3 bits.
 constexpr char StatusLetters[] = "sdrgukwo";
-
-int statusLetterIndex(char c)
-{
-    switch (c) {
-    case 's':
-        return 0;
-    case 'd':
-        return 1;
-    case 'r':
-        return 2;
-    case 'g':
-        return 3;
-    case 'u':
-        return 4;
-    case 'k':
-        return 5;
-    case 'w':
-        return 6;
-    case 'o':
-        return 7;
-    default:
-        return -1;
-    }
-}
 
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
-
-// Each channel's two letters in lower case, as the decoder writes them.
-const std::array<std::array<char, 2>, ChannelCount> &lowerChannelLetters()
-{
-    static const auto letters = [] {
-        std::array<std::array<char, 2>, ChannelCount> all{};
-        for (int n = 1; n <= ChannelCount; ++n) {
-            const QByteArray pair = channelLetters(n).toLatin1().toLower();
-            all[size_t(n - 1)] = {pair[0], pair[1]};
-        }
-        return all;
-    }();
-    return letters;
-}
 } // namespace
 
 bool FrameSeries::keepLetters(Packed &frame, const std::array<QByteArrayView, ChannelCount> &groups)
 {
-    // Lower-case channel letters, a status letter of the catalogue's and two
-    // digits, as the decoder writes them: then the texts need not be kept.
+    // A code the catalogue knows, in lower case, and two digits, as the
+    // decoder writes them: then the texts need not be kept.
     quint64 letters = 0;
     quint32 statusGroups = 0;
     std::array<quint8, ChannelCount> readings{};
@@ -105,12 +68,13 @@ bool FrameSeries::keepLetters(Packed &frame, const std::array<QByteArrayView, Ch
         const QByteArrayView g = groups[size_t(n - 1)];
         if (g.size() != 5)
             return false;
-        const std::array<char, 2> &expected = lowerChannelLetters()[size_t(n - 1)];
-        const int letter = statusLetterIndex(g[2]);
-        if (letter < 0 || g[0] != expected[0] || g[1] != expected[1] || !isDigit(g[3]) || !isDigit(g[4]))
+        const StatusGroup group = statusGroup(n, g.first(3));
+        // A known code in upper case has no place among the letters.
+        const char *letter = group == StatusGroup::Unknown ? nullptr : std::strchr(StatusLetters, g[2]);
+        if (!letter || !isDigit(g[3]) || !isDigit(g[4]))
             return false;
-        letters |= quint64(letter) << (3 * (n - 1));
-        statusGroups |= quint32(letter < 4 ? StatusGroup::SDRG : StatusGroup::UKWO) << (2 * (n - 1));
+        letters |= quint64(letter - StatusLetters) << (3 * (n - 1));
+        statusGroups |= quint32(group) << (2 * (n - 1));
         readings[size_t(n - 1)] = quint8((g[3] - '0') * 10 + (g[4] - '0'));
     }
     frame.kept = Kept::Letters;
@@ -313,8 +277,7 @@ QByteArray FrameSeries::recordBytes(int frame) const
             const QByteArray call = "rs" + QByteArray::number(f.spacecraft);
             words << call;
             for (int n = 1; n <= ChannelCount; ++n) {
-                const std::array<char, 2> &pair = lowerChannelLetters()[size_t(n - 1)];
-                QByteArray g(pair.data(), 2);
+                QByteArray g = channelLetters(n).toLatin1().toLower();
                 g += StatusLetters[(quint64(f.offset) >> (3 * (n - 1))) & 7u];
                 g += char('0' + f.reading[size_t(n - 1)] / 10);
                 g += char('0' + f.reading[size_t(n - 1)] % 10);
