@@ -140,7 +140,7 @@ void FrameLogTest::readsByTimeAndSpacecraft()
     QCOMPARE(seen, read);
     // The same frames in the order logged.
     QStringList asLogged;
-    for (const QString &logged : {"b.txt 12", "a.txt 13", "c.txt 12", "d.txt 13", "e.txt 12", "f.txt 0"})
+    for (const QString &logged : QStringList{"b.txt 12", "a.txt 13", "c.txt 12", "d.txt 13", "e.txt 12", "f.txt 0"})
         if (read.contains(logged))
             asLogged << logged;
     seen.clear();
