@@ -195,7 +195,7 @@ std::optional<long long> optionalInteger(sqlite3_stmt *statement, int column)
 // The groups of a frame of RS 12 or RS 13 as the beacon sends it, "rs12",
 // 16 groups of five printable characters, "rs12", one blank between each;
 // empty for any other text, which is kept whole.
-std::string_view groupsOf(std::string_view text, int spacecraft)
+std::string groupsOf(std::string_view text, int spacecraft)
 {
     if (spacecraft != 12 && spacecraft != 13)
         return {};
@@ -210,8 +210,7 @@ std::string_view groupsOf(std::string_view text, int spacecraft)
         if (blank ? text[at] != ' ' : text[at] <= ' ' || text[at] > '~')
             return {};
     }
-    thread_local std::string groups;
-    groups.clear();
+    std::string groups;
     for (int n = 0; n < GroupCount; ++n)
         groups += text.substr(call.size() + 1 + std::size_t(n) * (GroupSize + 1), GroupSize);
     return groups;
@@ -252,8 +251,8 @@ bool storeFrame(sqlite3 *db, sqlite3_stmt *s, const StoredFrame &frame)
         sqlite3_bind_int(s, 3, frame.spacecraft);
     else
         sqlite3_bind_null(s, 3);
-    const std::string_view groups = groupsOf(frame.text, frame.spacecraft);
-    const std::string_view text = groups.empty() ? frame.text : groups;
+    const std::string groups = groupsOf(frame.text, frame.spacecraft);
+    const std::string_view text = groups.empty() ? frame.text : std::string_view(groups);
     sqlite3_bind_text(s, groups.empty() ? 5 : 4, text.data(), int(text.size()), SQLITE_TRANSIENT);
     sqlite3_bind_null(s, groups.empty() ? 4 : 5);
     bindOptional(s, 6, frame.utcMs);
