@@ -65,8 +65,9 @@ void WindowSet::connectWindows()
     m_logger = std::make_unique<FrameLogger>(FrameHub::instance(), frameLogPath());
     m_logger->setEnabled(m_form1->loggingEveryFrame());
     m_form1->logEveryFrame = [logger = m_logger.get()](bool on) { logger->setEnabled(on); };
-    QObject::connect(m_logger.get(), &FrameLogger::refused, m_form1.get(),
-        [](const QString &message) { guarded([&] { platform().showError(message); }); });
+    const auto tell = [](const QString &message) { guarded([&] { platform().showError(message); }); };
+    QObject::connect(m_logger.get(), &FrameLogger::refused, m_form1.get(), tell);
+    QObject::connect(m_logger.get(), &FrameLogger::stopped, m_form1.get(), tell);
 
     // "To Panel" in the CW Decoder and Frames windows goes to the main window.
     FrameHub &hub = FrameHub::instance();

@@ -4,13 +4,16 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -85,12 +88,51 @@ const char *const InsertFrame =
     "INSERT OR IGNORE INTO frame_rows (id, addition, spacecraft, groups, frame, utc_ms, recording_ms, tone_hz_x10, "
     "wpm_x10, snr_db_x10, confidence_x1000, identity) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
+// Why the last call on `db` failed, in SQLite's words, with the system's
+// reason where it gave one: "unable to open database file (Read-only file system)".
+std::string reason(sqlite3 *db)
+{
+    if (!db)
+        return "out of memory";
+    std::string text = sqlite3_errmsg(db);
+    const int code = sqlite3_errcode(db);
+    const int system = sqlite3_system_errno(db);
+    if (system != 0 && (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_READONLY))
+        text += std::string(" (") + std::strerror(system) + ")";
+    return text;
+}
+
+// Whether the last failure on `db` may pass: the disk, the folder or the
+// system, not the file's content.
+FrameLogError::Cause causeOf(sqlite3 *db)
+{
+    switch (db ? sqlite3_errcode(db) : SQLITE_NOMEM) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+        return FrameLogError::Unavailable;
+    default:
+        return FrameLogError::Refused;
+    }
+}
+
+[[noreturn]] void fail(sqlite3 *db)
+{
+    throw FrameLogError(reason(db), causeOf(db));
+}
+
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            throw FrameLogError(sqlite3_errmsg(db));
+            fail(db);
     }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement &) = delete;
@@ -101,29 +143,6 @@ public:
 private:
     sqlite3_stmt *m_statement = nullptr;
 };
-
-std::string reason(sqlite3 *db)
-{
-    return db ? sqlite3_errmsg(db) : "out of memory";
-}
-
-void execute(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : reason(db);
-        sqlite3_free(error);
-        throw FrameLogError(message);
-    }
-}
-
-long long single(sqlite3 *db, const char *sql)
-{
-    Statement statement(db, sql);
-    if (statement.step() != SQLITE_ROW)
-        throw FrameLogError(reason(db));
-    return sqlite3_column_int64(statement.get(), 0);
-}
 
 bool exists(const std::string &path)
 {
@@ -136,8 +155,69 @@ void makeFolders(const std::string &path)
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            throw FrameLogError("cannot make the folder " + folder + ": " + std::strerror(errno));
+            throw FrameLogError(
+                "cannot make the folder " + folder + ": " + std::strerror(errno), FrameLogError::Unavailable);
     }
+}
+
+void execute(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db);
+}
+
+long long single(sqlite3 *db, const char *sql)
+{
+    Statement statement(db, sql);
+    if (statement.step() != SQLITE_ROW)
+        fail(db);
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+// Whether the rollback journal at `path` takes its database back to no
+// pages at all: the database was empty before the write it was cut off in.
+bool journalRestoresNothing(const std::string &path)
+{
+    // The journal's header: its magic, then at byte 16 the database's size
+    // in pages before the write, big-endian.
+    static const unsigned char Magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    unsigned char header[20] = {};
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && std::memcmp(header, Magic, sizeof Magic) == 0 && header[16] == 0 && header[17] == 0
+        && header[18] == 0 && header[19] == 0;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Sets errno when not.
+bool writable(const std::string &folder)
+{
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// A path as SQLite's file: URI, for its query parameters.
+std::string uriOf(const std::string &path)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += Hex[c >> 4];
+            uri += Hex[c & 15];
+        }
+    }
+    return uri;
 }
 
 // 64-bit FNV-1a, field by field, each ended by a byte no field holds.
@@ -263,7 +343,7 @@ bool storeFrame(sqlite3 *db, sqlite3_stmt *s, const StoredFrame &frame)
     bindOptional(s, 11, frame.confidence1000);
     sqlite3_bind_int64(s, 12, frame.identity);
     if (sqlite3_step(s) != SQLITE_DONE)
-        throw FrameLogError(reason(db));
+        fail(db);
     return sqlite3_changes(db) > 0;
 }
 
@@ -333,33 +413,58 @@ std::string FrameLog::defaultPath()
 FrameLog::FrameLog(const std::string &path, Mode mode)
     : m_path(path)
 {
-    const bool fresh = !exists(path);
+    bool fresh = !exists(path);
     if (fresh && mode == ReadOnly)
         throw FrameLogError("no frame has been logged yet");
     if (fresh)
         makeFolders(path);
-    // An existing file is opened for writing only once it is known to be a
-    // log of ours: until then nothing may change it.
-    const int flags = fresh ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    const std::string folder = folderOf(path);
     try {
-        if (sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            throw FrameLogError("cannot open " + path + ": " + reason(m_db));
-        sqlite3_busy_timeout(m_db, BusyWaitMs);
-        if (fresh) {
-            create();
-        } else {
-            check();
-            if (mode == ReadOnly)
+        // An existing file is opened for writing only once it is known to be
+        // a log of ours, or to hold nothing: until then nothing may change it.
+        open(fresh ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
+        if (!fresh) {
+            try {
+                fresh = check();
+            } catch (const FrameLogError &e) {
+                // SQLite cannot make its shared-memory file in a folder that
+                // cannot be written; nor can any writer be at work there, so
+                // the file is read as it lies.
+                if (e.cause() != FrameLogError::Unavailable || writable(folder))
+                    throw;
+                sqlite3_close(m_db);
+                m_db = nullptr;
+                open(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, uriOf(path) + "?immutable=1");
+                fresh = check();
+            }
+            if (mode == ReadOnly) {
+                if (fresh)
+                    throw FrameLogError("no frame has been logged yet");
                 return;
+            }
             sqlite3_close(m_db);
             m_db = nullptr;
-            if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-                throw FrameLogError("cannot write to " + path + ": " + reason(m_db));
-            sqlite3_busy_timeout(m_db, BusyWaitMs);
-            if (m_version < SchemaVersion)
-                upgrade();
+            open(SQLITE_OPEN_READWRITE);
+            // SQLite opens a file it may not write for reading instead.
+            if (sqlite3_db_readonly(m_db, "main") == 1) {
+                const std::string why = ::access(path.c_str(), W_OK) != 0 ? std::strerror(errno) : "read-only";
+                throw FrameLogError("cannot write to " + path + ": " + why, FrameLogError::Unavailable);
+            }
         }
+        if (fresh)
+            create();
+        else if (m_version < SchemaVersion)
+            upgrade();
         execute(m_db, "PRAGMA foreign_keys = ON");
+    } catch (const FrameLogError &e) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        // SQLite says "unable to open database file" or "attempt to write a
+        // readonly database" where the folder is the cause; say so.
+        if (e.cause() == FrameLogError::Unavailable && mode == ReadWrite && !writable(folder))
+            throw FrameLogError(
+                "cannot write to the folder " + folder + ": " + std::strerror(errno), FrameLogError::Unavailable);
+        throw;
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -372,41 +477,81 @@ FrameLog::~FrameLog()
     sqlite3_close(m_db);
 }
 
-void FrameLog::check()
+void FrameLog::open(int flags, const std::string &name)
+{
+    if (sqlite3_open_v2((name.empty() ? m_path : name).c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        const bool writing = (flags & SQLITE_OPEN_READWRITE) && !(flags & SQLITE_OPEN_CREATE);
+        throw FrameLogError(
+            (writing ? "cannot write to " : "cannot open ") + m_path + ": " + reason(m_db), FrameLogError::Unavailable);
+    }
+    sqlite3_busy_timeout(m_db, BusyWaitMs);
+}
+
+bool FrameLog::check()
 {
     long long id = 0;
     long long version = 0;
+    long long objects = 0;
     try {
         id = single(m_db, "PRAGMA application_id");
         version = single(m_db, "PRAGMA user_version");
         // The schema's page: a file cut short or overwritten fails here.
-        single(m_db, "SELECT COUNT(*) FROM sqlite_schema");
+        objects = single(m_db, "SELECT COUNT(*) FROM sqlite_schema");
     } catch (const FrameLogError &e) {
+        // A first write killed while it made the file a database leaves a
+        // journal that takes it back to nothing; a writer rolls it back.
+        if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK && journalRestoresNothing(m_path + "-journal"))
+            return true;
+        if (e.cause() == FrameLogError::Unavailable)
+            throw FrameLogError("cannot read " + m_path + ": " + e.what(), e.cause());
         throw FrameLogError(m_path + " is damaged (" + e.what() + ")");
     }
+    // An empty file, or a database with nothing in it: SQLite takes a file
+    // of no bytes as an empty database, and a first write killed before its
+    // commit leaves one. It holds nothing to keep.
+    if (id == 0 && version == 0 && objects == 0)
+        return true;
     if (id != ApplicationId)
         throw FrameLogError(m_path + " is not a frame log of this program");
     if (version > SchemaVersion)
         throw FrameLogError(
             m_path + " was written by a newer version of this program (log version " + std::to_string(version) + ")");
     m_version = int(version);
+    return false;
 }
 
 void FrameLog::create()
 {
-    // WAL: a writer killed mid-way leaves every committed frame and a log that opens.
-    execute(m_db, "PRAGMA journal_mode = WAL");
-    execute(m_db, "BEGIN IMMEDIATE");
     try {
-        execute(m_db, AdditionsTable);
-        execute(m_db, FrameRowsTable);
-        execute(m_db, framesView().c_str());
-        execute(m_db, ("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
-        execute(m_db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
+        // WAL: a writer killed mid-way leaves every committed frame and a log that opens.
+        execute(m_db, "PRAGMA journal_mode = WAL");
+        execute(m_db, "BEGIN IMMEDIATE");
+    } catch (const FrameLogError &e) {
+        throw FrameLogError("cannot write to " + m_path + ": " + e.what(), e.cause());
+    }
+    bool made = false;
+    try {
+        // Another writer may have made it since it was found empty.
+        if (single(m_db, "SELECT COUNT(*) FROM sqlite_schema") == 0) {
+            execute(m_db, AdditionsTable);
+            execute(m_db, FrameRowsTable);
+            execute(m_db, framesView().c_str());
+            execute(m_db, ("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
+            execute(m_db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
+            made = true;
+        }
         execute(m_db, "COMMIT");
-    } catch (...) {
+    } catch (const FrameLogError &e) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        throw FrameLogError("cannot write to " + m_path + ": " + e.what(), e.cause());
+    }
+    if (made) {
+        m_version = SchemaVersion;
+    } else if (check()) {
+        throw FrameLogError(m_path + " is not a frame log of this program");
+    } else if (m_version < SchemaVersion) {
+        upgrade();
     }
 }
 
@@ -441,7 +586,7 @@ void FrameLog::upgrade()
                 storeFrame(m_db, insert.get(), stored);
             }
             if (step != SQLITE_DONE)
-                throw FrameLogError(reason(m_db));
+                fail(m_db);
             execute(m_db, "DROP VIEW IF EXISTS frame_log; DROP TABLE frames;");
             execute(m_db, framesView().c_str());
             execute(m_db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
@@ -449,7 +594,7 @@ void FrameLog::upgrade()
         execute(m_db, "COMMIT");
     } catch (const FrameLogError &e) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw FrameLogError("cannot bring " + m_path + " up to date: " + e.what());
+        throw FrameLogError("cannot bring " + m_path + " up to date: " + e.what(), e.cause());
     }
     m_version = SchemaVersion;
 }
@@ -458,10 +603,10 @@ int FrameLog::add(const std::vector<LoggedFrame> &frames)
 {
     if (frames.empty())
         return 0;
-    // The wait for another writer comes here, before anything is written.
-    execute(m_db, "BEGIN IMMEDIATE");
     int added = 0;
     try {
+        // The wait for another writer comes here, before anything is written.
+        execute(m_db, "BEGIN IMMEDIATE");
         Statement addition(m_db, "INSERT INTO additions (kind, source, added_ms) VALUES (?, ?, ?)");
         Statement insert(m_db, InsertFrame);
         std::vector<std::pair<long long, int>> additions; // each source's addition, and its new frames
@@ -474,7 +619,7 @@ int FrameLog::add(const std::vector<LoggedFrame> &frames)
                 sqlite3_bind_text(addition.get(), 2, frame.source.c_str(), int(frame.source.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_int64(addition.get(), 3, now);
                 if (addition.step() != SQLITE_DONE)
-                    throw FrameLogError(reason(m_db));
+                    fail(m_db);
                 additions.emplace_back(sqlite3_last_insert_rowid(m_db), 0);
             }
             previous = &frame;
@@ -501,11 +646,17 @@ int FrameLog::add(const std::vector<LoggedFrame> &frames)
             sqlite3_reset(drop.get());
             sqlite3_bind_int64(drop.get(), 1, id);
             if (drop.step() != SQLITE_DONE)
-                throw FrameLogError(reason(m_db));
+                fail(m_db);
         }
         execute(m_db, "COMMIT");
+    } catch (const FrameLogError &e) {
+        // Nothing of the batch is kept: a batch tried again is whole.
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw FrameLogError("cannot write to " + m_path + ": " + e.what(), e.cause());
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     return added;
@@ -540,7 +691,7 @@ long long FrameLog::count(const LogFilter &filter) const
         Statement statement(m_db, query("COUNT(*)", timed, false).c_str());
         bind(statement.get(), filter);
         if (statement.step() != SQLITE_ROW)
-            throw FrameLogError(reason(m_db));
+            fail(m_db);
         total += sqlite3_column_int64(statement.get(), 0);
     }
     return total;
@@ -607,7 +758,7 @@ void FrameLog::read(const LogFilter &filter, const std::function<bool(const LogR
                 }
             }
             if (step != SQLITE_DONE)
-                throw FrameLogError(reason(m_db));
+                fail(m_db);
         }
         execute(m_db, "COMMIT");
     } catch (...) {

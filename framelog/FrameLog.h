@@ -76,7 +76,20 @@ struct LogRow {
 // Why a log cannot be used, for the user; the file is left as it was.
 class FrameLogError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // Refused: the file is not a log this program may write (another
+    // program's, damaged, of a newer version); it is left alone for good.
+    // Unavailable: the log cannot be written now (a full disk, a folder or
+    // file not writable, an I/O error); a later try may succeed.
+    enum Cause { Refused, Unavailable };
+    explicit FrameLogError(const std::string &message, Cause cause = Refused)
+        : std::runtime_error(message)
+        , m_cause(cause)
+    {
+    }
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
 };
 
 // The log's schema version, kept in PRAGMA user_version. A log of version 1
@@ -90,9 +103,11 @@ public:
     // $XDG_DATA_HOME/quenlar/frames.sqlite, by default ~/.local/share/quenlar/frames.sqlite.
     static std::string defaultPath();
 
-    // Opens the log at `path`, making it (and its folder) when there is none.
-    // Throws FrameLogError, having written nothing, when the file is not a
-    // log of this program, is damaged, or is of a newer version.
+    // Opens the log at `path`, making it (and its folder) when there is none,
+    // or when the file holds nothing at all (an empty file, or an empty
+    // database, as a first write cut short leaves it). Throws FrameLogError,
+    // having written nothing, when the file is not a log of this program, is
+    // damaged, or is of a newer version.
     // ReadOnly: for reading alone; a log not there yet is an error then.
     enum Mode { ReadWrite, ReadOnly };
     explicit FrameLog(const std::string &path, Mode mode = ReadWrite);
@@ -124,7 +139,10 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
-    void check();
+    // Opens m_path, or `name` where given (a file: URI).
+    void open(int flags, const std::string &name = {});
+    // True when the file holds nothing yet.
+    bool check();
     void create();
     void upgrade();
     // The timed or the untimed frames the filter lets through, in their order.

@@ -75,7 +75,7 @@ std::vector<framelog::LoggedFrame> loggedFrames(const std::vector<FoundFrame> &f
 FrameLogger::FrameLogger(FrameHub &hub, const QString &path, QObject *parent)
     : QObject(parent)
     , m_hub(hub)
-    , m_path(path)
+    , m_writer(QFile::encodeName(path).toStdString())
 {
     connect(&hub, &FrameHub::replaced, this, &FrameLogger::followReplaced);
     connect(&hub, &FrameHub::framesAdded, this, &FrameLogger::followAdded);
@@ -87,6 +87,9 @@ FrameLogger::~FrameLogger()
     if (!m_thread)
         return;
     flush();
+    // A last try for frames held back by a log that could not be written.
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_writer.retry(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }
@@ -153,20 +156,28 @@ void FrameLogger::writeFile(const QByteArray &bytes, const QString &path)
 // On the logger's thread.
 void FrameLogger::write(std::vector<framelog::LoggedFrame> frames)
 {
-    if (m_refused || frames.empty())
+    const framelog::LogWriter::Change change = m_writer.add(std::move(frames));
+    if (change == framelog::LogWriter::Unchanged)
         return;
-    try {
-        if (!m_log)
-            m_log = std::make_unique<framelog::FrameLog>(QFile::encodeName(m_path).toStdString());
-        m_log->add(frames);
-    } catch (const std::exception &e) {
-        m_refused = true;
-        m_log.reset();
-        const QString message = QStringLiteral("Frames are no longer logged: %1. The log is left as it is.")
-                                    .arg(QString::fromLocal8Bit(e.what()));
-        QMetaObject::invokeMethod(
-            this, [this, message] { emit refused(message); }, Qt::QueuedConnection);
-    }
+    const QString why = QString::fromLocal8Bit(m_writer.message().c_str());
+    QMetaObject::invokeMethod(
+        this,
+        [this, change, why] {
+            switch (change) {
+            case framelog::LogWriter::Refused:
+                emit refused(QStringLiteral("Frames are no longer logged: %1. The log is left as it is.").arg(why));
+                break;
+            case framelog::LogWriter::Stopped:
+                emit stopped(QStringLiteral("Frames cannot be logged for now: %1. They are kept, and logged once "
+                                            "the log can be written again.")
+                                 .arg(why));
+                break;
+            default:
+                emit resumed();
+                break;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace quenlar

@@ -5,6 +5,7 @@
 // thread of its own, so that logging never holds up a decode or a Read.
 
 #include "FrameLog.h"
+#include "LogWriter.h"
 
 #include <QObject>
 #include <QString>
@@ -40,9 +41,14 @@ public:
     void flush();
 
 signals:
-    // The log cannot be used (not ours, damaged, newer, not writable): told
-    // once; nothing more is logged while the program runs.
+    // The log is not ours, damaged or newer: told once; nothing more is
+    // logged while the program runs.
     void refused(const QString &message);
+    // The log cannot be written now (a full disk, a folder not writable):
+    // told once; the frames are held back and logged with the next frames
+    // once it can be written again (resumed()).
+    void stopped(const QString &message);
+    void resumed();
 
 private:
     void followReplaced();
@@ -52,14 +58,12 @@ private:
     QObject *worker();
 
     FrameHub &m_hub;
-    QString m_path;
     bool m_enabled = true;
     std::size_t m_logged = 0; // frames of the hub's list handed over
     // The thread's own: the log, opened there and used there alone.
     std::unique_ptr<QThread> m_thread;
     QObject *m_worker = nullptr;
-    std::unique_ptr<framelog::FrameLog> m_log;
-    bool m_refused = false;
+    framelog::LogWriter m_writer;
     // The file logged last, by its path and content: read again as it was,
     // it has nothing new, and looking for it would cost a second a 100,000 records.
     QString m_lastFilePath;

@@ -1,8 +1,12 @@
 // The frame log on real SQLite files in temporary folders: each frame once,
-// a file that is not a log of ours never written to, a writer killed in the
-// middle of a transaction, and two writers at once.
+// a file that is not a log of ours never written to, a writer killed at any
+// point of its file I/O, a full disk and a read-only folder, and two writers
+// at once.
+#include "Faults.h"
 #include "FrameLog.h"
 #include "LogQuery.h"
+#include "LogWriter.h"
+#include "SampleFrame.h"
 
 #include <QFile>
 #include <QProcess>
@@ -50,6 +54,38 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void makeFirstVersionLog(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, FirstVersionLog, nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+        "INSERT INTO frames VALUES (1, 1, 13, 'rs13 old', 1677752101600, 1.6, 800.25, 21.5, 12.25, 0.5, 1), "
+        "(2, 2, 13, 'rs13 older', NULL, NULL, NULL, NULL, NULL, NULL, 2)",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// A telemetry file of `records` records, as "Read" takes it.
+QString writeTelemetry(const QString &path, int records)
+{
+    QByteArray text;
+    for (int n = 0; n < records; ++n)
+        text += quenlar::test::joined(quenlar::test::sampleLines());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
+}
+
+std::vector<LoggedFrame> frames(const std::string &source, int from, int count)
+{
+    std::vector<LoggedFrame> made;
+    for (int n = from; n < from + count; ++n)
+        made.push_back(frame(source, Kind::Decoded, n));
+    return made;
+}
+
 } // namespace
 
 class FrameLogTest : public QObject {
@@ -63,6 +99,10 @@ private slots:
     void framesShowWholeInPlainUnits();
     void aFirstVersionLogIsReadAndBroughtUpToDate();
     void aKilledWriterLosesOnlyItsOpenTransaction();
+    void killedAtAnyPoint_data();
+    void killedAtAnyPoint();
+    void aFullDiskStopsLoggingUntilThereIsRoom();
+    void aReadOnlyFolderIsToldAndLeftAlone();
     void twoWritersAtOnce();
 
 private:
@@ -310,6 +350,190 @@ void FrameLogTest::aKilledWriterLosesOnlyItsOpenTransaction()
     QVERIFY(log.count() >= 6000);
     QCOMPARE(queryLog(path, "PRAGMA integrity_check"), QStringList{"ok"});
     QCOMPARE(log.add({frame("after.wav", Kind::Decoded, 0)}), 1);
+}
+
+// The frames a log holds, "source|count" by source, as this program reads
+// them; none when no frame has been logged.
+QStringList loggedBySource(const QString &path)
+{
+    QMap<QString, int> counts;
+    try {
+        const FrameLog log(path.toStdString(), FrameLog::ReadOnly);
+        log.read({}, [&counts](const LogRow &row) {
+            ++counts[QString::fromUtf8(row.source.data(), int(row.source.size()))];
+            return true;
+        });
+    } catch (const FrameLogError &e) {
+        if (std::string(e.what()) != "no frame has been logged yet")
+            return {QStringLiteral("cannot read the log: ") + e.what()};
+    }
+    QStringList rows;
+    for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+        rows << c.key() + "|" + QString::number(c.value());
+    return rows;
+}
+
+void FrameLogTest::killedAtAnyPoint_data()
+{
+    QTest::addColumn<QString>("before"); // the log before the run: none, an empty file, frames, version 1
+    QTest::addColumn<bool>("logger");    // the program's logger thread; else batches of a writer
+    QTest::newRow("no log yet, batches") << "none" << false;
+    QTest::newRow("an empty file, batches") << "empty" << false;
+    QTest::newRow("a log with frames, batches") << "frames" << false;
+    QTest::newRow("a log of version 1, batches") << "version 1" << false;
+    QTest::newRow("no log yet, the program's logger") << "none" << true;
+    QTest::newRow("a log of version 1, the program's logger") << "version 1" << true;
+}
+
+// A writer killed with SIGKILL at each point of its file I/O in turn, as a
+// power cut or the out-of-memory killer may: creating the log, upgrading it,
+// inside and between batches, closing it. After each, the log opens and is
+// whole, every batch the writer had committed is there, and the next run
+// logs every frame once.
+void FrameLogTest::killedAtAnyPoint()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, logger);
+    const QString folder = m_dir.filePath(QStringLiteral("killed %1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString passes[2] = {writeTelemetry(folder + "/pass 1.txt", 30), writeTelemetry(folder + "/pass 2.txt", 30)};
+    const QString path = folder + "/log/frames.sqlite";
+    const auto prepare = [&] {
+        QDir(folder + "/log").removeRecursively();
+        if (before == QLatin1String("none"))
+            return;
+        QDir().mkpath(folder + "/log");
+        if (before == QLatin1String("empty"))
+            QFile(path).open(QIODevice::WriteOnly);
+        else if (before == QLatin1String("frames"))
+            FrameLog(path.toStdString()).add(frames("before.wav", 0, 40));
+        else
+            makeFirstVersionLog(path);
+    };
+    QStringList kept = before == QLatin1String("frames") ? QStringList{"before.wav|40"}
+        : before == QLatin1String("version 1")           ? QStringList{"Pasted Text|1", "pass.wav|1"}
+                                                         : QStringList();
+    const QStringList added = logger ? QStringList{"pass 1.txt|30", "pass 2.txt|30"} : QStringList{"killed.wav|60"};
+    QStringList whole = kept + added;
+    whole.sort();
+
+    // A run, killed at that point (none for 0): what it said it had done.
+    const QString countFile = folder + "/points";
+    const auto run = [&](long at, bool &killed) {
+        QProcess writer;
+        writer.setProcessEnvironment(quenlar::test::crashEnvironment(at, countFile));
+        if (logger) {
+            writer.start(QStringLiteral(QUENLAR_LOGGER_HOST), {path});
+            writer.write(QFile::encodeName(passes[0] + "\n" + passes[1] + "\n"));
+            writer.closeWriteChannel();
+        } else {
+            writer.start(QStringLiteral(QUENLAR_LOG_WRITER), {path, "killed.wav", "3", "20"});
+        }
+        writer.waitForFinished(120000);
+        killed = writer.exitStatus() == QProcess::CrashExit;
+        const QByteArray said = writer.readAllStandardOutput();
+        const QByteArray err = writer.readAllStandardError();
+        return killed || writer.exitCode() == 0 ? said : "failed: " + said + err;
+    };
+
+    prepare();
+    bool killed = false;
+    const QByteArray said = run(0, killed);
+    QVERIFY2(!killed && !said.startsWith("failed") && !said.contains("stopped"), said.constData());
+    QFile counted(countFile);
+    QVERIFY(counted.open(QIODevice::ReadOnly));
+    const long points = counted.readAll().trimmed().toLong();
+    QVERIFY(points > 10);
+    for (long at = 1; at <= points; ++at) {
+        const QByteArray where = "killed at point " + QByteArray::number(at) + " of " + QByteArray::number(points);
+        prepare();
+        const QByteArray done = run(at, killed);
+        QVERIFY2(killed, where + ": " + done);
+        // Whatever the writer had committed is there, and of the batch it
+        // was writing either all or nothing.
+        const QStringList found = loggedBySource(path);
+        for (const QString &k : kept)
+            QVERIFY2(found.contains(k) || found.isEmpty(), where + ": " + found.join(", ").toUtf8());
+        if (logger) {
+            const int passesDone = int(done.count("done\n"));
+            for (int n = 0; n < 2; ++n) {
+                const QString pass = QStringLiteral("pass %1.txt|30").arg(n + 1);
+                QVERIFY2(n >= passesDone || found.contains(pass), where + ": " + found.join(", ").toUtf8());
+            }
+            for (const QString &f : found)
+                QVERIFY2(kept.contains(f) || added.contains(f), where + ": " + found.join(", ").toUtf8());
+        } else {
+            const int committed = done.isEmpty() ? 0 : done.trimmed().split('\n').last().split(' ').last().toInt();
+            int killedFrames = 0;
+            for (const QString &f : found)
+                if (f.startsWith(QLatin1String("killed.wav|")))
+                    killedFrames = f.section('|', 1).toInt();
+            QVERIFY2(killedFrames >= committed && killedFrames % 20 == 0,
+                where + ": " + found.join(", ").toUtf8() + " after " + done);
+        }
+        // The next run logs what the killed one had not.
+        const QByteArray next = run(0, killed);
+        QVERIFY2(!killed && !next.startsWith("failed") && !next.contains("stopped"), where + ": " + next);
+        QCOMPARE(loggedBySource(path), whole);
+        QVERIFY2(queryLog(path, "PRAGMA integrity_check") == QStringList{"ok"}, where.constData());
+        QCOMPARE(queryLog(path, "PRAGMA user_version"), QStringList{QString::number(SchemaVersion)});
+    }
+}
+
+// The log's folder on a small disk that fills up: logging stops with one
+// message, what was logged stays readable, and once there is room the
+// frames held back are logged with the next, none twice.
+void FrameLogTest::aFullDiskStopsLoggingUntilThereIsRoom()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("small disk"));
+    quenlar::test::SmallDisk disk(folder, 512);
+    if (!disk.error().isEmpty())
+        QSKIP(qPrintable(disk.error()));
+    const QString path = folder + "/quenlar/frames.sqlite";
+    LogWriter writer(path.toStdString());
+    QCOMPARE(writer.add(frames("first.wav", 0, 20)), LogWriter::Unchanged);
+    QVERIFY(disk.fill());
+    QCOMPARE(writer.add(frames("full.wav", 0, 2000)), LogWriter::Stopped);
+    QCOMPARE(QString::fromStdString(writer.message()), "cannot write to " + path + ": database or disk is full");
+    QCOMPARE(writer.add(frames("full.wav", 2000, 10)), LogWriter::Unchanged);
+    QCOMPARE(writer.heldBack(), std::size_t(2010));
+    QCOMPARE(loggedBySource(path), QStringList{"first.wav|20"});
+    QCOMPARE(queryLog(path, "PRAGMA integrity_check"), QStringList{"ok"});
+
+    QVERIFY(disk.makeRoom());
+    QCOMPARE(writer.add(frames("room.wav", 0, 5)), LogWriter::Resumed);
+    QCOMPARE(writer.heldBack(), std::size_t(0));
+    QCOMPARE(writer.add(frames("full.wav", 0, 2010)), LogWriter::Unchanged);
+    QCOMPARE(loggedBySource(path), (QStringList{"first.wav|20", "full.wav|2010", "room.wav|5"}));
+    QCOMPARE(queryLog(path, "PRAGMA integrity_check"), QStringList{"ok"});
+}
+
+// A log in a folder that cannot be written, made new or already there: told
+// once, its frames readable, nothing written; logging goes on once it can.
+void FrameLogTest::aReadOnlyFolderIsToldAndLeftAlone()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("read-only disk"));
+    quenlar::test::SmallDisk disk(folder, 512);
+    if (!disk.error().isEmpty())
+        QSKIP(qPrintable(disk.error()));
+    QVERIFY(QDir().mkpath(folder + "/before"));
+    const QString path = folder + "/before/frames.sqlite";
+    FrameLog(path.toStdString()).add(frames("before.wav", 0, 3));
+    const QByteArray bytes = bytesOf(path);
+    QVERIFY(disk.setReadOnly(true));
+    for (const QString &log : {path, folder + "/new/frames.sqlite"}) {
+        LogWriter writer(log.toStdString());
+        QCOMPARE(writer.add(frames("after.wav", 0, 2)), LogWriter::Stopped);
+        QVERIFY2(QString::fromStdString(writer.message()).contains("Read-only file system"), writer.message().c_str());
+        QCOMPARE(writer.add(frames("after.wav", 2, 2)), LogWriter::Unchanged);
+        QCOMPARE(writer.heldBack(), std::size_t(4));
+    }
+    QCOMPARE(loggedBySource(path), QStringList{"before.wav|3"});
+    QCOMPARE(bytesOf(path), bytes);
+    QVERIFY(disk.setReadOnly(false));
+    LogWriter writer(path.toStdString());
+    QCOMPARE(writer.add(frames("after.wav", 0, 4)), LogWriter::Unchanged);
+    QCOMPARE(loggedBySource(path), (QStringList{"after.wav|4", "before.wav|3"}));
 }
 
 // The window and quenlar-decode --log at once: each waits for the other, and

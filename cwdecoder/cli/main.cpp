@@ -4,6 +4,7 @@
 // one could not be read, 2 for a usage error.
 #include "AudioFile.h"
 #include "FrameLog.h"
+#include "LogWriter.h"
 #include "Output.h"
 #include "RecordingName.h"
 #include "UdpAudio.h"
@@ -173,34 +174,45 @@ Events frameEvents(Format format, cli::FileResult &result, const std::string &na
     return events;
 }
 
-// The frame log, when --log asks for it: opened at the first frame to log,
-// and told once when it cannot be used (the decoding goes on).
-class LogWriter {
+// The frame log, when --log asks for it: opened at the first frame to log.
+// A log that cannot be written now is told once and its frames held back
+// until it can; one that is not ours is told once and left alone. The
+// decoding and printing go on either way.
+class LogOutput {
 public:
-    explicit LogWriter(bool on)
-        : m_on(on)
+    explicit LogOutput(bool on)
     {
+        if (on)
+            m_writer.emplace(framelog::FrameLog::defaultPath());
     }
-    bool failed() const { return m_failed; }
+    // Frames left unlogged: refused, or still held back at the end.
+    bool failed() const { return m_writer && (m_writer->refused() || m_writer->heldBack() > 0); }
 
-    // The whole frames of one input, in one transaction.
-    void add(const std::vector<framelog::LoggedFrame> &frames)
+    // The whole frames of one input, in one transaction, with any held back.
+    void add(std::vector<framelog::LoggedFrame> frames)
     {
-        if (!m_on || m_failed || frames.empty())
+        if (!m_writer || (frames.empty() && m_writer->heldBack() == 0))
             return;
-        try {
-            if (!m_log)
-                m_log = std::make_unique<framelog::FrameLog>(framelog::FrameLog::defaultPath());
-            m_log->add(frames);
-        } catch (const framelog::FrameLogError &e) {
-            std::fprintf(stderr, "%s: frames are not logged: %s; the log is left as it is\n", Program, e.what());
-            m_failed = true;
+        switch (m_writer->add(std::move(frames))) {
+        case framelog::LogWriter::Unchanged:
+            break;
+        case framelog::LogWriter::Refused:
+            std::fprintf(stderr, "%s: frames are not logged: %s; the log is left as it is\n", Program,
+                m_writer->message().c_str());
+            break;
+        case framelog::LogWriter::Stopped:
+            std::fprintf(stderr, "%s: frames are not logged for now: %s; they are logged once it can be written\n",
+                Program, m_writer->message().c_str());
+            break;
+        case framelog::LogWriter::Resumed:
+            std::fprintf(stderr, "%s: the frame log can be written again; the frames held back are logged\n", Program);
+            break;
         }
     }
     // Whole frames as they are found go to `into` as well, when logging.
     Events keeping(Events events, std::vector<Frame> &into) const
     {
-        if (m_on) {
+        if (m_writer) {
             events.frame = [inner = events.frame, &into](const Frame &f) {
                 inner(f);
                 if (!f.partial)
@@ -211,9 +223,7 @@ public:
     }
 
 private:
-    bool m_on;
-    bool m_failed = false;
-    std::unique_ptr<framelog::FrameLog> m_log;
+    std::optional<framelog::LogWriter> m_writer;
 };
 
 // The full path a frame's identity in the log names its recording by.
@@ -237,7 +247,7 @@ extern "C" void requestStop(int)
 
 // Decodes the UDP audio at `where` until SIGINT or SIGTERM, then reports
 // what is pending. The exit status.
-int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &progress, LogWriter &log)
+int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &progress, LogOutput &log)
 {
     // The stop signals come in only while waiting for datagrams, so one sent
     // while a block is decoded ends the next wait at once instead of being
@@ -420,7 +430,7 @@ int main(int argc, char **argv)
         return usageError("standard input ('-') named more than once");
 
     ProgressLine progress;
-    LogWriter log(logging);
+    LogOutput log(logging);
     int status = 0;
     if (udp) {
         status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, format, progress, log);
@@ -470,6 +480,8 @@ int main(int argc, char **argv)
             write(cli::jsonRunEnd());
     }
 
+    // A last try for frames held back by a log that could not be written.
+    log.add({});
     if (outputError == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
         outputError = errno != 0 ? errno : EIO;
     if (outputError != 0) {
