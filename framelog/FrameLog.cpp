@@ -427,10 +427,10 @@ FrameLog::FrameLog(const std::string &path, Mode mode)
             try {
                 fresh = check();
             } catch (const FrameLogError &e) {
-                // SQLite cannot make its shared-memory file in a folder that
-                // cannot be written; nor can any writer be at work there, so
-                // the file is read as it lies.
-                if (e.cause() != FrameLogError::Unavailable || writable(folder))
+                // SQLite cannot make its shared-memory file on a full disk or
+                // in a folder that cannot be written; nor can any writer be
+                // at work on the log then, so the file is read as it lies.
+                if (e.cause() != FrameLogError::Unavailable)
                     throw;
                 sqlite3_close(m_db);
                 m_db = nullptr;

@@ -442,7 +442,8 @@ void CwDecoderWindowTest::listeningToUdpAudio()
     std::size_t sent = 0;
     QTimer pace;
     connect(&pace, &QTimer::timeout, [&] {
-        for (int i = 0; i < 24 && sent < samples.size(); ++i) {
+        // Never more than the window can hold: one it drops would cost the frame.
+        for (int i = 0; i < 24 && sent < samples.size() && receiverKeepsUp(port); ++i) {
             const std::size_t count = std::min(Datagram, samples.size() - sent);
             sender.sendSamples(samples.data() + sent, count);
             sent += count;

@@ -4,6 +4,8 @@
 // and sent to it over UDP on loopback; clock times from recordings' names.
 
 #include "CwSynth.h"
+#include "Faults.h"
+#include "FrameLog.h"
 #include "FrameTime.h"
 #include "LogQuery.h"
 #include "PanelRecord.h"
@@ -45,9 +47,11 @@ struct Run {
 };
 
 // Runs the program to its end; standard output into `outputFile` when named.
-Run decode(const QStringList &arguments, const QString &outputFile = QString())
+Run decode(const QStringList &arguments, const QString &outputFile = QString(),
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(QUENLAR_DECODE), arguments);
@@ -202,11 +206,13 @@ private:
 };
 
 // Sends audio to a UDP port of loopback in datagrams of 1,024 bytes, paced
-// at `speed` times real time.
+// at `speed` times real time at most, and never further ahead of the
+// receiver than it can hold: a slow build decodes slower than that pace.
 class PacedSender {
 public:
     PacedSender(int port, int sampleRate, double speed)
-        : m_socket(port)
+        : m_port(port)
+        , m_socket(port)
         , m_rate(sampleRate)
         , m_speed(speed)
         , m_begun(std::chrono::steady_clock::now())
@@ -218,16 +224,21 @@ public:
     // The datagram of that index sends the audio from this second on.
     double secondsAt(int index) const { return double(index) * DatagramBytes / 2 / m_rate; }
 
-    // Sends `bytes` as it is, once its turn in the audio's time has come.
+    // Sends `bytes` as it is, once its turn in the audio's time has come and
+    // the receiver has taken nearly all that was sent before.
     bool send(const QByteArray &bytes, double audioSeconds)
     {
         std::this_thread::sleep_until(m_begun
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(audioSeconds / m_speed)));
+        const QDeadlineTimer deadline(60000);
+        while (!quenlar::test::receiverKeepsUp(m_port) && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return m_socket.send(bytes);
     }
 
 private:
+    int m_port;
     quenlar::test::UdpSender m_socket;
     int m_rate;
     double m_speed;
@@ -260,6 +271,8 @@ private slots:
     void clockTimesFromNames_data();
     void clockTimesFromNames();
     void logsWhatItDecodes();
+    void aLogCutShortIsANewLog();
+    void aFullDiskOrReadOnlyFolderIsToldAndLoggingGoesOn();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -286,6 +299,9 @@ void DecodeCliTest::initTestCase()
     const Recording pass = synthesize(spec, {SampleLine.toStdString(), Call.toStdString(), otherLine.toStdString()});
     passPlacements = pass.placements;
     QVERIFY(writeWav(path("pass.wav").toStdString(), pass, spec));
+
+    const Spec one = cleanSpec();
+    QVERIFY(writeWav(path("one.wav").toStdString(), synthesize(one, {SampleLine.toStdString()}), one));
 
     const Spec stereo = cleanSpec(48000, 2);
     QVERIFY(writeWav(path("stereo48.wav").toStdString(), synthesize(stereo, {SampleLine.toStdString()}), stereo));
@@ -752,13 +768,22 @@ void DecodeCliTest::udpAudio()
     // some seconds of audio after its end).
     bool printedWhileSending = false;
     for (int i = 0; i < count; ++i) {
+        // Before the second frame ends, the decoder has had all of the
+        // first and the seconds after it that it decides on: its line is
+        // waited for, however slowly this build decodes.
+        if (live && !printedWhileSending && sender.secondsAt(i + 1) >= frames[1].end) {
+            const QDeadlineTimer deadline(60000);
+            while (!(printedWhileSending = listener.poll().contains(SampleLine.toUtf8())) && !deadline.hasExpired()
+                && listener.process.state() == QProcess::Running)
+                listener.process.waitForReadyRead(100);
+        }
         const int which = swapped.contains(i) ? i + 1 : swapped.contains(i - 1) ? i - 1 : i;
         QByteArray datagram = audio.mid(qsizetype(which) * PacedSender::DatagramBytes, PacedSender::DatagramBytes);
         if (i == odd)
             datagram.append('\x55'); // half a sample, left out
         if (!lost.contains(i))
             QVERIFY2(sender.send(datagram, sender.secondsAt(i)), std::strerror(errno));
-        if (live && !printedWhileSending && sender.secondsAt(i) < frames[1].end)
+        if (live && !printedWhileSending && sender.secondsAt(i + 1) < frames[1].end)
             printedWhileSending = listener.poll().contains(SampleLine.toUtf8());
     }
     if (live)
@@ -948,6 +973,96 @@ void DecodeCliTest::logsWhatItDecodes()
             .arg(notLog.fileName()));
     QVERIFY(notLog.open(QIODevice::ReadOnly));
     QCOMPARE(notLog.readAll(), QByteArray("frames by hand\n"));
+}
+
+// A first write cut short, by `touch` of the log's path or by a kill at any
+// point of the first run's file I/O: the next run logs every frame and ends
+// well.
+void DecodeCliTest::aLogCutShortIsANewLog()
+{
+    using quenlar::test::queryLog;
+    const QString home = path(QStringLiteral("cut short"));
+    const QString log = home + QStringLiteral("/quenlar/frames.sqlite");
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/quenlar")));
+    QFile touched(log);
+    QVERIFY(touched.open(QIODevice::WriteOnly));
+    touched.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    const Run after = decode({"--log", path("one.wav")}, QString(), environment);
+    QVERIFY2(after.status == 0 && after.err.isEmpty(), qPrintable(describe(after)));
+    QCOMPARE(queryLog(log, "SELECT frame FROM frames"), QStringList{SampleLine});
+
+    const QString countFile = path(QStringLiteral("points"));
+    QDir(home).removeRecursively();
+    QProcessEnvironment counting = quenlar::test::crashEnvironment(0, countFile);
+    counting.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    QCOMPARE(decode({"--log", path("one.wav")}, QString(), counting).status, 0);
+    QFile counted(countFile);
+    QVERIFY(counted.open(QIODevice::ReadOnly));
+    const long points = counted.readAll().trimmed().toLong();
+    QVERIFY(points > 10);
+    // Every third point: the log's own tests kill its writers at every one.
+    for (long at = 1; at <= points; at += 3) {
+        const QByteArray where = "killed at point " + QByteArray::number(at) + " of " + QByteArray::number(points);
+        QDir(home).removeRecursively();
+        QProcessEnvironment crashing = quenlar::test::crashEnvironment(at, countFile);
+        crashing.insert(QStringLiteral("XDG_DATA_HOME"), home);
+        const Run killed = decode({"--log", path("one.wav")}, QString(), crashing);
+        QVERIFY2(killed.status == -1, where + ": " + describe(killed).toUtf8());
+        const Run next = decode({"--log", path("one.wav")}, QString(), environment);
+        QVERIFY2(next.status == 0 && next.err.isEmpty(), where + ": " + describe(next).toUtf8());
+        QVERIFY2(queryLog(log, "SELECT frame FROM frames") == QStringList{SampleLine}, where.constData());
+        QVERIFY2(queryLog(log, "PRAGMA integrity_check") == QStringList{"ok"}, where.constData());
+    }
+}
+
+// The log's folder on a small disk that fills up, then turns read-only:
+// told once each time, the frames printed all the same and those logged
+// before still there; once the disk has room, the next run logs its frames.
+void DecodeCliTest::aFullDiskOrReadOnlyFolderIsToldAndLoggingGoesOn()
+{
+    using quenlar::test::queryLog;
+    const QString home = path(QStringLiteral("small disk"));
+    quenlar::test::SmallDisk disk(home, 512);
+    if (!disk.error().isEmpty())
+        QSKIP(qPrintable(disk.error()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    const QString log = home + QStringLiteral("/quenlar/frames.sqlite");
+    const QString both = SampleLine + "\n" + otherLine + "\n";
+    const Run first = decode({"--log", path("pass.wav")}, QString(), environment);
+    QVERIFY2(first.status == 0, qPrintable(describe(first)));
+
+    QVERIFY(disk.fill());
+    const Run full = decode({"--log", path("stereo48.wav"), path("pass.wav")}, QString(), environment);
+    QCOMPARE(full.status, 1);
+    QCOMPARE(QString::fromUtf8(full.out), SampleLine + "\n" + both);
+    QVERIFY2(full.err.startsWith("quenlar-decode: frames are not logged for now: ") && full.err.count('\n') == 1
+            && (full.err.contains("database or disk is full") || full.err.contains("No space left on device"))
+            && full.err.endsWith("; they are logged once it can be written\n"),
+        qPrintable(full.err));
+    // Readable as the Frame Log window reads it.
+    QCOMPARE(quenlar::framelog::FrameLog(log.toStdString(), quenlar::framelog::FrameLog::ReadOnly).count(), 2LL);
+
+    QVERIFY(disk.makeRoom());
+    QCOMPARE(queryLog(log, "SELECT COUNT(*) FROM frames"), QStringList{"2"});
+    QCOMPARE(queryLog(log, "PRAGMA integrity_check"), QStringList{"ok"});
+    QVERIFY(disk.setReadOnly(true));
+    const Run readOnly = decode({"--log", path("stereo48.wav")}, QString(), environment);
+    QCOMPARE(readOnly.status, 1);
+    QCOMPARE(QString::fromUtf8(readOnly.out), SampleLine + "\n");
+    QCOMPARE(readOnly.err,
+        "quenlar-decode: frames are not logged for now: cannot write to the folder " + home
+            + "/quenlar: Read-only file system; they are logged once it can be written\n");
+
+    QVERIFY(disk.setReadOnly(false));
+    for (int again = 0; again < 2; ++again) {
+        const Run room = decode({"--log", path("stereo48.wav"), path("pass.wav")}, QString(), environment);
+        QVERIFY2(room.status == 0 && room.err.isEmpty(), qPrintable(describe(room)));
+    }
+    QCOMPARE(queryLog(log, "SELECT source, COUNT(*) FROM frames GROUP BY source ORDER BY source"),
+        (QStringList{"pass.wav|2", "stereo48.wav|1"}));
 }
 
 QTEST_GUILESS_MAIN(DecodeCliTest)

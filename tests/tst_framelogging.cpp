@@ -4,6 +4,7 @@
 // Frame" off; a log that is not ours left alone with one message.
 #include "Controls.h"
 #include "CwRecording.h"
+#include "Faults.h"
 #include "Fixture.h"
 #include "LogQuery.h"
 #include "SampleFrame.h"
@@ -48,6 +49,7 @@ private slots:
     void decodedLiveAndPastedFramesWithTheirKind();
     void loggingTurnedOffIsRemembered();
     void aLogNotOursIsToldOnceAndLeftAlone();
+    void aFullDiskIsToldOnceAndItsFramesLoggedLater();
     void theFrameLogShowsWhatWasLogged();
 
 private:
@@ -187,6 +189,42 @@ void FrameLoggingTest::aLogNotOursIsToldOnceAndLeftAlone()
     QCOMPARE(f.fake.errors.size(), 1);
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("my own notes, not a database\n"));
+}
+
+// The log's folder on a small disk that fills up: the user is told once,
+// Read goes on working, and the frames read meanwhile are logged with the
+// next ones once there is room, none twice.
+void FrameLoggingTest::aFullDiskIsToldOnceAndItsFramesLoggedLater()
+{
+    SmallDisk disk(m_home->filePath("data"), 512);
+    if (!disk.error().isEmpty())
+        QSKIP(qPrintable(disk.error()));
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    const auto read = [&f](const QString &name) {
+        f.fake.dialogAnswers << f.writeFile(name, threeRecords());
+        Form1->Button3Click();
+    };
+    read(QStringLiteral("before.txt"));
+    QTRY_COMPARE(queryLog(m_log, "SELECT COUNT(*) FROM frames"), QStringList{"3"});
+
+    QVERIFY(disk.fill());
+    read(QStringLiteral("full 1.txt"));
+    QTRY_COMPARE(f.fake.errors.size(), 1);
+    QVERIFY2(f.fake.errors.front().startsWith("Frames cannot be logged for now: cannot write to " + m_log)
+            && f.fake.errors.front().contains("database or disk is full"),
+        qPrintable(f.fake.errors.front()));
+    QCOMPARE(Form1->ui->Label38->text(), QStringLiteral("full 1.txt"));
+    read(QStringLiteral("full 2.txt"));
+    QCOMPARE(Form1->ui->Label38->text(), QStringLiteral("full 2.txt"));
+
+    QVERIFY(disk.makeRoom());
+    read(QStringLiteral("room.txt"));
+    read(QStringLiteral("full 1.txt"));
+    f.windows.reset();
+    QCOMPARE(f.fake.errors.size(), 1);
+    QCOMPARE(queryLog(m_log, "SELECT source, COUNT(*) FROM frames GROUP BY source ORDER BY source"),
+        (QStringList{"before.txt|3", "full 1.txt|3", "full 2.txt|3", "room.txt|3"}));
+    QCOMPARE(queryLog(m_log, "PRAGMA integrity_check"), QStringList{"ok"});
 }
 
 // Read a file of three records, quit, start again: Information > "Frame Log"

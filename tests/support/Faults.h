@@ -69,6 +69,7 @@ private:
     QString m_error;
 };
 
+#ifdef QUENLAR_CRASH_VFS
 // The environment of a program killed with SIGKILL just before the `at`th
 // write, sync, truncation, opening or deletion of a file (none for 0); at a
 // normal exit it appends how many there were to `countFile`.
@@ -85,5 +86,6 @@ inline QProcessEnvironment crashEnvironment(long at, const QString &countFile)
         (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
     return environment;
 }
+#endif
 
 } // namespace quenlar::test

@@ -3,7 +3,10 @@
 // signed little-endian mono samples, to a port on the loopback.
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QtGlobal>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
 #include <netinet/in.h>
@@ -68,6 +71,36 @@ inline int freeUdpPort()
         port = ntohs(at.sin_port);
     ::close(fd);
     return port;
+}
+
+// The bytes waiting in the receive queues of the sockets bound to `port`, as
+// the kernel counts them (/proc/net/udp and udp6); -1 when none is bound.
+// A sender that paces itself by it never overflows a slow receiver: a
+// datagram it drops would cost the test its frames, by chance.
+inline long receiveQueueBytes(int port)
+{
+    long total = -1;
+    for (const char *table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the header
+        while (!file.atEnd()) {
+            // "  sl  local_address rem_address   st tx_queue:rx_queue ...", in hexadecimal
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 5 || fields[1].split(':').value(1).toInt(nullptr, 16) != port)
+                continue;
+            total = std::max(total, 0L) + fields[4].split(':').value(1).toLong(nullptr, 16);
+        }
+    }
+    return total;
+}
+
+// Whether the receiver on `port` has taken what was sent but a little.
+inline bool receiverKeepsUp(int port)
+{
+    constexpr long Backlog = 256 * 1024;
+    return receiveQueueBytes(port) < Backlog;
 }
 
 } // namespace quenlar::test
