@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -273,6 +274,7 @@ private slots:
     void logsWhatItDecodes();
     void aLogCutShortIsANewLog();
     void aFullDiskOrReadOnlyFolderIsToldAndLoggingGoesOn();
+    void aLogOfAnotherUserIsToldAndLeftAlone();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -1063,6 +1065,47 @@ void DecodeCliTest::aFullDiskOrReadOnlyFolderIsToldAndLoggingGoesOn()
     }
     QCOMPARE(queryLog(log, "SELECT source, COUNT(*) FROM frames GROUP BY source ORDER BY source"),
         (QStringList{"pass.wav|2", "stereo48.wav|1"}));
+}
+
+// The log owned by another user, in a folder this one may write: told
+// once, the frames printed, the file as it was.
+void DecodeCliTest::aLogOfAnotherUserIsToldAndLeftAlone()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("runs the program as another user: needs root and setpriv");
+    const QString home = path(QStringLiteral("another user"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/quenlar")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    const QString log = home + QStringLiteral("/quenlar/frames.sqlite");
+    QCOMPARE(decode({"--log", path("one.wav")}, QString(), environment).status, 0);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // The recordings readable, the log's folder writable by all, the log by its owner alone.
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), all));
+    QVERIFY(QFile::setPermissions(home, all));
+    QVERIFY(QFile::setPermissions(home + QStringLiteral("/quenlar"), all | QFile::WriteGroup | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(path("pass.wav"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    QProcess nobody;
+    nobody.setProcessEnvironment(environment);
+    nobody.start(setpriv,
+        {"--reuid=65534", "--regid=65534", "--clear-groups", QStringLiteral(QUENLAR_DECODE), "--log",
+            path("pass.wav")});
+    QVERIFY(nobody.waitForFinished(120000));
+    const QString err = QString::fromUtf8(nobody.readAllStandardError());
+    QCOMPARE(nobody.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(nobody.readAllStandardOutput()), SampleLine + "\n" + otherLine + "\n");
+    QCOMPARE(err,
+        "quenlar-decode: frames are not logged for now: cannot write to " + log
+            + ": Permission denied; they are logged once it can be written\n");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(DecodeCliTest)
