@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t LargestDatagram = 65536;
 // Room for a second or two of audio while the program is busy elsewhere.
 constexpr int ReceiveBuffer = 1 << 20;
+// The bytes of datagrams one receive() takes at most: 2.7 s of audio at 48,000 Hz.
+constexpr std::size_t ReceiveBudget = 256 * 1024;
 
 int portOf(const std::string &text)
 {
@@ -61,10 +63,13 @@ UdpEndpoint parseUdpEndpoint(const std::string &text)
 void appendDatagramSamples(const unsigned char *bytes, std::size_t size, std::vector<float> &samples)
 {
     const std::size_t count = size / 2;
-    samples.reserve(samples.size() + count);
+    // resize() grows the vector geometrically; reserving the exact size for
+    // each datagram would copy all the samples before it every time.
+    const std::size_t at = samples.size();
+    samples.resize(at + count);
     for (std::size_t i = 0; i < count; ++i) {
         const auto value = std::int16_t(std::uint16_t(bytes[2 * i] | (unsigned(bytes[2 * i + 1]) << 8)));
-        samples.push_back(float(value) / 32768.0f);
+        samples[at + i] = float(value) / 32768.0f;
     }
 }
 
@@ -128,7 +133,9 @@ std::string UdpAudioSocket::description() const
 bool UdpAudioSocket::receive(std::vector<float> &samples)
 {
     bool any = false;
-    for (;;) {
+    // A sender faster than the decoder would otherwise keep it reading and
+    // never decoding, while the socket's queue overflows.
+    for (std::size_t taken = 0; taken < ReceiveBudget;) {
         const ssize_t got = ::recv(m_fd, m_buffer.data(), m_buffer.size(), 0);
         if (got < 0) {
             if (errno == EINTR)
@@ -138,8 +145,10 @@ bool UdpAudioSocket::receive(std::vector<float> &samples)
             return any;
         }
         any = true;
+        taken += std::size_t(got);
         appendDatagramSamples(m_buffer.data(), std::size_t(got), samples);
     }
+    return any;
 }
 
 } // namespace quenlar::cw

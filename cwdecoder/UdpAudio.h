@@ -49,7 +49,8 @@ public:
     int port() const { return m_port; }
     // "127.0.0.1:7355", "port 7355"
     std::string description() const;
-    // Every datagram waiting, without blocking, appended; false when none was.
+    // The datagrams waiting, without blocking, appended, up to a few seconds
+    // of audio (the rest stays readable); false when none was.
     bool receive(std::vector<float> &samples);
 
 private:

@@ -298,14 +298,18 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
 
     int status = 0;
     std::vector<float> samples;
+    // The datagrams waiting, a few seconds' worth at most; false when none was.
     const auto take = [&] {
         samples.clear();
-        if (!socket->receive(samples) || samples.empty())
-            return;
+        if (!socket->receive(samples))
+            return false;
+        if (samples.empty())
+            return true;
         decoder.process(samples.data(), samples.size());
         if (!result.recordingStart)
             result.recordingStart = startNow();
         progress.update(name, decoder.time(), 0);
+        return true;
     };
     while (stopRequested == 0 && outputError == 0) {
         pollfd ready{socket->descriptor(), POLLIN, 0};
@@ -319,8 +323,7 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         take();
     }
     // What came before the stop still counts.
-    if (outputError == 0)
-        take();
+    while (outputError == 0 && take()) { }
     decoder.finish();
     progress.clear();
     if (format == Format::Json) {
