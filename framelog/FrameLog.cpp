@@ -548,11 +548,12 @@ void FrameLog::create()
     }
     if (made) {
         m_version = SchemaVersion;
-    } else if (check()) {
-        throw FrameLogError(m_path + " is not a frame log of this program");
-    } else if (m_version < SchemaVersion) {
-        upgrade();
+        return;
     }
+    // Another writer's log now, to be taken as any other.
+    check();
+    if (m_version < SchemaVersion)
+        upgrade();
 }
 
 void FrameLog::upgrade()

@@ -26,11 +26,13 @@ LogWriter::Change LogWriter::add(std::vector<LoggedFrame> frames)
         if (!m_log)
             m_log = std::make_unique<FrameLog>(m_path);
         m_log->add(m_held);
-    } catch (const FrameLogError &e) {
+    } catch (const std::exception &e) {
         m_message = e.what();
         // Opened afresh at the next try: the file may have been mended or replaced meanwhile.
         m_log.reset();
-        if (e.cause() == FrameLogError::Refused) {
+        // A failure of no known cause leaves the log alone, as a refusal does.
+        const auto *failure = dynamic_cast<const FrameLogError *>(&e);
+        if (!failure || failure->cause() == FrameLogError::Refused) {
             m_refused = true;
             m_stopped = false;
             m_held.clear();

@@ -26,7 +26,8 @@ public:
     // refused for good (why: message()).
     enum Change { Unchanged, Stopped, Resumed, Refused };
 
-    // Logs `frames` with any held back, in one transaction.
+    // Logs `frames` with any held back, in one transaction. Throws nothing:
+    // it runs on the program's logger thread.
     Change add(std::vector<LoggedFrame> frames);
     // Tries the frames held back again.
     Change retry() { return add({}); }

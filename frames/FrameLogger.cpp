@@ -86,8 +86,8 @@ FrameLogger::~FrameLogger()
 {
     if (!m_thread)
         return;
-    flush();
-    // A last try for frames held back by a log that could not be written.
+    // After what was handed over, a last try for frames held back by a log
+    // that could not be written.
     QMetaObject::invokeMethod(
         m_worker, [this] { m_writer.retry(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();

@@ -191,7 +191,7 @@ public:
     // The whole frames of one input, in one transaction, with any held back.
     void add(std::vector<framelog::LoggedFrame> frames)
     {
-        if (!m_writer || (frames.empty() && m_writer->heldBack() == 0))
+        if (!m_writer)
             return;
         switch (m_writer->add(std::move(frames))) {
         case framelog::LogWriter::Unchanged:
@@ -322,8 +322,9 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         }
         take();
     }
-    // What came before the stop still counts.
-    while (outputError == 0 && take()) { }
+    // What came before the stop still counts: the socket's queue (a few
+    // budgets of receive() at most), not what a sender goes on sending.
+    for (int budget = 0; budget < 16 && outputError == 0 && take(); ++budget) { }
     decoder.finish();
     progress.clear();
     if (format == Format::Json) {
