@@ -11,6 +11,7 @@
 #include "CwSynth.h"
 #include "Decoder.h"
 #include "DecoderScore.h"
+#include "Morse.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -42,6 +43,9 @@ namespace synth = quenlar::cwsynth;
 // +10 dB, then 3 dB steps from 6 down to -15: every SNR a target names.
 const std::vector<double> AllSnrs{10, 6, 3, 0, -3, -6, -9, -12, -15};
 const std::vector<double> QuickSnrs{10, 0, -6, -9, -12};
+// Speed changes by these factors, and (0) other keying before the beacon.
+const std::vector<double> SpeedChangeFactors{0.6, 0.8, 1.25, 1.6, 0};
+const std::vector<double> SpeedChangeSnrs{0, -6};
 
 struct Condition {
     const char *name;
@@ -75,6 +79,7 @@ struct Options {
     double noiseSeconds = 3600;
     double speedSeconds = 600;
     double memorySeconds = 3600;
+    bool speedChangesOnly = false; // only the change-of-speed table, for work on it
 };
 
 double threadCpuSeconds()
@@ -311,6 +316,123 @@ void runFirstFrames(FirstFrames &row, const Options &options)
     }
 }
 
+// Recordings whose keying changes speed: two frames, then two more at
+// `factor` times the speed (recordings joined, or the keyer turned), or,
+// with factor 0, two minutes of an ordinary contact at one speed and then
+// two frames at another. Against them, the same frames keyed at one speed
+// with the same noise: whole frames after the change must match those.
+struct SpeedChange {
+    double factor = 0; // 0: other keying before the beacon
+    double snr = 0;
+    std::size_t recordings = 0;
+    std::size_t before = 0, beforeWhole = 0; // frames before the change (none for other keying)
+    std::size_t after = 0, afterWhole = 0;   // frames after it
+    std::size_t firstAfterWhole = 0;         // the first frame after the change
+    std::size_t oneSpeedWhole = 0;           // the frames after it, in the recording of one speed
+    std::size_t oneSpeedFirstWhole = 0;
+    std::size_t extra = 0; // frames reported where none was keyed
+};
+
+// A contact's worth of ordinary keying, at least `units` dot lengths long.
+std::string contact(std::mt19937_64 &random, double units)
+{
+    std::string text;
+    double keyed = 0;
+    while (keyed < units) {
+        const std::string part = otherKeying(random);
+        text += (text.empty() ? "" : " ") + part;
+        keyed = 0;
+        for (const auto &[on, length] : synth::keying(text))
+            keyed += length;
+    }
+    return text;
+}
+
+void runSpeedChange(SpeedChange &row, const Options &options)
+{
+    const std::uint64_t rowSeed = mix(options.seed, 0x5c4a + std::uint64_t(std::lround(row.factor * 100)));
+    std::mt19937_64 content(rowSeed);
+    std::uniform_real_distribution<double> toneOf(300, 2500), unit(0, 1);
+    const int recordings = std::max(1, options.framesPerCell / 4);
+    for (int r = 0; r < recordings; ++r) {
+        synth::Spec spec;
+        spec.sampleRate = SampleRate;
+        spec.toneHz = toneOf(content);
+        spec.snrDb = row.snr;
+        spec.seed = mix(rowSeed, mix(std::uint64_t(std::lround(row.snr * 10) + 1000), std::uint64_t(r)));
+        std::vector<std::string> texts;
+        double first = 0, then = 0;
+        if (row.factor > 0) {
+            // Both speeds within 15 to 35 WPM.
+            const double low = std::max(15.0, 15.0 / row.factor), high = std::min(35.0, 35.0 / row.factor);
+            first = low + (high - low) * unit(content);
+            then = first * row.factor;
+            for (int i = 0; i < 4; ++i)
+                texts.push_back(synth::randomFrame(content, content() % 2 ? 13 : 12));
+            spec.textWpm = {first, first, then, then};
+        } else {
+            // A contact at 12 to 20 WPM, the beacon 1.25 to 1.8 times faster,
+            // or a faster contact before a slower beacon.
+            const bool faster = content() % 3 != 0;
+            first = faster ? 12 + 8 * unit(content) : 25 + 10 * unit(content);
+            then = std::clamp(
+                first * (faster ? 1.25 + 0.55 * unit(content) : 1 / (1.25 + 0.3 * unit(content))), 15.0, 35.0);
+            texts.push_back(contact(content, 120 / quenlar::cw::unitFromWpm(first)));
+            for (int i = 0; i < 2; ++i)
+                texts.push_back(synth::randomFrame(content, content() % 2 ? 13 : 12));
+            spec.textWpm = {first, then, then};
+        }
+        spec.wpm = then;
+        const std::size_t changeAt = row.factor > 0 ? 2 : 1; // the first text keyed at the new speed
+        const auto decode = [&](const synth::Recording &recording) {
+            Run run(spec.sampleRate, 1);
+            run.feed(recording.samples);
+            run.finish();
+            return run.frames;
+        };
+        const synth::Recording changed = synth::synthesize(spec, texts);
+        const std::vector<Decoded> frames = decode(changed);
+        // The same texts at one speed; the contact is not keyed there.
+        synth::Spec oneSpeed = spec;
+        oneSpeed.textWpm.clear();
+        std::vector<std::string> beaconTexts(texts.begin() + (row.factor > 0 ? 0 : 1), texts.end());
+        const synth::Recording single = synth::synthesize(oneSpeed, beaconTexts);
+        const std::vector<Decoded> singleFrames = decode(single);
+
+        std::vector<Keyed> keyed;
+        for (std::size_t i = changeAt - (row.factor > 0 ? 2 : 0); i < texts.size(); ++i) {
+            if (row.factor == 0 && i == 0)
+                continue;
+            const synth::Placement &p = changed.placements[i];
+            keyed.push_back({p.text, p.start, p.end, spec.textWpm[i]});
+        }
+        const auto wholeAndRight = [](const synth::Placement &p, double wpm, const std::vector<Decoded> &decoded) {
+            return quenlar::cwscore::score({{p.text, p.start, p.end, wpm}}, decoded).wholeCorrect;
+        };
+        ++row.recordings;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i < changeAt) {
+                if (row.factor > 0) {
+                    ++row.before;
+                    row.beforeWhole += wholeAndRight(changed.placements[i], spec.textWpm[i], frames);
+                }
+                continue;
+            }
+            const std::size_t whole = wholeAndRight(changed.placements[i], spec.textWpm[i], frames);
+            const std::size_t singleIndex = row.factor > 0 ? i : i - 1;
+            const std::size_t singleWhole = wholeAndRight(single.placements[singleIndex], then, singleFrames);
+            ++row.after;
+            row.afterWhole += whole;
+            row.oneSpeedWhole += singleWhole;
+            if (i == changeAt) {
+                row.firstAfterWhole += whole;
+                row.oneSpeedFirstWhole += singleWhole;
+            }
+        }
+        row.extra += quenlar::cwscore::score(keyed, frames).extra;
+    }
+}
+
 // A long stream of frames, generated a few frames at a time so the whole
 // never sits in memory: same tone and speed throughout, as in one pass.
 class FrameStream {
@@ -469,6 +591,22 @@ std::string snrLabel(double snr)
     return snr > 0 ? format("+%.0f dB", snr) : snr < 0 ? "−" + format("%.0f dB", -snr) : "0 dB";
 }
 
+void printSpeedChanges(const std::vector<SpeedChange> &rows)
+{
+    std::printf("A change of speed (clean; two frames, then two at the factor times their speed, both 15 to "
+                "35 WPM), and other keying before the beacon (two minutes of a contact at one speed, then two "
+                "frames at a speed 1.25 to 1.8 times faster or slower), whole frames read exactly; beside them the "
+                "same frames keyed at one speed in the same noise:\n\n"
+                "| SNR | Change | Before it | After it | First after it | After it, one speed | First, one speed "
+                "| Reported where none was keyed |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const SpeedChange &row : rows)
+        std::printf("| %s | %s | %s | %zu/%zu | %zu/%zu | %zu/%zu | %zu/%zu | %zu |\n", snrLabel(row.snr).c_str(),
+            row.factor > 0 ? format("× %.2f", row.factor).c_str() : "other keying first",
+            row.factor > 0 ? (std::to_string(row.beforeWhole) + "/" + std::to_string(row.before)).c_str() : "—",
+            row.afterWhole, row.after, row.firstAfterWhole, row.recordings, row.oneSpeedWhole, row.after,
+            row.oneSpeedFirstWhole, row.recordings, row.extra);
+}
+
 struct Target {
     std::string what;
     std::string target;
@@ -491,7 +629,8 @@ std::string jsonString(const std::string &s)
 {
     std::fprintf(stderr,
         "bench_decoder: %s\n"
-        "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n",
+        "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n"
+        "                     [--speed-changes-only]\n",
         message.c_str());
     std::exit(2);
 }
@@ -518,6 +657,8 @@ Options parse(int argc, char **argv)
             options.threads = int(std::max(1L, value()));
         } else if (arg == "--seed") {
             options.seed = std::uint64_t(value());
+        } else if (arg == "--speed-changes-only") {
+            options.speedChangesOnly = true;
         } else if (arg == "--json") {
             if (i + 1 >= argc)
                 usageError("--json wants a path");
@@ -550,18 +691,29 @@ int main(int argc, char **argv)
     // The table cell by cell, and the first frames SNR by SNR, on the
     // worker threads.
     std::vector<Cell> cells;
-    for (double snr : options.snrs)
-        for (int c = 0; c < ConditionCount; ++c)
-            cells.push_back({snr, c, {}, {}, 0, 0, 0});
     std::vector<FirstFrames> firstFrames;
-    for (double snr : options.snrs)
-        firstFrames.push_back({snr, 0, 0, 0});
+    if (!options.speedChangesOnly) {
+        for (double snr : options.snrs)
+            for (int c = 0; c < ConditionCount; ++c)
+                cells.push_back({snr, c, {}, {}, 0, 0, 0});
+        for (double snr : options.snrs)
+            firstFrames.push_back({snr, 0, 0, 0});
+    }
+    std::vector<SpeedChange> speedChanges;
+    for (double snr : SpeedChangeSnrs)
+        for (double factor : SpeedChangeFactors) {
+            speedChanges.emplace_back();
+            speedChanges.back().factor = factor;
+            speedChanges.back().snr = snr;
+        }
     {
         std::vector<std::function<void()>> jobs;
         for (Cell &cell : cells)
             jobs.push_back([&cell, &options] { runCell(cell, options); });
         for (FirstFrames &row : firstFrames)
             jobs.push_back([&row, &options] { runFirstFrames(row, options); });
+        for (SpeedChange &row : speedChanges)
+            jobs.push_back([&row, &options] { runSpeedChange(row, options); });
         std::atomic<std::size_t> next{0};
         std::mutex progress;
         std::size_t done = 0;
@@ -578,6 +730,10 @@ int main(int argc, char **argv)
         for (auto &w : workers)
             w.join();
         std::fputc('\n', stderr);
+    }
+    if (options.speedChangesOnly) {
+        printSpeedChanges(speedChanges);
+        return 0;
     }
     const auto cellAt = [&](double snr, int condition) -> const Cell * {
         for (const Cell &cell : cells)
@@ -647,6 +803,30 @@ int main(int argc, char **argv)
                 + " whole and exact, the frame after them " + std::to_string(allFirst.later) + "/"
                 + std::to_string(allFirst.recordings),
             allFirst.first * 20 + allFirst.recordings >= allFirst.later * 20});
+    SpeedChange changes, others;
+    for (const SpeedChange &row : speedChanges) {
+        SpeedChange &sum = row.factor > 0 ? changes : others;
+        sum.recordings += row.recordings;
+        sum.after += row.after;
+        sum.afterWhole += row.afterWhole;
+        sum.firstAfterWhole += row.firstAfterWhole;
+        sum.oneSpeedWhole += row.oneSpeedWhole;
+        sum.oneSpeedFirstWhole += row.oneSpeedFirstWhole;
+        sum.extra += row.extra;
+    }
+    // Within a frame in twenty of the same frames keyed at one speed, and
+    // the first frame after the change as well.
+    for (const SpeedChange *sum : {&changes, &others})
+        targets.push_back(
+            {sum == &changes ? "Frames after a change of speed by × 0.6 to × 1.6, over the SNRs of its table"
+                             : "Frames after two minutes of other keying at another speed",
+                "as many whole as at one speed",
+                std::to_string(sum->afterWhole) + "/" + std::to_string(sum->after) + " whole and exact (the first "
+                    + std::to_string(sum->firstAfterWhole) + "/" + std::to_string(sum->recordings) + "), at one speed "
+                    + std::to_string(sum->oneSpeedWhole) + "/" + std::to_string(sum->after) + " (the first "
+                    + std::to_string(sum->oneSpeedFirstWhole) + "/" + std::to_string(sum->recordings) + ")",
+                sum->afterWhole * 20 + sum->after >= sum->oneSpeedWhole * 20
+                    && sum->firstAfterWhole * 20 + sum->recordings >= sum->oneSpeedFirstWhole * 20});
     targets.push_back({"Frames reported on noise alone (8 kHz)", "none in an hour",
         format("%.1f per hour", noise.perHour()) + format(" (%.0f s of noise)", noise.seconds),
         noise.frames + noise.partial == 0});
@@ -718,6 +898,8 @@ int main(int argc, char **argv)
             row.recordings);
     std::printf("\n");
 
+    printSpeedChanges(speedChanges);
+
     std::printf("Over all SNRs, frames by condition:\n\n"
                 "| Condition | Keyed | Whole, exact | Partial | Missed | Reported where none was keyed | "
                 "Wrong speed |\n|---|---:|---:|---:|---:|---:|---:|\n");
@@ -780,6 +962,16 @@ int main(int argc, char **argv)
               << ", \"recordings\": " << firstFrames[i].recordings
               << ", \"firstWholeCorrect\": " << firstFrames[i].first
               << ", \"laterWholeCorrect\": " << firstFrames[i].later << "}";
+        j << "],\n  \"speedChanges\": [";
+        for (std::size_t i = 0; i < speedChanges.size(); ++i) {
+            const SpeedChange &c = speedChanges[i];
+            j << (i ? ", " : "") << "{\"factor\": " << c.factor << ", \"snrDb\": " << c.snr
+              << ", \"recordings\": " << c.recordings << ", \"before\": " << c.before
+              << ", \"beforeWholeCorrect\": " << c.beforeWhole << ", \"after\": " << c.after
+              << ", \"afterWholeCorrect\": " << c.afterWhole << ", \"firstAfterWholeCorrect\": " << c.firstAfterWhole
+              << ", \"oneSpeedWholeCorrect\": " << c.oneSpeedWhole
+              << ", \"oneSpeedFirstWholeCorrect\": " << c.oneSpeedFirstWhole << ", \"extra\": " << c.extra << "}";
+        }
         j << "],\n  \"speed\": [";
         for (const Speed *s : {&speed8k, &speed48k})
             j << (s == &speed8k ? "" : ", ") << "{\"sampleRate\": " << s->rate

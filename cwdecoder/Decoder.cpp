@@ -37,6 +37,8 @@ constexpr double ConfirmedFrames = 3;
 // known only once three seconds of spectra are summed, and the keying
 // from its very start is then still to be mixed.
 constexpr double SecondLookaheadSeconds = 3.5;
+// Keying read again after a change of speed starts this long before it.
+constexpr double RestartMarginSeconds = 0.5;
 // A second signal's frame is believed only at the speed of its keying.
 constexpr double SecondSpeedSlack = 0.2;
 
@@ -224,9 +226,24 @@ struct Decoder::Impl {
         if (&c == second.get() && !secondHeard)
             return;
         const FineStream &fine = c.mixer.fine();
-        c.keying.step(c.mixer.latest(), fine.count(), tone.noisePerSample(), tone.found());
+        if (c.keying.step(c.mixer.latest(), fine.count(), tone.noisePerSample(), tone.found()))
+            speedChanged(c);
         c.evidence.advance(fine, c.speed.unit(), tone.noisePerSample());
         status();
+    }
+
+    // The keying changed speed: what was keyed since the change is read
+    // again at the new speed, as if the decoder had started there, but not
+    // the frames already reported.
+    void speedChanged(Chain &c)
+    {
+        c.search.restart(); // settles the frame waiting, which may move lastWholeEnd
+        const long long now = c.mixer.fine().count();
+        long long from = c.speed.changeStart() - (long long)(RestartMarginSeconds * FineRate);
+        if (c.lastWholeEnd >= 0)
+            from = std::max(from, (long long)std::ceil(c.lastWholeEnd * FineRate));
+        from = std::clamp(from, std::max(0LL, now - FineStream::FineRing * 3 / 4), now);
+        c.evidence.restart(from);
     }
 
     void frameFound(Chain &c, const FoundFrame &found)

@@ -95,6 +95,14 @@ void Evidence::evidenceFor(long long half)
     ++ticksOut;
 }
 
+void Evidence::restart(long long from)
+{
+    tickPosition = double(from);
+    ticks.clear();
+    windowSum = 0;
+    ticksIn = ticksOut = 0;
+}
+
 void Evidence::finish()
 {
     if (ticks.empty())

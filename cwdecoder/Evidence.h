@@ -28,6 +28,10 @@ public:
     void advance(const FineStream &fine, double unit, double noisePerSample);
     // The input has ended: the ticks still waiting for their window.
     void finish();
+    // Ticks start again from fine step `from`, one of those the fine stream
+    // still holds, at the dot length given next: the speed changed there.
+    // The ticks still waiting are dropped.
+    void restart(long long from);
 
     // Signal over noise per tick, averaged; 0 before any tick.
     double snr() const { return averageSnr; }

@@ -889,6 +889,16 @@ void FrameSearch::finish()
     d->finish();
 }
 
+void FrameSearch::restart()
+{
+    if (d->candidateAt >= 0)
+        d->decide(d->candidateAt, d->finalState, false);
+    auto fresh = std::make_unique<Impl>(std::move(d->found));
+    fresh->midFrame = d->midFrame;
+    fresh->weakFrames = d->weakFrames;
+    d = std::move(fresh);
+}
+
 void FrameSearch::setMidFrameStart(bool allowed)
 {
     d->midFrame = allowed;

@@ -36,6 +36,9 @@ public:
     void push(float llr, double time, double seconds);
     // The input has ended: reports a frame still open as partial.
     void finish();
+    // The speed changed: the frame waiting is decided now, and the search
+    // starts again on the ticks given next, which may go back in time.
+    void restart();
     // While true, a frame may begin at any group, for input that starts inside a frame.
     void setMidFrameStart(bool allowed);
     // While false, a frame is taken only where four in five of its known

@@ -32,7 +32,7 @@ KeyingDetector::KeyingDetector(SpeedEstimate &estimate, std::function<void(const
     powers.assign(PowerHistory, 0.0f);
 }
 
-void KeyingDetector::step(Complex z, long long at, double noisePerSample, bool toneFound)
+bool KeyingDetector::step(Complex z, long long at, double noisePerSample, bool toneFound)
 {
     const double u = speed.unit() > 0 ? speed.unit() : DefaultUnit;
     const std::size_t width = std::size_t(std::clamp(u * FineRate * 0.7, 4.0, 60.0));
@@ -55,7 +55,7 @@ void KeyingDetector::step(Complex z, long long at, double noisePerSample, bool t
     if (detectorNoise <= 0 || detectorTop < 3 * detectorNoise || !toneFound) {
         if (on)
             endMark(at);
-        return;
+        return false;
     }
     const double high = detectorNoise + 0.5 * (detectorTop - detectorNoise);
     const double low = detectorNoise + 0.3 * (detectorTop - detectorNoise);
@@ -81,9 +81,17 @@ void KeyingDetector::step(Complex z, long long at, double noisePerSample, bool t
     if (at >= nextSpeedCheck) {
         nextSpeedCheck = at + SpeedCheckEvery;
         // The fine stream is held until the first estimate, so nothing is lost.
-        if (speed.estimate(at))
+        switch (speed.estimate(at)) {
+        case SpeedEstimate::Result::First:
             readEarlyMarks();
+            break;
+        case SpeedEstimate::Result::Changed:
+            return true;
+        case SpeedEstimate::Result::Unchanged:
+            break;
+        }
     }
+    return false;
 }
 
 void KeyingDetector::endMark(long long now)
@@ -100,7 +108,7 @@ void KeyingDetector::endMark(long long now)
     if (mark < ShortestMark)
         return; // the space before it goes on
     spaceStart = end;
-    speed.markEnded(mark);
+    speed.markEnded(mark, end);
     if (speed.unit() <= 0) {
         // Until the speed is known, the marks wait to be read.
         if (earlyMarks.size() < EarlyMarksKept)

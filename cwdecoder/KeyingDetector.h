@@ -22,8 +22,8 @@ public:
     KeyingDetector(SpeedEstimate &speed, std::function<void(const TextCharacter &)> text);
 
     // Fine step `z`, the `at`th; `noisePerSample` and `toneFound` as the
-    // tone follower has them.
-    void step(Complex z, long long at, double noisePerSample, bool toneFound);
+    // tone follower has them. True when the speed jumped at this step.
+    bool step(Complex z, long long at, double noisePerSample, bool toneFound);
     // The input ended at fine step `at`: the last mark and character close.
     void finish(long long at);
 

@@ -1,10 +1,12 @@
 #include "SpeedEstimate.h"
 
+#include "Engine.h"
 #include "Morse.h"
 
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace quenlar::cw {
 
@@ -24,17 +26,49 @@ constexpr int FewestPairs = 20;
 // given one of those.
 constexpr double LongestGap = 1.5;
 constexpr double UnclosedGap = 10.0;
+// A change of speed is looked for in the latest marks, a few seconds of
+// keying: they must fit a speed at least ChangeRatio away from the one
+// held, better by ChangeGain a mark, in two looks in a row.
+constexpr std::size_t RecentPairs = 40;
+constexpr double ChangeRatio = 1.15;
+constexpr double ChangeGain = 0.5;
+
+// A mark with the gap after it: dots and dashes of one and three dots,
+// gaps of one, three and seven, summed; the detector's threshold shortens
+// marks and lengthens gaps alike, but leaves their sum alone. Scored on a
+// log scale, so that no speed is favoured for its own sake; what fits no
+// pair (noise breaking a mark) is background.
+constexpr std::pair<double, double> Pairs[] = {{2, 0.35}, {4, 0.35}, {6, 0.15}, {8, 0.075}, {10, 0.075}};
+constexpr double Background = 0.1;
+constexpr double PairSpread = 0.15;
+
+double near(double x, double centre)
+{
+    const double z = (x - centre) / PairSpread;
+    return std::exp(-0.5 * z * z) / (PairSpread * 2.5066);
+}
+
+// How well a pair of log length x fits the dot length of log lu.
+double pairFit(double x, double lu)
+{
+    double p = Background;
+    for (const auto &[units, weight] : Pairs)
+        p += weight * near(x, lu + std::log(units));
+    return std::log(p);
+}
 
 } // namespace
 
-void SpeedEstimate::markEnded(double seconds)
+void SpeedEstimate::markEnded(double seconds, long long end)
 {
     marks.push_back(seconds);
+    markEnds.push_back(end);
     if (pairedGaps.size() + 1 < marks.size())
         pairedGaps.push_back(UnclosedGap);
     if (marks.size() > MarksKept) {
         marks.pop_front();
         pairedGaps.pop_front();
+        markEnds.pop_front();
     }
 }
 
@@ -62,26 +96,75 @@ void SpeedEstimate::confirm(double unitSeconds, long long until)
     }
 }
 
-// Dots and dashes of one and three dots, gaps of one, three and seven.
-bool SpeedEstimate::estimate(long long now)
+double SpeedEstimate::pairScore(std::size_t i, double unit) const
+{
+    return pairFit(std::log(marks[i] + pairedGaps[i]), std::log(unit));
+}
+
+bool SpeedEstimate::changed()
+{
+    std::vector<std::size_t> recent;
+    for (std::size_t i = pairedGaps.size(); i-- > 0 && recent.size() < RecentPairs;)
+        if (pairedGaps[i] < LongestGap)
+            recent.push_back(i);
+    if (recent.size() < RecentPairs)
+        return false;
+    const auto score = [&](double u) {
+        double sum = 0;
+        for (std::size_t i : recent)
+            sum += pairScore(i, u);
+        return sum;
+    };
+    double best = 0, bestScore = -1e300;
+    for (double u = LowestUnit; u <= HighestUnit; u *= SpeedStep) {
+        const double sc = score(u);
+        if (sc > bestScore) {
+            bestScore = sc;
+            best = u;
+        }
+    }
+    const double ratio = best / dot;
+    const double gain = (bestScore - score(dot)) / double(recent.size());
+    if ((ratio < ChangeRatio && ratio > 1 / ChangeRatio) || gain < ChangeGain) {
+        pendingUnit = 0;
+        return false;
+    }
+    if (!(pendingUnit > 0 && std::abs(best / pendingUnit - 1) < 0.1)) {
+        pendingUnit = best;
+        return false;
+    }
+    // Where the new keying began: the mark from which on the pairs fit the
+    // new speed better than the old by most.
+    double tail = 0, bestTail = 0;
+    std::size_t from = pairedGaps.size() - 1;
+    for (std::size_t i = pairedGaps.size(); i-- > 0;) {
+        if (pairedGaps[i] >= LongestGap)
+            continue;
+        tail += pairScore(i, best) - pairScore(i, dot);
+        if (tail > bestTail) {
+            bestTail = tail;
+            from = i;
+        }
+    }
+    changedFrom = markEnds[from] - (long long)std::lround(marks[from] * FineRate);
+    marks.erase(marks.begin(), marks.begin() + long(from));
+    pairedGaps.erase(pairedGaps.begin(), pairedGaps.begin() + long(from));
+    markEnds.erase(markEnds.begin(), markEnds.begin() + long(from));
+    dot = best;
+    pendingUnit = 0;
+    confirmedUntil = 0;
+    return true;
+}
+
+SpeedEstimate::Result SpeedEstimate::estimate(long long now)
 {
     if (fixedUnit) {
         dot = *fixedUnit;
-        return false;
+        return Result::Unchanged;
     }
     if (marks.size() < (dot > 0 ? LaterEstimateMarks : FirstEstimateMarks))
-        return false;
-    // A mark with the gap after it: the detector's threshold shortens
-    // marks and lengthens gaps alike, but leaves their sum alone. Scored
-    // on a log scale, so that no speed is favoured for its own sake;
-    // what fits no pair (noise breaking a mark) is background.
-    const auto near = [](double x, double centre) {
-        constexpr double Spread = 0.15;
-        const double z = (x - centre) / Spread;
-        return std::exp(-0.5 * z * z) / (Spread * 2.5066);
-    };
-    constexpr double Background = 0.1;
-    // Periods on a log grid, one step per candidate speed, so every
+        return Result::Unchanged;
+    // Pairs on a log grid, one step per candidate speed, so every
     // candidate's score is the same kernel shifted.
     const double step = std::log(SpeedStep);
     const double origin = std::log(2 * LowestUnit) - 0.5;
@@ -98,21 +181,14 @@ bool SpeedEstimate::estimate(long long now)
         }
     }
     if (counted < FewestPairs)
-        return false;
-    constexpr std::pair<double, double> Pairs[] = {{2, 0.35}, {4, 0.35}, {6, 0.15}, {8, 0.075}, {10, 0.075}};
+        return Result::Unchanged;
     double bestScore = -1e300, best = 0;
     for (double u = LowestUnit; u <= HighestUnit; u *= SpeedStep) {
         const double lu = std::log(u);
         double score = 0;
-        for (int bin = 0; bin < Bins; ++bin) {
-            if (histogram[std::size_t(bin)] == 0)
-                continue;
-            const double x = origin + bin * step;
-            double p = Background;
-            for (const auto &[units, weight] : Pairs)
-                p += weight * near(x, lu + std::log(units));
-            score += histogram[std::size_t(bin)] * std::log(p);
-        }
+        for (int bin = 0; bin < Bins; ++bin)
+            if (histogram[std::size_t(bin)] != 0)
+                score += histogram[std::size_t(bin)] * pairFit(origin + bin * step, lu);
         if (score > bestScore) {
             bestScore = score;
             best = u;
@@ -120,27 +196,19 @@ bool SpeedEstimate::estimate(long long now)
     }
     if (dot <= 0) {
         dot = best;
-        return true;
+        return Result::First;
     }
+    // The latest keying at another speed outweighs even frames.
+    if (changed())
+        return Result::Changed;
     // A speed that frames have confirmed is not given up for the
     // detector's view, which weak signals mislead.
     if (now < confirmedUntil)
-        return false;
+        return Result::Unchanged;
     const double ratio = best / dot;
-    if (ratio > 0.75 && ratio < 1.33) {
+    if (ratio > 0.75 && ratio < 1.33)
         dot += 0.1 * (best - dot);
-        estimatesAgreeing = 0;
-    } else if (pendingUnit > 0 && std::abs(best / pendingUnit - 1) < 0.1) {
-        // A jump is taken only when several estimates agree on it.
-        if (++estimatesAgreeing >= 4) {
-            dot = best;
-            estimatesAgreeing = 0;
-        }
-    } else {
-        pendingUnit = best;
-        estimatesAgreeing = 1;
-    }
-    return false;
+    return Result::Unchanged;
 }
 
 } // namespace quenlar::cw

@@ -18,8 +18,17 @@ namespace {
 // threshold shortens every mark and lengthens every gap by a fifth of a dot,
 // and lengths wander by up to 5 %. With `broken`, noise splits every third
 // dash in two.
-void key(cw::SpeedEstimate &speed, const std::string &text, double wpm, bool broken)
+void key(cw::SpeedEstimate &speed, const std::string &text, double wpm, bool broken, long long &at)
 {
+    // Fine steps, as the detector counts them.
+    const auto mark = [&](double seconds) {
+        at += std::llround(seconds * cw::FineRate);
+        speed.markEnded(seconds, at);
+    };
+    const auto gap = [&](double seconds) {
+        at += std::llround(seconds * cw::FineRate);
+        speed.gapEnded(seconds);
+    };
     const double dot = cw::unitFromWpm(wpm);
     const double bias = 0.2 * dot;
     std::mt19937 random(7);
@@ -32,15 +41,15 @@ void key(cw::SpeedEstimate &speed, const std::string &text, double wpm, bool bro
         for (std::size_t k = 0; k < code.size(); ++k) {
             const double units = code[k] == '-' ? 3 : 1;
             if (units == 3 && broken && ++dashes % 3 == 0) {
-                speed.markEnded(1.2 * dot);
-                speed.gapEnded(0.4 * dot);
-                speed.markEnded(1.4 * dot);
+                mark(1.2 * dot);
+                gap(0.4 * dot);
+                mark(1.4 * dot);
             } else {
-                speed.markEnded(units * dot * wander(random) - bias);
+                mark(units * dot * wander(random) - bias);
             }
             const bool last = k + 1 == code.size();
-            const double gap = !last ? 1 : i + 1 < text.size() && text[i + 1] == ' ' ? 7 : 3;
-            speed.gapEnded(gap * dot * wander(random) + bias);
+            const double space = !last ? 1 : i + 1 < text.size() && text[i + 1] == ' ' ? 7 : 3;
+            gap(space * dot * wander(random) + bias);
         }
     }
 }
@@ -67,26 +76,40 @@ private slots:
         QFETCH(double, wpm);
         QFETCH(bool, broken);
         cw::SpeedEstimate speed;
-        key(speed, Text, wpm, broken);
-        QVERIFY(speed.estimate(0));
+        long long at = 0;
+        key(speed, Text, wpm, broken, at);
+        QVERIFY(speed.estimate(at) == cw::SpeedEstimate::Result::First);
         QVERIFY2(std::abs(cw::wpmFromUnit(speed.unit()) / wpm - 1) < 0.03,
             qPrintable(QString::number(cw::wpmFromUnit(speed.unit()))));
     }
 
-    // Once known, the speed follows small changes but jumps only when
-    // several estimates agree on the new one.
-    void speedJumpsOnlyWhenEstimatesAgree()
+    // Once known, the speed follows small changes and jumps to a new one
+    // that the latest keying agrees on, even against frames; the change is
+    // placed where the new keying began.
+    void speedJumpsWhereTheKeyingChanged()
     {
         cw::SpeedEstimate speed;
-        key(speed, Text, 20, false);
-        QVERIFY(speed.estimate(0));
-        key(speed, Text + ' ' + Text, 30, false);
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(!speed.estimate(0));
-            QVERIFY(std::abs(cw::wpmFromUnit(speed.unit()) / 20 - 1) < 0.03);
+        long long at = 0;
+        key(speed, Text, 20, false, at);
+        QVERIFY(speed.estimate(at) == cw::SpeedEstimate::Result::First);
+        speed.confirm(cw::unitFromWpm(20), at + 100000);
+        const long long changedAt = at;
+        key(speed, Text, 30, false, at);
+        int changes = 0;
+        while (changes == 0 && at < changedAt + 200000) {
+            key(speed, "iik82 ", 30, false, at);
+            changes += speed.estimate(at) == cw::SpeedEstimate::Result::Changed;
         }
-        speed.estimate(0);
+        QCOMPARE(changes, 1);
         QVERIFY(std::abs(cw::wpmFromUnit(speed.unit()) / 30 - 1) < 0.03);
+        // Within a dot or two of the first mark at the new speed.
+        QVERIFY2(std::abs(speed.changeStart() - changedAt) < 0.1 * cw::FineRate,
+            qPrintable(QStringLiteral("%1 against %2").arg(speed.changeStart()).arg(changedAt)));
+        // Keying at the same speed, however long, changes nothing.
+        for (int i = 0; i < 20; ++i) {
+            key(speed, Text, 30, true, at);
+            QVERIFY(speed.estimate(at) != cw::SpeedEstimate::Result::Changed);
+        }
     }
 
     // A tone drifting 3 Hz a second is followed within a bin; when it stops,

@@ -255,6 +255,8 @@ private slots:
     void linesFormat_data();
     void linesFormat();
     void aCutOffFrameIsNoLine();
+    void aChangeOfSpeedLosesNoFrame_data();
+    void aChangeOfSpeedLosesNoFrame();
     void telemetryFormatReadsBack();
     void jsonFormat();
     void jsonNamesAFileItCouldNotRead();
@@ -381,6 +383,46 @@ void DecodeCliTest::linesFormat()
     // No progress line where standard error is no terminal.
     QCOMPARE(run.err, QString());
     QCOMPARE(decode({QStringLiteral("--format"), QStringLiteral("lines"), path(file)}).out, run.out);
+}
+
+// Keying that changes speed, as recordings joined or a keyer turned make it:
+// every frame after the change is read as if the recording began there.
+void DecodeCliTest::aChangeOfSpeedLosesNoFrame_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<double>>("wpm");
+    QTest::addColumn<int>("frames"); // the last texts are the frames
+    std::mt19937_64 random(29);
+    QStringList four;
+    for (int i = 0; i < 4; ++i)
+        four << QString::fromStdString(quenlar::cwsynth::randomFrame(random, 12 + i % 2));
+    QTest::newRow("two frames at 18 WPM, two at 28") << four << QList<double>{18, 18, 28, 28} << 4;
+    QTest::newRow("two frames at 30 WPM, two at 18") << four << QList<double>{30, 30, 18, 18} << 4;
+    // Two minutes of a contact on the beacon's tone before it.
+    QString contact;
+    while (contact.size() < 330)
+        contact += QStringLiteral("cq cq de dl1abc dl1abc k dl1abc de g4xyz ur rst 579 579 name john qth london "
+                                  "hw cpy bk tnx fer call es rpt op john wx cloudy temp 5c ");
+    QTest::newRow("a contact at 15 WPM, then the beacon at 25")
+        << (QStringList{contact.trimmed()} << four.mid(0, 2)) << QList<double>{15, 25, 25} << 2;
+}
+
+void DecodeCliTest::aChangeOfSpeedLosesNoFrame()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<double>, wpm);
+    QFETCH(int, frames);
+    quenlar::cwsynth::Spec spec = cleanSpec();
+    spec.snrDb = 0;
+    std::vector<std::string> keyed;
+    for (const QString &text : texts)
+        keyed.push_back(text.toStdString());
+    spec.textWpm.assign(wpm.begin(), wpm.end());
+    const QString file = path(QStringLiteral("speeds.wav"));
+    QVERIFY(quenlar::cwsynth::writeWav(file.toStdString(), quenlar::cwsynth::synthesize(spec, keyed), spec));
+    const Run run = decode({file});
+    QVERIFY2(run.status == 0, qPrintable(describe(run)));
+    QCOMPARE(QString::fromUtf8(run.out), texts.mid(texts.size() - frames).join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 void DecodeCliTest::aCutOffFrameIsNoLine()

@@ -129,9 +129,11 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
         if (i > 0)
             envelope.resize(envelope.size() + std::size_t(spec.pauseSeconds * rate), 0.0f);
         Placement placement{texts[i], envelope.size() / rate, 0};
+        const double textDot =
+            i < spec.textWpm.size() && spec.textWpm[i] > 0 ? quenlar::cw::unitFromWpm(spec.textWpm[i]) : dot;
         for (const auto &[on, units] : keying(texts[i])) {
             const double stretch = 1 + spec.jitter * uniform(random);
-            const int length = std::max(1, int(std::lround(units * dot * stretch * rate)));
+            const int length = std::max(1, int(std::lround(units * textDot * stretch * rate)));
             for (int k = 0; k < length; ++k) {
                 float level = 0;
                 if (on) {

@@ -16,6 +16,8 @@ struct Spec {
     int channels = 1; // the signal goes into the first; others carry noise
     double toneHz = 700;
     double wpm = 25;
+    std::vector<double> textWpm; // each text's own speed where given and > 0, as in
+                                 // recordings joined or keying changed between texts
     bool noise = true;
     double snrDb = 10;           // tone power (unfaded) over noise power in 3 kHz
     double amplitude = 0.3;      // tone peak, of full scale; both tone and noise are
