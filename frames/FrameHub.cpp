@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -187,8 +188,18 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     events.status = [this](const cw::Status &status) { emit statusChanged(status); };
     events.spectrum = [this](const cw::SpectrumLine &line) { emit spectrumLine(line); };
     m_liveEngine = module.makeEngine(input->sampleRate(), input->channels(), events);
+    m_quiet.emplace(input->sampleRate());
+    m_inputChannels = std::max(1, input->channels());
+    m_steady.start();
+    if (!m_quietTimer) {
+        m_quietTimer = new QTimer(this);
+        m_quietTimer->setInterval(250);
+        connect(m_quietTimer, &QTimer::timeout, this, &FrameHub::giveSilence);
+    }
+    m_quietTimer->start();
     input->samples = [this](const float *samples, std::size_t count) {
         try {
+            m_quiet->delivered(double(m_steady.nsecsElapsed()) * 1e-9);
             m_liveEngine->process(samples, count);
         } catch (const std::exception &e) {
             // The input may not go from inside its own delivery: it stops
@@ -207,6 +218,23 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
         m_liveEngine->setSpeed(m_speedHold);
 }
 
+void FrameHub::giveSilence()
+{
+    if (!m_liveEngine || !m_quiet)
+        return;
+    std::size_t frames = m_quiet->due(double(m_steady.nsecsElapsed()) * 1e-9);
+    if (frames == 0)
+        return;
+    constexpr std::size_t Chunk = 4096;
+    const std::vector<float> silence(Chunk * std::size_t(m_inputChannels), 0.0f);
+    try {
+        for (; frames > 0 && m_liveEngine; frames -= std::min(frames, Chunk))
+            m_liveEngine->process(silence.data(), std::min(frames, Chunk));
+    } catch (const std::exception &e) {
+        endListening(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 void FrameHub::inputFailed(const QString &message)
 {
     endListening(message);
@@ -221,6 +249,9 @@ void FrameHub::endListening(const QString &failure)
 {
     if (!m_input && !m_liveEngine)
         return;
+    if (m_quietTimer)
+        m_quietTimer->stop();
+    m_quiet.reset();
     if (m_input) {
         m_input->stop();
         m_input.reset();

@@ -8,8 +8,11 @@
 #include "DecoderModule.h"
 #include "FoundFrame.h"
 
+#include "QuietInput.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QTimer;
 
 namespace quenlar {
 
@@ -161,6 +166,12 @@ private:
     std::unique_ptr<AudioInput> m_input;
     std::unique_ptr<CwEngine> m_liveEngine;
     std::function<QDateTime()> m_clock;
+    // An input that stops: its silence, given once nothing has come a while.
+    void giveSilence();
+    QTimer *m_quietTimer = nullptr;
+    QElapsedTimer m_steady;
+    std::optional<cw::QuietInput> m_quiet;
+    int m_inputChannels = 1;
 
     std::optional<double> m_toneHold;
     std::optional<double> m_speedHold;

@@ -401,8 +401,8 @@ int listeningPort()
 } // namespace
 
 // An SDR program's UDP audio on the loopback, as a sound input is listened
-// to: level, waterfall, frames with the clock time, Stop; the port is
-// remembered for the next time.
+// to: level, waterfall, frames with the clock time, the last frame once the
+// sender stops, Stop; the port is remembered for the next time.
 void CwDecoderWindowTest::listeningToUdpAudio()
 {
     Fixture f;
@@ -432,16 +432,20 @@ void CwDecoderWindowTest::listeningToUdpAudio()
     spec.snrDb = 10;
     spec.seed = 4;
     std::vector<float> samples = cwsynth::synthesize(spec, texts).samples;
-    // Then the receiver's hiss, so that the frame's end is heard.
+    // Then a second of the receiver's hiss, and the sender stops: the time
+    // without audio is silence to the decoder, so the frame comes without
+    // waiting for Stop.
     std::mt19937 hiss(9);
     std::uniform_real_distribution<float> noise(-0.01f, 0.01f);
-    for (int i = 0; i < 48000 * 10; ++i)
+    for (int i = 0; i < 48000; ++i)
         samples.push_back(noise(hiss));
     UdpSender sender(port);
     constexpr std::size_t Datagram = 1024;
     std::size_t sent = 0;
+    bool levelShown = false;
     QTimer pace;
     connect(&pace, &QTimer::timeout, [&] {
+        levelShown = levelShown || Form10->ui->InputLevel->text().endsWith(QStringLiteral("dBFS"));
         // Never more than the window can hold: one it drops would cost the frame.
         for (int i = 0; i < 24 && sent < samples.size() && receiverKeepsUp(port); ++i) {
             const std::size_t count = std::min(Datagram, samples.size() - sent);
@@ -451,10 +455,11 @@ void CwDecoderWindowTest::listeningToUdpAudio()
     });
     pace.start(10);
     QTRY_VERIFY_WITH_TIMEOUT(sent == samples.size(), 120000);
-    QTRY_COMPARE_WITH_TIMEOUT(framesInTable(), QStringList{QString::fromStdString(texts.front())}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(framesInTable(), QStringList{QString::fromStdString(texts.front())}, 60000);
     QVERIFY(Form10->frames.frames().front().heardAt == f.fake.clock);
     QVERIFY(Form10->ui->Waterfall1->lineCount() > 0);
-    QVERIFY(Form10->ui->InputLevel->text().endsWith(QStringLiteral("dBFS")));
+    QVERIFY(levelShown);
+    QCOMPARE(Form10->ui->InputLevel->text(), QStringLiteral("silent"));
 
     Form10->ui->StopListening->click();
     QVERIFY(!Form10->listening());

@@ -830,8 +830,16 @@ void DecodeCliTest::udpAudio()
         if (live && !printedWhileSending && sender.secondsAt(i + 1) < frames[1].end)
             printedWhileSending = listener.poll().contains(SampleLine.toUtf8());
     }
-    if (live)
+    if (live) {
         QVERIFY2(printedWhileSending, qPrintable("the first frame was not printed as it came:\n" + listener.out));
+        // The sender has stopped: the time without audio is silence, and the
+        // last frame comes out without a stop.
+        const QDeadlineTimer deadline(60000);
+        while (!listener.poll().contains(otherLine.toUtf8()) && !deadline.hasExpired()
+            && listener.process.state() == QProcess::Running)
+            listener.process.waitForReadyRead(100);
+        QVERIFY2(listener.out.contains(otherLine.toUtf8()), qPrintable("the last frame waited for the stop:\n" + listener.out));
+    }
     QCOMPARE(listener.interrupt(), 0);
     const qint64 ended = QDateTime::currentMSecsSinceEpoch();
     const QString name = QStringLiteral("UDP 127.0.0.1:%1").arg(listener.port);

@@ -3,6 +3,7 @@
 // the frames it finds. Exit status 0 when every input was decoded, 1 when
 // one could not be read, 2 for a usage error.
 #include "AudioFile.h"
+#include "QuietInput.h"
 #include "FrameLog.h"
 #include "LogWriter.h"
 #include "Output.h"
@@ -298,6 +299,18 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
 
     int status = 0;
     std::vector<float> samples;
+    // A sender that goes quiet is heard as silence, so its last frame is
+    // decided without waiting for audio that may never come.
+    QuietInput quiet(rate);
+    const auto steadyNow = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    const auto giveSilence = [&] {
+        constexpr std::size_t Chunk = 4096;
+        static const std::vector<float> silence(Chunk, 0.0f);
+        for (std::size_t due = quiet.due(steadyNow()); due > 0; due -= std::min(due, Chunk))
+            decoder.process(silence.data(), std::min(due, Chunk));
+    };
     // The datagrams waiting, a few seconds' worth at most; false when none was.
     const auto take = [&] {
         samples.clear();
@@ -305,6 +318,7 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
             return false;
         if (samples.empty())
             return true;
+        quiet.delivered(steadyNow());
         decoder.process(samples.data(), samples.size());
         if (!result.recordingStart)
             result.recordingStart = startNow();
@@ -313,14 +327,18 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
     };
     while (stopRequested == 0 && outputError == 0) {
         pollfd ready{socket->descriptor(), POLLIN, 0};
-        if (::ppoll(&ready, 1, nullptr, &waitingMask) < 0) {
+        const timespec quietLook{0, 250'000'000};
+        const int woken = ::ppoll(&ready, 1, &quietLook, &waitingMask);
+        if (woken < 0) {
             if (errno == EINTR)
                 continue;
             std::fprintf(stderr, "%s: %s: waiting for audio failed: %s\n", Program, name.c_str(), std::strerror(errno));
             status = 1;
             break;
         }
-        take();
+        if (woken > 0)
+            take();
+        giveSilence();
     }
     // What came before the stop still counts: the socket's queue (a few
     // budgets of receive() at most), not what a sender goes on sending.
