@@ -37,8 +37,10 @@ constexpr double ConfirmedFrames = 3;
 // known only once three seconds of spectra are summed, and the keying
 // from its very start is then still to be mixed.
 constexpr double SecondLookaheadSeconds = 3.5;
-// Keying read again after a change of speed starts this long before it.
-constexpr double RestartMarginSeconds = 0.5;
+// Keying read again after a change of speed: longer than the slowest
+// frame, within what the fine stream holds.
+constexpr double RereadSeconds = 150;
+static_assert(RereadSeconds * FineRate < FineStream::FineRing);
 // A second signal's frame is believed only at the speed of its keying.
 constexpr double SecondSpeedSlack = 0.2;
 
@@ -69,6 +71,7 @@ struct Chain {
     FrameSearch search;
     Evidence evidence;
     double lastWholeEnd = -1; // seconds, the end of the last whole frame this chain found
+    double lastEnd = -1;      // seconds, the end of the last frame it reported, whole or partial
 
     // A chain does not move: its blocks hold on to each other.
     Chain(double lookaheadSeconds, std::function<void(Chain &, const TextCharacter &)> text,
@@ -232,18 +235,19 @@ struct Decoder::Impl {
         status();
     }
 
-    // The keying changed speed: what was keyed since the change is read
-    // again at the new speed, as if the decoder had started there, but not
-    // the frames already reported.
+    // The keying changed speed: everything since the last frame reported
+    // is read again at the new speed, as if the decoder had started there.
+    // Not only since the change: where another signal's keying misled the
+    // estimate for a while, the frame it keyed over is then read whole once
+    // the speed is back.
     void speedChanged(Chain &c)
     {
-        c.search.restart(); // settles the frame waiting, which may move lastWholeEnd
+        c.search.restart(); // settles the frame waiting, which may move lastEnd
         const long long now = c.mixer.fine().count();
-        long long from = c.speed.changeStart() - (long long)(RestartMarginSeconds * FineRate);
-        if (c.lastWholeEnd >= 0)
-            from = std::max(from, (long long)std::ceil(c.lastWholeEnd * FineRate));
-        from = std::clamp(from, std::max(0LL, now - FineStream::FineRing * 3 / 4), now);
-        c.evidence.restart(from);
+        long long from = now - (long long)(RereadSeconds * FineRate);
+        if (c.lastEnd >= 0)
+            from = std::max(from, (long long)std::ceil(c.lastEnd * FineRate));
+        c.evidence.restart(std::clamp(from, 0LL, now));
     }
 
     void frameFound(Chain &c, const FoundFrame &found)
@@ -290,6 +294,7 @@ struct Decoder::Impl {
             if (reported.size() > 8)
                 reported.erase(reported.begin());
         }
+        c.lastEnd = std::max(c.lastEnd, frame.endTime);
         if (events.frame)
             events.frame(frame);
     }

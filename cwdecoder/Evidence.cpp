@@ -11,6 +11,8 @@ namespace quenlar::cw {
 
 namespace {
 
+// Fine steps held for the first frame while the speed is not yet known.
+constexpr long long HeldBeforeSpeed = 1 << 14;
 constexpr double SignalWindowSeconds = 2; // each side, for the signal level
 constexpr double KeyingDuty = 0.45;       // share of a frame's time the tone is on
 constexpr double MaxEvidence = 12;        // per tick, log-likelihood ratio
@@ -44,8 +46,8 @@ void Evidence::advance(const FineStream &fine, double unit, double noisePerSampl
     const long long end = fine.count();
     if (unit <= 0) {
         // Nothing measured yet: hold the fine stream, but not for ever.
-        if (end - tickPosition > FineStream::FineRing / 2)
-            tickPosition = double(end - FineStream::FineRing / 2);
+        if (end - tickPosition > HeldBeforeSpeed)
+            tickPosition = double(end - HeldBeforeSpeed);
         return;
     }
     const double length = unit * FineRate / TicksPerUnit;

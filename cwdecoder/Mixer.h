@@ -18,10 +18,10 @@
 namespace quenlar::cw {
 
 // The last FineRing fine steps, a ring; minutes, for the ticks that wait
-// for the speed to be known.
+// for the speed to be known, and for keying read again at a new speed.
 class FineStream {
 public:
-    static constexpr int FineRing = 1 << 15;
+    static constexpr int FineRing = 1 << 17;
 
     // Every step is written before it is read, so the ring is not
     // filled: a short input never touches most of it.

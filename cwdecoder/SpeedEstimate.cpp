@@ -57,6 +57,50 @@ double pairFit(double x, double lu)
     return std::log(p);
 }
 
+// Pairs are binned on a log grid, one step per candidate speed, so that
+// every candidate's score is the same kernel shifted: the fit of bin b to
+// candidate j depends on b - j alone, and is worked out once.
+constexpr int Bins = 160;
+
+struct Grid {
+    double step = std::log(SpeedStep);
+    double origin = std::log(2 * LowestUnit) - 0.5;
+    std::vector<double> units; // the candidates, fastest first
+    std::vector<double> fit;   // by b - j + units.size()
+
+    Grid()
+    {
+        for (double u = LowestUnit; u <= HighestUnit; u *= SpeedStep)
+            units.push_back(u);
+        const int count = int(units.size());
+        for (int d = -count; d < Bins; ++d)
+            fit.push_back(pairFit(origin + d * step, std::log(LowestUnit)));
+    }
+    int bin(double pairSeconds) const { return int(std::lround((std::log(pairSeconds) - origin) / step)); }
+    // The candidate that fits the binned pairs best.
+    double best(const std::array<double, Bins> &histogram) const
+    {
+        const int count = int(units.size());
+        double bestScore = -1e300, bestUnit = 0;
+        for (int j = 0; j < count; ++j) {
+            double score = 0;
+            for (int b = 0; b < Bins; ++b)
+                score += histogram[std::size_t(b)] * fit[std::size_t(b - j + count)];
+            if (score > bestScore) {
+                bestScore = score;
+                bestUnit = units[std::size_t(j)];
+            }
+        }
+        return bestUnit;
+    }
+};
+
+const Grid &grid()
+{
+    static const Grid g;
+    return g;
+}
+
 } // namespace
 
 void SpeedEstimate::markEnded(double seconds, long long end)
@@ -115,16 +159,15 @@ bool SpeedEstimate::changed()
             sum += pairScore(i, u);
         return sum;
     };
-    double best = 0, bestScore = -1e300;
-    for (double u = LowestUnit; u <= HighestUnit; u *= SpeedStep) {
-        const double sc = score(u);
-        if (sc > bestScore) {
-            bestScore = sc;
-            best = u;
-        }
+    std::array<double, Bins> histogram{};
+    for (std::size_t i : recent) {
+        const int bin = grid().bin(marks[i] + pairedGaps[i]);
+        if (bin >= 0 && bin < Bins)
+            histogram[std::size_t(bin)] += 1;
     }
+    const double best = grid().best(histogram);
     const double ratio = best / dot;
-    const double gain = (bestScore - score(dot)) / double(recent.size());
+    const double gain = (score(best) - score(dot)) / double(recent.size());
     if ((ratio < ChangeRatio && ratio > 1 / ChangeRatio) || gain < ChangeGain) {
         pendingUnit = 0;
         return false;
@@ -164,17 +207,12 @@ SpeedEstimate::Result SpeedEstimate::estimate(long long now)
     }
     if (marks.size() < (dot > 0 ? LaterEstimateMarks : FirstEstimateMarks))
         return Result::Unchanged;
-    // Pairs on a log grid, one step per candidate speed, so every
-    // candidate's score is the same kernel shifted.
-    const double step = std::log(SpeedStep);
-    const double origin = std::log(2 * LowestUnit) - 0.5;
-    constexpr int Bins = 160;
     std::array<double, Bins> histogram{};
     int counted = 0;
     for (std::size_t i = 0; i < marks.size() && i < pairedGaps.size(); ++i) {
         if (pairedGaps[i] >= LongestGap)
             continue;
-        const int bin = int(std::lround((std::log(marks[i] + pairedGaps[i]) - origin) / step));
+        const int bin = grid().bin(marks[i] + pairedGaps[i]);
         if (bin >= 0 && bin < Bins) {
             histogram[std::size_t(bin)] += 1;
             ++counted;
@@ -182,18 +220,7 @@ SpeedEstimate::Result SpeedEstimate::estimate(long long now)
     }
     if (counted < FewestPairs)
         return Result::Unchanged;
-    double bestScore = -1e300, best = 0;
-    for (double u = LowestUnit; u <= HighestUnit; u *= SpeedStep) {
-        const double lu = std::log(u);
-        double score = 0;
-        for (int bin = 0; bin < Bins; ++bin)
-            if (histogram[std::size_t(bin)] != 0)
-                score += histogram[std::size_t(bin)] * pairFit(origin + bin * step, lu);
-        if (score > bestScore) {
-            bestScore = score;
-            best = u;
-        }
-    }
+    const double best = grid().best(histogram);
     if (dot <= 0) {
         dot = best;
         return Result::First;
