@@ -838,7 +838,8 @@ void DecodeCliTest::udpAudio()
         while (!listener.poll().contains(otherLine.toUtf8()) && !deadline.hasExpired()
             && listener.process.state() == QProcess::Running)
             listener.process.waitForReadyRead(100);
-        QVERIFY2(listener.out.contains(otherLine.toUtf8()), qPrintable("the last frame waited for the stop:\n" + listener.out));
+        QVERIFY2(listener.out.contains(otherLine.toUtf8()),
+            qPrintable("the last frame waited for the stop:\n" + listener.out));
     }
     QCOMPARE(listener.interrupt(), 0);
     const qint64 ended = QDateTime::currentMSecsSinceEpoch();

@@ -3,10 +3,10 @@
 // the frames it finds. Exit status 0 when every input was decoded, 1 when
 // one could not be read, 2 for a usage error.
 #include "AudioFile.h"
-#include "QuietInput.h"
 #include "FrameLog.h"
 #include "LogWriter.h"
 #include "Output.h"
+#include "QuietInput.h"
 #include "RecordingName.h"
 #include "UdpAudio.h"
 
