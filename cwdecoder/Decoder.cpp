@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -108,6 +109,8 @@ struct Decoder::Impl {
 
     double lastStatus = -1;
     double snrDb = -99;
+    long long lastProvisionalId = 0;
+    std::set<long long> shown; // provisional frames shown and not yet confirmed or taken back
 
     Impl(double rate, int ch, Events ev)
         : inputRate(checkedRate(rate))
@@ -131,6 +134,11 @@ struct Decoder::Impl {
         // Another signal's keying is believed to be frames only where they
         // are plain: random text beside the beacon gives weak fits.
         second->search.setWeakFrames(false);
+        if (events.provisional)
+            for (Chain *c : {main.get(), second.get()})
+                c->search.setProvisional({[this] { return ++lastProvisionalId; },
+                    [this, c](const FoundFrame &f) { provisionalFound(*c, f); },
+                    [this](long long id) { withdraw(id); }});
     }
 
     std::unique_ptr<Chain> makeChain(double lookaheadSeconds)
@@ -250,26 +258,63 @@ struct Decoder::Impl {
         c.evidence.restart(std::clamp(from, 0LL, now));
     }
 
-    void frameFound(Chain &c, const FoundFrame &found)
+    bool believed(const Chain &c, const FoundFrame &found) const
     {
-        Frame frame = found.frame;
+        const Frame &frame = found.frame;
+        if (&c != second.get())
+            return true;
         // Another signal's frame keyed at a speed its own keying does not
         // have is that keying forced into the layout.
-        const double length = frame.endTime - frame.startTime;
-        if (&c == second.get() && c.speed.unit() > 0
-            && std::abs(found.unitSeconds / c.speed.unit() - 1) > SecondSpeedSlack)
-            return;
+        if (c.speed.unit() > 0 && std::abs(found.unitSeconds / c.speed.unit() - 1) > SecondSpeedSlack)
+            return false;
         // Both chains may read one frame, where a signal is heard beside the
         // other's tone: the second's is reported only where the first's
         // has not been, and never keeps the first's from being reported.
-        if (&c == second.get())
-            for (const auto &[start, end] : reported)
-                if (std::min(end, frame.endTime) - std::max(start, frame.startTime) > 0.5 * length)
-                    return;
-        // The tone at the frame's middle, not where it has gone since.
+        const double length = frame.endTime - frame.startTime;
+        for (const auto &[start, end] : reported)
+            if (std::min(end, frame.endTime) - std::max(start, frame.startTime) > 0.5 * length)
+                return false;
+        return true;
+    }
+
+    // The tone at the frame's middle, not where it has gone since, and the
+    // S/N at its speed.
+    void measure(const Chain &c, const FoundFrame &found, Frame &frame) const
+    {
         frame.toneHz = c.mixer.toneAt((frame.startTime + frame.endTime) / 2, tone.hz());
-        const double samplesPerTick = found.unitSeconds / TicksPerUnit * Rate;
-        frame.snrDb = c.evidence.snrIn3kHz(samplesPerTick);
+        frame.snrDb = c.evidence.snrIn3kHz(found.unitSeconds / TicksPerUnit * Rate);
+    }
+
+    void provisionalFound(const Chain &c, const FoundFrame &found)
+    {
+        const long long id = found.frame.provisionalId;
+        if (!believed(c, found)) {
+            withdraw(id);
+            return;
+        }
+        Frame frame = found.frame;
+        measure(c, found, frame);
+        shown.insert(id);
+        events.provisional(frame);
+    }
+
+    // A provisional frame shown is taken back; one never shown is not told.
+    void withdraw(long long id)
+    {
+        if (shown.erase(id) && events.withdrawn)
+            events.withdrawn(id);
+    }
+
+    void frameFound(Chain &c, const FoundFrame &found)
+    {
+        Frame frame = found.frame;
+        if (!believed(c, found)) {
+            withdraw(frame.provisionalId);
+            return;
+        }
+        if (!shown.erase(frame.provisionalId))
+            frame.provisionalId = 0;
+        measure(c, found, frame);
         if (!frame.partial) {
             // The frame measured the speed better than the detector can.
             c.speed.confirm(found.unitSeconds,

@@ -39,6 +39,10 @@ struct Frame {
     double toneHz = 0;
     double wpm = 0;
     double snrDb = 0; // estimated, tone power over noise in 3 kHz
+    // A provisional frame's number, while it waits to be confirmed; on a
+    // confirmed frame, the number of the provisional one it confirms or
+    // corrects (0: none was shown).
+    long long provisionalId = 0;
     // "rs12 iik82 ... mmd89 rs12"; only meaningful for a whole frame.
     std::string text() const;
     // The lowest confidence of any character of the present groups.
@@ -72,10 +76,17 @@ struct SpectrumLine {
 
 struct Events {
     std::function<void(const TextCharacter &)> text;
+    // A frame decided: confirmed, and never taken back.
     std::function<void(const Frame &)> frame;
     std::function<void(const Status &)> status;
     // About fifteen lines a second, from 250 to 2,550 Hz.
     std::function<void(const SpectrumLine &)> spectrum;
+    // Live, a frame heard as soon as its closing call ends, before the
+    // search has waited to be sure of it: shown again with the same number
+    // when it changes, then confirmed by `frame` (which names the number)
+    // or taken back by `withdrawn`. Worked out only when set.
+    std::function<void(const Frame &)> provisional;
+    std::function<void(long long provisionalId)> withdrawn;
 };
 
 // A time in the input as people read it: "12:30", "1:02:05".

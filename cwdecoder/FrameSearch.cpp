@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quenlar::cw {
 
@@ -41,7 +42,8 @@ constexpr int DecisionDelay = 180 * TicksPerUnit;
 // Between looks at paths that start inside a frame already reported: well
 // within the pause after a frame, so the next frame's end is not missed.
 constexpr int StaleTicks = 8 * TicksPerUnit;
-constexpr int GroupTicks = 90 * TicksPerUnit; // the longest group, slow
+constexpr int GroupTicks = 90 * TicksPerUnit;    // the longest group, slow
+constexpr int ShowAfterTicks = 8 * TicksPerUnit; // a provisional frame waits for this much quiet
 constexpr std::uint8_t FromEntry = 255;
 
 enum Class : std::uint8_t { Dot, Dash, IntraGap, CharGap, WordGap, EndGap, ClassCount };
@@ -388,6 +390,10 @@ struct FrameSearch::Impl {
     std::vector<PassedOver> passedOver;
     long long lastFrameEnd = -1;
     long long staleUntil = -1; // no new candidate before this boundary
+    // The frame waiting as shown before it is decided.
+    FrameSearch::Provisional provisional;
+    long long shownId = 0;  // 0: none shown
+    long long shownAt = -1; // the candidate's end when last looked at
 
     explicit Impl(std::function<void(const FoundFrame &)> f)
         : found(std::move(f))
@@ -530,6 +536,36 @@ struct FrameSearch::Impl {
             candidateAt = -1;
             passedOver.clear();
         }
+        // The frame waiting is shown once nothing was keyed for longer than
+        // a word gap after its end: a path that squeezed the closing call
+        // into keying that went on ends early, and is not shown.
+        if (provisional.show && candidateAt >= 0 && candidateAt != shownAt && b - candidateAt >= ShowAfterTicks
+            && quietSince(candidateAt))
+            show();
+    }
+
+    // No dot's worth of ticks from boundary `from` on reads as tone.
+    bool quietSince(long long from) const
+    {
+        for (long long x = from; x + TicksPerUnit <= boundary; ++x)
+            if (sumAt(x + TicksPerUnit) - sumAt(x) > 0)
+                return false;
+        return true;
+    }
+
+    void show()
+    {
+        shownAt = candidateAt;
+        FoundFrame result;
+        if (evaluate(candidateAt, finalState, false, result, Acceptance::Margin) && !result.frame.partial) {
+            if (shownId == 0)
+                shownId = provisional.newId();
+            result.frame.provisionalId = shownId;
+            provisional.show(result);
+        } else if (shownId != 0) {
+            provisional.withdraw(shownId);
+            shownId = 0;
+        }
     }
 
     // A path reaches the end of a frame and scores better than the frame
@@ -570,6 +606,8 @@ struct FrameSearch::Impl {
         }
         if (candidateAt >= 0 && !same(candidateStart, candidateSkipped)) {
             if (start >= candidateAt - 2 * TicksPerUnit) {
+                // The frame waiting is followed by this one: it is decided
+                // now, and what was shown of it confirmed or taken back.
                 decide(candidateAt, finalState, false);
                 passedOver.clear();
             } else {
@@ -675,9 +713,14 @@ struct FrameSearch::Impl {
     void decide(long long b, int state, bool atEnd)
     {
         FoundFrame result;
+        const long long id = std::exchange(shownId, 0);
+        shownAt = -1;
         if (evaluate(b, state, atEnd, result, Acceptance::Margin)) {
             lastFrameEnd = b;
+            result.frame.provisionalId = id;
             found(result);
+        } else if (id != 0) {
+            provisional.withdraw(id);
         }
     }
 
@@ -896,7 +939,13 @@ void FrameSearch::restart()
     auto fresh = std::make_unique<Impl>(std::move(d->found));
     fresh->midFrame = d->midFrame;
     fresh->weakFrames = d->weakFrames;
+    fresh->provisional = std::move(d->provisional);
     d = std::move(fresh);
+}
+
+void FrameSearch::setProvisional(Provisional provisional)
+{
+    d->provisional = std::move(provisional);
 }
 
 void FrameSearch::setMidFrameStart(bool allowed)

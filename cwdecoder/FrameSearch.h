@@ -41,6 +41,16 @@ public:
     void restart();
     // While true, a frame may begin at any group, for input that starts inside a frame.
     void setMidFrameStart(bool allowed);
+    // Frames shown before they are decided: `show` the frame waiting (its
+    // provisionalId from `newId`, kept while it is the same frame), and
+    // `withdraw` it where it is decided to be none; a decided frame names
+    // the number it was shown with.
+    struct Provisional {
+        std::function<long long()> newId;
+        std::function<void(const FoundFrame &)> show;
+        std::function<void(long long)> withdraw;
+    };
+    void setProvisional(Provisional provisional);
     // While false, a frame is taken only where four in five of its known
     // letters fit, however its margins sum: for keying not yet shown to be
     // the beacon's.

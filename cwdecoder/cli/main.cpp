@@ -154,9 +154,10 @@ std::string inputName(const std::string &path)
 Events frameEvents(Format format, cli::FileResult &result, const std::string &name,
     const std::function<std::optional<long long>()> &recordingStart, ProgressLine &progress)
 {
-    // Every event has a receiver, wanted or not.
-    Events events{
-        [](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}, [](const SpectrumLine &) {}};
+    // Every event has a receiver, wanted or not; provisional frames are not
+    // worked out, as only confirmed frames are printed.
+    Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {},
+        [](const SpectrumLine &) {}, nullptr, nullptr};
     if (format == Format::Json) {
         events.text = [&result](const TextCharacter &c) { result.text.push_back(c); };
         events.frame = [&result, recordingStart](const Frame &f) {
