@@ -22,6 +22,9 @@ struct FoundFrame {
     // its start, that start plus the frame's time in it; else invalid.
     QDateTime heardAt;
     bool timed = true; // false where the frame has no time (pasted text)
+    // Live, shown before the decoder has confirmed it (frame.provisionalId
+    // names it): it may still change or go; nothing else takes it.
+    bool provisional = false;
 };
 
 // The record the Frames table translates: the call and each heard group's

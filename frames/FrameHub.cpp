@@ -187,6 +187,12 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     };
     events.status = [this](const cw::Status &status) { emit statusChanged(status); };
     events.spectrum = [this](const cw::SpectrumLine &line) { emit spectrumLine(line); };
+    events.provisional = [this](const cw::Frame &f) {
+        FoundFrame found{f, LiveName, QString(), m_clock ? m_clock() : QDateTime::currentDateTime(), true};
+        found.provisional = true;
+        emit provisionalFrame(found);
+    };
+    events.withdrawn = [this](long long id) { emit provisionalWithdrawn(qint64(id)); };
     m_liveEngine = module.makeEngine(input->sampleRate(), input->channels(), events);
     m_quiet.emplace(input->sampleRate());
     m_inputChannels = std::max(1, input->channels());

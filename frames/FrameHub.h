@@ -123,6 +123,11 @@ signals:
     void spectrumLine(const quenlar::cw::SpectrumLine &line);
     void textHeard(const quenlar::cw::TextCharacter &character);
     void frameFound(const quenlar::FoundFrame &found);
+    // Live, a frame shown before it is confirmed (again, with the same
+    // frame.provisionalId, when it changes); frameFound confirms it, naming
+    // that number, or provisionalWithdrawn takes it back. Never in frames().
+    void provisionalFrame(const quenlar::FoundFrame &found);
+    void provisionalWithdrawn(qint64 provisionalId);
     // One recording of a decode begins: its name, which of how many it is.
     void recordingStarted(const QString &name, int index, int count);
     // A recording's decode: seconds decoded of its length (0 while unknown).

@@ -583,11 +583,36 @@ void CwDecoderWindowTest::listeningThroughTheSoundServer()
     Form1->ui->Listen1->trigger();
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
     QVERIFY(Form10->listening());
+    // What the window and the frame list are told, in order.
+    QStringList told;
+    FrameHub &hub = FrameHub::instance();
+    QObject receiver;
+    connect(&hub, &FrameHub::provisionalFrame, &receiver, [&](const FoundFrame &) { told << "provisional"; });
+    connect(&hub, &FrameHub::provisionalWithdrawn, &receiver, [&] { told << "withdrawn"; });
+    connect(&hub, &FrameHub::frameFound, &receiver, [&](const FoundFrame &) { told << "confirmed"; });
+    connect(&hub, &FrameHub::framesAdded, &receiver, [&] { told << "listed"; });
     QProcess player;
     player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("qa"), path});
     QVERIFY(player.waitForStarted(5000));
+    // First the frame not yet confirmed: marked in its row, in no list.
     QTRY_VERIFY_WITH_TIMEOUT(!Form10->frames.frames().empty(), 120000);
+    QCOMPARE(told, QStringList{"provisional"});
+    const QModelIndex spacecraft = Form10->frames.index(0, CwFrameTable::SpacecraftColumn);
+    QVERIFY2(spacecraft.data().toString().endsWith(QStringLiteral("(not yet confirmed)")),
+        qPrintable(spacecraft.data().toString()));
+    QVERIFY(hub.frames().empty());
+    Form10->ui->FramesTable->selectRow(0);
+    Form10->ui->ToPanel->click();
+    QCOMPARE(f.fake.errors,
+        QStringList{QStringLiteral("This frame is not yet confirmed; it can go into the panel once it is.")});
+    f.fake.errors.clear();
+    // Then confirmed in place, and only then in the list.
+    QTRY_VERIFY_WITH_TIMEOUT(told.size() >= 3, 60000);
+    QCOMPARE(told, (QStringList{"provisional", "confirmed", "listed"}));
+    QCOMPARE(Form10->frames.rowCount(), 1);
+    QCOMPARE(Form10->frames.index(0, CwFrameTable::SpacecraftColumn).data().toString(), QStringLiteral("RS 12"));
     QCOMPARE(framesInTable(), QStringList{QString::fromStdString(texts.front())});
+    QCOMPARE(int(hub.frames().size()), 1);
     Form10->ToPanelClick();
     QCOMPARE(Form1->ui->Label38->text(), "CW Decoder");
     Form1->Button2Click();

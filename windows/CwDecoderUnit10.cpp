@@ -124,6 +124,13 @@ TForm10::TForm10(QWidget *parent)
         [this](const cw::SpectrumLine &line) { guarded([&] { showSpectrum(line); }); });
     connect(&hub, &FrameHub::textHeard, this, [this](const cw::TextCharacter &c) { guarded([&] { showText(c); }); });
     connect(&hub, &FrameHub::frameFound, this, [this](const FoundFrame &found) { guarded([&] { showFrame(found); }); });
+    connect(&hub, &FrameHub::provisionalFrame, this, [this](const FoundFrame &found) {
+        guarded([&] {
+            frames.show(found);
+            ui->FramesTable->scrollToBottom();
+        });
+    });
+    connect(&hub, &FrameHub::provisionalWithdrawn, this, [this](qint64 id) { guarded([&] { frames.withdraw(id); }); });
     connect(&hub, &FrameHub::recordingStarted, this,
         [this](const QString &name, int index, int count) { guarded([=] { recordingStarted(name, index, count); }); });
     connect(&hub, &FrameHub::progressed, this,
@@ -415,7 +422,7 @@ void TForm10::showFrame(const FoundFrame &found)
     for (const cw::TextCharacter &c : after)
         appendFree(c);
     describeDoubts();
-    frames.add({found});
+    frames.show(found); // in place of its provisional row, if it had one
     ui->FramesTable->scrollToBottom();
     ui->DecodedText->ensureCursorVisible();
 }
@@ -463,11 +470,13 @@ void TForm10::ToPanelClick()
         row = chosen.first().row();
     else
         for (int i = int(all.size()) - 1; i >= 0 && row < 0; --i)
-            if (!all[std::size_t(i)].frame.partial)
+            if (!all[std::size_t(i)].frame.partial && !all[std::size_t(i)].provisional)
                 row = i;
     if (row < 0)
         fail(QStringLiteral("No frame has been found yet."));
     const FoundFrame &found = all[std::size_t(row)];
+    if (found.provisional)
+        fail(QStringLiteral("This frame is not yet confirmed; it can go into the panel once it is."));
     if (found.frame.partial)
         fail(QStringLiteral("This frame was cut off, so it cannot go into the panel whole."));
     FrameHub::instance().toPanel(PanelRequest{recordText(found), found.source, found.sourcePath, false, false});
@@ -477,7 +486,7 @@ void TForm10::SaveFramesClick()
 {
     QByteArray records;
     for (const FoundFrame &found : frames.frames())
-        if (!found.frame.partial)
+        if (!found.frame.partial && !found.provisional)
             records += recordText(found);
     if (records.isEmpty())
         fail(QStringLiteral("There is no whole frame to save."));

@@ -50,6 +50,31 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
         return {};
     const FoundFrame &found = m_frames[std::size_t(index.row())];
     const int column = index.column();
+    // Not yet confirmed: said in the spacecraft's cell, and the whole row in
+    // grey italics.
+    if (found.provisional) {
+        switch (role) {
+        case Qt::FontRole: {
+            QFont font;
+            font.setItalic(true);
+            font.setUnderline(column >= FirstGroupColumn && column < SourceColumn
+                && !doubts(found.frame.groups[std::size_t(column - FirstGroupColumn)]).isEmpty());
+            return font;
+        }
+        case Qt::ForegroundRole:
+            if (column < FirstGroupColumn || column >= SourceColumn
+                || doubts(found.frame.groups[std::size_t(column - FirstGroupColumn)]).isEmpty())
+                return QBrush(QColor(0x70, 0x70, 0x70));
+            break;
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            if (column < FirstGroupColumn || column >= SourceColumn)
+                return QStringLiteral("Not yet confirmed: the decoder may still correct or drop this frame.");
+            break;
+        default:
+            break;
+        }
+    }
     if (column >= FirstGroupColumn && column < SourceColumn) {
         const cw::FrameGroup &group = found.frame.groups[std::size_t(column - FirstGroupColumn)];
         const QStringList doubtful = doubts(group);
@@ -85,7 +110,9 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
         case SpacecraftColumn:
             return QStringLiteral("RS %1%2")
                 .arg(found.frame.spacecraft == 13 ? 13 : 12)
-                .arg(found.frame.partial ? QStringLiteral(" (partial)") : QString());
+                .arg(found.provisional        ? QStringLiteral(" (not yet confirmed)")
+                        : found.frame.partial ? QStringLiteral(" (partial)")
+                                              : QString());
         case SourceColumn:
             return found.source;
         default:
@@ -121,6 +148,38 @@ void CwFrameTable::add(const std::vector<FoundFrame> &frames)
     beginInsertRows({}, rowCount(), rowCount() + int(frames.size()) - 1);
     m_frames.insert(m_frames.end(), frames.begin(), frames.end());
     endInsertRows();
+}
+
+int CwFrameTable::provisionalRow(long long provisionalId) const
+{
+    if (provisionalId == 0)
+        return -1;
+    // Provisional rows are the latest few.
+    for (int row = rowCount() - 1; row >= 0; --row)
+        if (m_frames[std::size_t(row)].provisional && m_frames[std::size_t(row)].frame.provisionalId == provisionalId)
+            return row;
+    return -1;
+}
+
+void CwFrameTable::show(const FoundFrame &found)
+{
+    const int row = provisionalRow(found.frame.provisionalId);
+    if (row < 0) {
+        add({found});
+        return;
+    }
+    m_frames[std::size_t(row)] = found;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void CwFrameTable::withdraw(long long provisionalId)
+{
+    const int row = provisionalRow(provisionalId);
+    if (row < 0)
+        return;
+    beginRemoveRows({}, row, row);
+    m_frames.erase(m_frames.begin() + row);
+    endRemoveRows();
 }
 
 void CwFrameTable::clear()

@@ -35,10 +35,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void add(const std::vector<FoundFrame> &frames);
+    // A live frame: a provisional one is added, or replaces the row it was
+    // shown in before; a confirmed one takes the place of its provisional
+    // row, or is added where it had none.
+    void show(const FoundFrame &found);
+    // A provisional frame taken back: its row goes.
+    void withdraw(long long provisionalId);
     void clear();
     const std::vector<FoundFrame> &frames() const { return m_frames; }
 
 private:
+    // The row of the provisional frame of that number, or -1.
+    int provisionalRow(long long provisionalId) const;
+
     std::vector<FoundFrame> m_frames;
 };
 
