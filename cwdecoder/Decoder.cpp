@@ -232,9 +232,13 @@ struct Decoder::Impl {
 
     // A fine step of one chain's mixer: the second reads keying only once
     // another signal has been heard.
+    // Whether a chain reads keying: the second only once another signal has
+    // been heard.
+    bool reading(const Chain &c) const { return &c != second.get() || secondHeard; }
+
     void step(Chain &c)
     {
-        if (&c == second.get() && !secondHeard)
+        if (!reading(c))
             return;
         const FineStream &fine = c.mixer.fine();
         if (c.keying.step(c.mixer.latest(), fine.count(), tone.noisePerSample(), tone.found()))
@@ -378,11 +382,12 @@ struct Decoder::Impl {
         while (main->mixer.holding())
             if (main->mixer.mixHeld(tone.hz()))
                 step(*main);
-        while (second->mixer.holding())
+        // The second's held samples only where it reads anything.
+        while (reading(*second) && second->mixer.holding())
             if (second->mixer.mixHeld(secondTone().value_or(0)))
                 step(*second);
         for (Chain *c : {main.get(), second.get()}) {
-            if (c == second.get() && !secondHeard)
+            if (!reading(*c))
                 continue;
             c->evidence.finish();
             c->keying.finish(c->mixer.fine().count());

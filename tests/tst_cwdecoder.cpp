@@ -42,6 +42,12 @@ Heard decode(const cwsynth::Recording &recording, const cwsynth::Spec &spec)
     return decode(recording.samples, spec.sampleRate, spec.channels);
 }
 
+// Characters that differ between two texts of one length.
+int wrongCharacters(const std::string &text, const std::string &keyed)
+{
+    return int(std::inner_product(text.begin(), text.end(), keyed.begin(), 0, std::plus<>(), std::not_equal_to<>()));
+}
+
 std::vector<cw::Frame> whole(const std::vector<cw::Frame> &frames)
 {
     std::vector<cw::Frame> list;
@@ -338,9 +344,7 @@ private slots:
                 std::abs(frames[i].startTime - keyed.start) < 0.3, qPrintable(QString::number(frames[i].startTime)));
             const std::string text = frames[i].text();
             QCOMPARE(text.size(), keyed.text.size());
-            const auto wrong = std::inner_product(
-                text.begin(), text.end(), keyed.text.begin(), 0, std::plus<>(), std::not_equal_to<>());
-            QVERIFY2(wrong <= 2, text.c_str());
+            QVERIFY2(wrongCharacters(text, keyed.text) <= 2, text.c_str());
         }
     }
 
@@ -390,8 +394,7 @@ private slots:
             const std::string &keyed = recording.placements[i].text;
             QVERIFY2(std::abs(frames[i].startTime - recording.placements[i].start) < 0.3, text.c_str());
             QCOMPARE(text.size(), keyed.size());
-            const auto wrong =
-                std::inner_product(text.begin(), text.end(), keyed.begin(), 0, std::plus<>(), std::not_equal_to<>());
+            const int wrong = wrongCharacters(text, keyed);
             QVERIFY2(wrong <= mostWrong, qPrintable(QStringLiteral("%1 wrong: %2").arg(wrong).arg(text.c_str())));
         }
     }
