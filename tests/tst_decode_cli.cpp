@@ -583,6 +583,12 @@ void DecodeCliTest::exitStatus_data()
     QTest::newRow("two good files") << QStringList{"{stereo48.wav}", "{pass.wav}"} << 0
                                     << "{sample}\n{sample}\n{other}\n"
                                     << "";
+    // More files than cores, decoded side by side: printed and told in the
+    // order given, the long one first though it ends last.
+    QTest::newRow("several files side by side")
+        << QStringList{"{pass.wav}", "{one.wav}", "{missing.wav}", "{stereo48.wav}", "{cut.wav}", "{one.wav}"} << 1
+        << "{sample}\n{other}\n{sample}\n{sample}\n{sample}\n"
+        << "{missing.wav}: there is no such";
     QTest::newRow("a file named like an option") << QStringList{"--", "--format"} << 1 << ""
                                                  << "quenlar-decode: --format: there is no such file";
     QTest::newRow("--udp with a file") << QStringList{"--udp", "7355", "{pass.wav}"} << 2 << ""

@@ -11,19 +11,23 @@
 #include "UdpAudio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -66,7 +70,8 @@ const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--r
                      "  -h, --help          show this help and exit\n"
                      "  --version           show the version and exit\n"
                      "\n"
-                     "Frames are printed as soon as they are found. A file name holding its start\n"
+                     "Frames are printed as soon as they are found; several files are decoded side\n"
+                     "by side, one on each core, and printed in their order. A file name holding its start\n"
                      "as YYYYMMDD_HHMMSS or YYYY-MM-DDTHH-MM-SS (gqrx, SatNOGS), taken as UTC, gives\n"
                      "each frame its clock time: local time in the telemetry header, UTC in JSON;\n"
                      "frames heard over UDP take theirs from this machine's clock.\n"
@@ -122,8 +127,9 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-// Why standard output stopped taking what is written (an errno), 0 while it takes it.
-int outputError = 0;
+// Why standard output stopped taking what is written (an errno), 0 while it
+// takes it; read by the decoding threads, which stop then.
+std::atomic<int> outputError{0};
 
 // False once standard output takes nothing more: there is no one to decode for then.
 bool write(const std::string &text)
@@ -152,7 +158,8 @@ std::string inputName(const std::string &path)
 // everything kept for the JSON document. `recordingStart` tells the clock
 // time of the input's start as known when a frame is reported.
 Events frameEvents(Format format, cli::FileResult &result, const std::string &name,
-    const std::function<std::optional<long long>()> &recordingStart, ProgressLine &progress)
+    const std::function<std::optional<long long>()> &recordingStart,
+    const std::function<void(const std::string &)> &print)
 {
     // Every event has a receiver, wanted or not; provisional frames are not
     // worked out, as only confirmed frames are printed.
@@ -167,11 +174,10 @@ Events frameEvents(Format format, cli::FileResult &result, const std::string &na
         };
         return events;
     }
-    events.frame = [format, name, recordingStart, &progress](const Frame &f) {
+    events.frame = [format, name, recordingStart, print](const Frame &f) {
         if (f.partial)
             return; // only in JSON: a partial frame is no frame of the beacon's
-        progress.clear();
-        write(format == Format::Lines ? cli::frameLine(f) + "\n" : cli::telemetryRecord(f, name, recordingStart()));
+        print(format == Format::Lines ? cli::frameLine(f) + "\n" : cli::telemetryRecord(f, name, recordingStart()));
     };
     return events;
 }
@@ -211,22 +217,106 @@ public:
             break;
         }
     }
-    // Whole frames as they are found go to `into` as well, when logging.
-    Events keeping(Events events, std::vector<Frame> &into) const
-    {
-        if (m_writer) {
-            events.frame = [inner = events.frame, &into](const Frame &f) {
-                inner(f);
-                if (!f.partial)
-                    into.push_back(f);
-            };
-        }
-        return events;
-    }
+    bool on() const { return m_writer.has_value(); }
 
 private:
     std::optional<framelog::LogWriter> m_writer;
 };
+
+// One input decoded: its result for JSON and messages, and its whole frames
+// for the log.
+struct Decoded {
+    cli::FileResult result;
+    std::vector<Frame> heard;
+};
+
+// Decodes one input; its frames go to `print` as they are found, and its
+// whole frames are kept where `keepHeard`. `progress` returns false to stop.
+Decoded decodeFile(const std::string &path, const InputCoding &coding, Format format, bool keepHeard,
+    const std::function<void(const std::string &)> &print, const std::function<bool(double, double)> &progress)
+{
+    Decoded decoded;
+    cli::FileResult &result = decoded.result;
+    result.path = path;
+    result.recordingStart = recordingStartFromName(path);
+    const std::optional<long long> start = result.recordingStart;
+    Events events = frameEvents(
+        format, result, inputName(path), [start] { return start; }, print);
+    if (keepHeard) {
+        events.frame = [inner = events.frame, &heard = decoded.heard](const Frame &f) {
+            inner(f);
+            if (!f.partial)
+                heard.push_back(f);
+        };
+    }
+    try {
+        result.info = decodeInput(path, coding, events, progress);
+    } catch (const AudioFileError &e) {
+        result.error = e.what();
+    } catch (const std::exception &e) {
+        result.error = std::string("decoding failed: ") + e.what();
+    }
+    return decoded;
+}
+
+// Several inputs decoded side by side, one on each core, and reported in
+// the order given as each one's turn comes: its frames are printed then,
+// and the progress line follows the input whose turn it is.
+void decodeSideBySide(const std::vector<std::string> &files, const InputCoding &coding, Format format, bool keepHeard,
+    ProgressLine &progress, const std::function<void(const std::string &, Decoded &)> &report)
+{
+    struct Slot {
+        Decoded decoded;
+        std::string printed;
+        bool done = false;
+    };
+    std::vector<Slot> slots(files.size());
+    std::mutex lock;
+    std::condition_variable finished;
+    std::size_t turn = 0; // under the lock
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    const std::size_t threads = std::min<std::size_t>(files.size(), std::thread::hardware_concurrency());
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (std::size_t i; !stop && (i = next++) < files.size();) {
+                std::string printed;
+                Decoded decoded = decodeFile(
+                    files[i], coding, format, keepHeard, [&printed](const std::string &text) { printed += text; },
+                    [&](double done, double total) {
+                        std::lock_guard<std::mutex> guard(lock);
+                        if (i == turn)
+                            progress.update(inputName(files[i]), done, total);
+                        return outputError == 0 && !stop;
+                    });
+                std::lock_guard<std::mutex> guard(lock);
+                slots[i].decoded = std::move(decoded);
+                slots[i].printed = std::move(printed);
+                slots[i].done = true;
+                finished.notify_all();
+            }
+        });
+    }
+    for (std::size_t i = 0; i < files.size() && outputError == 0; ++i) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            finished.wait(guard, [&] { return slots[i].done; });
+            progress.clear();
+        }
+        write(slots[i].printed);
+        if (outputError != 0)
+            break;
+        report(files[i], slots[i].decoded);
+        slots[i] = Slot{Decoded{}, std::string(), true}; // its memory goes
+        std::lock_guard<std::mutex> guard(lock);
+        turn = i + 1;
+    }
+    stop = true;
+    for (std::thread &worker : workers)
+        worker.join();
+    progress.clear();
+}
 
 // The full path a frame's identity in the log names its recording by.
 std::string fullPath(const std::string &path)
@@ -289,7 +379,10 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         return wallClockMs() - std::llround(listening->time() * 1000);
     };
     // Each frame logged as it comes: an end by a signal loses none.
-    Events events = frameEvents(format, result, name, startNow, progress);
+    Events events = frameEvents(format, result, name, startNow, [&progress](const std::string &text) {
+        progress.clear();
+        write(text);
+    });
     events.frame = [inner = events.frame, &log, &startNow, name](const Frame &f) {
         inner(f);
         if (!f.partial)
@@ -461,43 +554,45 @@ int main(int argc, char **argv)
         bool firstJson = true;
         if (format == Format::Json)
             write(cli::jsonRunStart(QUENLAR_VERSION));
-        for (const std::string &path : files) {
+        // Each input's decode, printed, logged and told in the order given.
+        const auto report = [&](const std::string &path, Decoded &decoded) {
             const std::string name = inputName(path);
-            cli::FileResult result;
-            result.path = path;
-            result.recordingStart = recordingStartFromName(path);
-            const std::optional<long long> start = result.recordingStart;
-            std::vector<Frame> heard;
-            const Events events = log.keeping(frameEvents(
-                                                  format, result, name, [start] { return start; }, progress),
-                heard);
-            try {
-                result.info = decodeInput(path, coding, events, [&](double done, double total) {
-                    progress.update(name, done, total);
-                    return outputError == 0;
-                });
-            } catch (const AudioFileError &e) {
-                result.error = e.what();
-            } catch (const std::exception &e) {
-                result.error = std::string("decoding failed: ") + e.what();
-            }
-            progress.clear();
-            if (outputError != 0)
-                break;
             std::vector<framelog::LoggedFrame> logged;
             const std::string full = fullPath(path);
-            for (const Frame &f : heard)
+            const std::optional<long long> start = decoded.result.recordingStart;
+            for (const Frame &f : decoded.heard)
                 logged.push_back(framelog::loggedFrame(f, framelog::Kind::Decoded, fileNameOf(name), full,
                     start ? std::optional<long long>(frameClock(f, *start)) : std::nullopt));
             log.add(logged);
-            if (!result.error.empty()) {
-                std::fprintf(stderr, "%s: %s: %s\n", Program, name.c_str(), result.error.c_str());
+            if (!decoded.result.error.empty()) {
+                std::fprintf(stderr, "%s: %s: %s\n", Program, name.c_str(), decoded.result.error.c_str());
                 status = 1;
             }
             if (format == Format::Json) {
-                write(cli::jsonFile(result, firstJson));
+                write(cli::jsonFile(decoded.result, firstJson));
                 firstJson = false;
             }
+        };
+        if (files.size() == 1 || std::thread::hardware_concurrency() <= 1) {
+            // One at a time, each frame printed as it is found.
+            for (const std::string &path : files) {
+                Decoded decoded = decodeFile(
+                    path, coding, format, log.on(),
+                    [&progress](const std::string &text) {
+                        progress.clear();
+                        write(text);
+                    },
+                    [&](double done, double total) {
+                        progress.update(inputName(path), done, total);
+                        return outputError == 0;
+                    });
+                progress.clear();
+                if (outputError != 0)
+                    break;
+                report(path, decoded);
+            }
+        } else {
+            decodeSideBySide(files, coding, format, log.on(), progress, report);
         }
         if (format == Format::Json)
             write(cli::jsonRunEnd());
