@@ -172,6 +172,7 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     m_decoding = false;
     m_recordings.clear();
     m_recordingIndex = 0;
+    m_provisionalHeard.clear();
     emit started(LiveName);
     startFrames(LiveName);
 
@@ -181,18 +182,31 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     cw::Events events;
     events.text = [this](const cw::TextCharacter &c) { emit textHeard(c); };
     events.frame = [this](const cw::Frame &f) {
-        const FoundFrame found{f, LiveName, QString(), m_clock ? m_clock() : QDateTime::currentDateTime(), true};
+        // A frame shown before keeps the time it was first shown with: nearer
+        // when it was heard, and its row's time does not move.
+        const auto shown = m_provisionalHeard.find(f.provisionalId);
+        const QDateTime heard = shown != m_provisionalHeard.end() ? shown->second
+            : m_clock                                             ? m_clock()
+                                                                  : QDateTime::currentDateTime();
+        if (shown != m_provisionalHeard.end())
+            m_provisionalHeard.erase(shown);
+        const FoundFrame found{f, LiveName, QString(), heard, true};
         emit frameFound(found);
         addFrames({found});
     };
     events.status = [this](const cw::Status &status) { emit statusChanged(status); };
     events.spectrum = [this](const cw::SpectrumLine &line) { emit spectrumLine(line); };
     events.provisional = [this](const cw::Frame &f) {
-        FoundFrame found{f, LiveName, QString(), m_clock ? m_clock() : QDateTime::currentDateTime(), true};
+        const auto at =
+            m_provisionalHeard.try_emplace(f.provisionalId, m_clock ? m_clock() : QDateTime::currentDateTime()).first;
+        FoundFrame found{f, LiveName, QString(), at->second, true};
         found.provisional = true;
         emit provisionalFrame(found);
     };
-    events.withdrawn = [this](long long id) { emit provisionalWithdrawn(qint64(id)); };
+    events.withdrawn = [this](long long id) {
+        m_provisionalHeard.erase(id);
+        emit provisionalWithdrawn(qint64(id));
+    };
     m_liveEngine = module.makeEngine(input->sampleRate(), input->channels(), events);
     m_quiet.emplace(input->sampleRate());
     m_inputChannels = std::max(1, input->channels());

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -171,6 +172,7 @@ private:
     std::unique_ptr<AudioInput> m_input;
     std::unique_ptr<CwEngine> m_liveEngine;
     std::function<QDateTime()> m_clock;
+    std::map<long long, QDateTime> m_provisionalHeard; // live frames shown, not yet confirmed
     // An input that stops: its silence, given once nothing has come a while.
     void giveSilence();
     QTimer *m_quietTimer = nullptr;

@@ -587,7 +587,11 @@ void CwDecoderWindowTest::listeningThroughTheSoundServer()
     QStringList told;
     FrameHub &hub = FrameHub::instance();
     QObject receiver;
-    connect(&hub, &FrameHub::provisionalFrame, &receiver, [&](const FoundFrame &) { told << "provisional"; });
+    QDateTime shownAt;
+    connect(&hub, &FrameHub::provisionalFrame, &receiver, [&](const FoundFrame &found) {
+        told << "provisional";
+        shownAt = found.heardAt;
+    });
     connect(&hub, &FrameHub::provisionalWithdrawn, &receiver, [&] { told << "withdrawn"; });
     connect(&hub, &FrameHub::frameFound, &receiver, [&](const FoundFrame &) { told << "confirmed"; });
     connect(&hub, &FrameHub::framesAdded, &receiver, [&] { told << "listed"; });
@@ -613,6 +617,7 @@ void CwDecoderWindowTest::listeningThroughTheSoundServer()
     QCOMPARE(Form10->frames.index(0, CwFrameTable::SpacecraftColumn).data().toString(), QStringLiteral("RS 12"));
     QCOMPARE(framesInTable(), QStringList{QString::fromStdString(texts.front())});
     QCOMPARE(int(hub.frames().size()), 1);
+    QCOMPARE(hub.frames().front().heardAt, shownAt); // the time it was first shown with
     Form10->ToPanelClick();
     QCOMPARE(Form1->ui->Label38->text(), "CW Decoder");
     Form1->Button2Click();
