@@ -230,12 +230,11 @@ struct Decoder::Impl {
         return secondHeard ? std::optional<double>(secondHz) : std::nullopt;
     }
 
-    // A fine step of one chain's mixer: the second reads keying only once
-    // another signal has been heard.
     // Whether a chain reads keying: the second only once another signal has
     // been heard.
     bool reading(const Chain &c) const { return &c != second.get() || secondHeard; }
 
+    // A fine step of one chain's mixer.
     void step(Chain &c)
     {
         if (!reading(c))

@@ -76,7 +76,15 @@ struct Grid {
         for (int d = -count; d < Bins; ++d)
             fit.push_back(pairFit(origin + d * step, std::log(LowestUnit)));
     }
-    int bin(double pairSeconds) const { return int(std::lround((std::log(pairSeconds) - origin) / step)); }
+    // Counts a mark with its gap into its bin; false where it is off the grid.
+    bool count(std::array<double, Bins> &histogram, double pairSeconds) const
+    {
+        const int bin = int(std::lround((std::log(pairSeconds) - origin) / step));
+        if (bin < 0 || bin >= Bins)
+            return false;
+        histogram[std::size_t(bin)] += 1;
+        return true;
+    }
     // The candidate that fits the binned pairs best.
     double best(const std::array<double, Bins> &histogram) const
     {
@@ -160,11 +168,8 @@ bool SpeedEstimate::changed()
         return sum;
     };
     std::array<double, Bins> histogram{};
-    for (std::size_t i : recent) {
-        const int bin = grid().bin(marks[i] + pairedGaps[i]);
-        if (bin >= 0 && bin < Bins)
-            histogram[std::size_t(bin)] += 1;
-    }
+    for (std::size_t i : recent)
+        grid().count(histogram, marks[i] + pairedGaps[i]);
     const double best = grid().best(histogram);
     const double ratio = best / dot;
     const double gain = (score(best) - score(dot)) / double(recent.size());
@@ -212,11 +217,7 @@ SpeedEstimate::Result SpeedEstimate::estimate(long long now)
     for (std::size_t i = 0; i < marks.size() && i < pairedGaps.size(); ++i) {
         if (pairedGaps[i] >= LongestGap)
             continue;
-        const int bin = grid().bin(marks[i] + pairedGaps[i]);
-        if (bin >= 0 && bin < Bins) {
-            histogram[std::size_t(bin)] += 1;
-            ++counted;
-        }
+        counted += grid().count(histogram, marks[i] + pairedGaps[i]);
     }
     if (counted < FewestPairs)
         return Result::Unchanged;

@@ -176,7 +176,8 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     emit started(LiveName);
     startFrames(LiveName);
 
-    m_clock = std::move(clock);
+    // When a live frame is heard: the platform's clock, which tests set.
+    m_clock = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
     // The input delivers on this thread, and the engine reports inside
     // process(): everything it hears is told as it comes.
     cw::Events events;
@@ -185,9 +186,7 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
         // A frame shown before keeps the time it was first shown with: nearer
         // when it was heard, and its row's time does not move.
         const auto shown = m_provisionalHeard.find(f.provisionalId);
-        const QDateTime heard = shown != m_provisionalHeard.end() ? shown->second
-            : m_clock                                             ? m_clock()
-                                                                  : QDateTime::currentDateTime();
+        const QDateTime heard = shown != m_provisionalHeard.end() ? shown->second : m_clock();
         if (shown != m_provisionalHeard.end())
             m_provisionalHeard.erase(shown);
         const FoundFrame found{f, LiveName, QString(), heard, true};
@@ -197,8 +196,7 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     events.status = [this](const cw::Status &status) { emit statusChanged(status); };
     events.spectrum = [this](const cw::SpectrumLine &line) { emit spectrumLine(line); };
     events.provisional = [this](const cw::Frame &f) {
-        const auto at =
-            m_provisionalHeard.try_emplace(f.provisionalId, m_clock ? m_clock() : QDateTime::currentDateTime()).first;
+        const auto at = m_provisionalHeard.try_emplace(f.provisionalId, m_clock()).first;
         FoundFrame found{f, LiveName, QString(), at->second, true};
         found.provisional = true;
         emit provisionalFrame(found);

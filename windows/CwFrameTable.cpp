@@ -53,22 +53,23 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
     // Not yet confirmed: said in the spacecraft's cell, and the whole row in
     // grey italics.
     if (found.provisional) {
+        const bool group = column >= FirstGroupColumn && column < SourceColumn;
+        // A doubtful group keeps its own colour, tooltip and underline.
+        const bool doubtful = group && !doubts(found.frame.groups[std::size_t(column - FirstGroupColumn)]).isEmpty();
         switch (role) {
         case Qt::FontRole: {
             QFont font;
             font.setItalic(true);
-            font.setUnderline(column >= FirstGroupColumn && column < SourceColumn
-                && !doubts(found.frame.groups[std::size_t(column - FirstGroupColumn)]).isEmpty());
+            font.setUnderline(doubtful);
             return font;
         }
         case Qt::ForegroundRole:
-            if (column < FirstGroupColumn || column >= SourceColumn
-                || doubts(found.frame.groups[std::size_t(column - FirstGroupColumn)]).isEmpty())
+            if (!doubtful)
                 return QBrush(QColor(0x70, 0x70, 0x70));
             break;
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
-            if (column < FirstGroupColumn || column >= SourceColumn)
+            if (!group)
                 return QStringLiteral("Not yet confirmed: the decoder may still correct or drop this frame.");
             break;
         default:

@@ -142,6 +142,15 @@ bool write(const std::string &text)
     return outputError == 0;
 }
 
+// Frames printed as they are found, the progress line taken back first.
+std::function<void(const std::string &)> printNow(ProgressLine &progress)
+{
+    return [&progress](const std::string &text) {
+        progress.clear();
+        write(text);
+    };
+}
+
 long long wallClockMs()
 {
     using namespace std::chrono;
@@ -379,10 +388,7 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         return wallClockMs() - std::llround(listening->time() * 1000);
     };
     // Each frame logged as it comes: an end by a signal loses none.
-    Events events = frameEvents(format, result, name, startNow, [&progress](const std::string &text) {
-        progress.clear();
-        write(text);
-    });
+    Events events = frameEvents(format, result, name, startNow, printNow(progress));
     events.frame = [inner = events.frame, &log, &startNow, name](const Frame &f) {
         inner(f);
         if (!f.partial)
@@ -576,13 +582,8 @@ int main(int argc, char **argv)
         if (files.size() == 1 || std::thread::hardware_concurrency() <= 1) {
             // One at a time, each frame printed as it is found.
             for (const std::string &path : files) {
-                Decoded decoded = decodeFile(
-                    path, coding, format, log.on(),
-                    [&progress](const std::string &text) {
-                        progress.clear();
-                        write(text);
-                    },
-                    [&](double done, double total) {
+                Decoded decoded =
+                    decodeFile(path, coding, format, log.on(), printNow(progress), [&](double done, double total) {
                         progress.update(inputName(path), done, total);
                         return outputError == 0;
                     });
