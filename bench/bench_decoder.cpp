@@ -306,6 +306,21 @@ void runCell(Cell &cell, const Options &options)
     }
 }
 
+// A whole recording decoded as a file is: its frames.
+std::vector<Decoded> framesOf(const synth::Recording &recording)
+{
+    Run run(recording.sampleRate, recording.channels);
+    run.feed(recording.samples);
+    run.finish();
+    return run.frames;
+}
+
+// Whether the text keyed at `placed`, at `wpm`, was reported whole and exactly.
+bool wholeAndRight(const synth::Placement &placed, double wpm, const std::vector<Decoded> &decoded)
+{
+    return quenlar::cwscore::score({{placed.text, placed.start, placed.end, wpm}}, decoded).wholeCorrect == 1;
+}
+
 // Frames that start one second into a recording, against the frame after
 // them: clean recordings of two frames each, at one SNR, with their own
 // noise; the first frame has only a second of noise before it to find the
@@ -335,16 +350,10 @@ void runFirstFrames(FirstFrames &row, const Options &options)
         const std::vector<std::string> texts{
             synth::randomFrame(content, content() % 2 ? 13 : 12), synth::randomFrame(content, content() % 2 ? 13 : 12)};
         const synth::Recording recording = synth::synthesize(spec, texts);
-        Run run(spec.sampleRate, 1);
-        run.feed(recording.samples);
-        run.finish();
-        const auto wholeAndRight = [&](std::size_t i) {
-            const synth::Placement &p = recording.placements[i];
-            return quenlar::cwscore::score({{p.text, p.start, p.end, spec.wpm}}, run.frames).wholeCorrect;
-        };
+        const std::vector<Decoded> frames = framesOf(recording);
         ++row.recordings;
-        row.first += wholeAndRight(0);
-        row.later += wholeAndRight(1);
+        row.first += wholeAndRight(recording.placements[0], spec.wpm, frames);
+        row.later += wholeAndRight(recording.placements[1], spec.wpm, frames);
     }
 }
 
@@ -415,44 +424,32 @@ void runSpeedChange(SpeedChange &row, const Options &options)
             spec.textWpm = {first, then, then};
         }
         spec.wpm = then;
-        const std::size_t changeAt = row.factor > 0 ? 2 : 1; // the first text keyed at the new speed
-        const auto decode = [&](const synth::Recording &recording) {
-            Run run(spec.sampleRate, 1);
-            run.feed(recording.samples);
-            run.finish();
-            return run.frames;
-        };
+        // The texts that are frames (the contact is none), and the first
+        // keyed at the new speed.
+        const std::size_t firstFrame = row.factor > 0 ? 0 : 1, changeAt = row.factor > 0 ? 2 : 1;
         const synth::Recording changed = synth::synthesize(spec, texts);
-        const std::vector<Decoded> frames = decode(changed);
-        // The same texts at one speed; the contact is not keyed there.
+        const std::vector<Decoded> frames = framesOf(changed);
+        // The same frames at one speed, with no contact before them.
         synth::Spec oneSpeed = spec;
         oneSpeed.textWpm.clear();
-        std::vector<std::string> beaconTexts(texts.begin() + (row.factor > 0 ? 0 : 1), texts.end());
-        const synth::Recording single = synth::synthesize(oneSpeed, beaconTexts);
-        const std::vector<Decoded> singleFrames = decode(single);
+        const synth::Recording single =
+            synth::synthesize(oneSpeed, std::vector<std::string>(texts.begin() + long(firstFrame), texts.end()));
+        const std::vector<Decoded> singleFrames = framesOf(single);
 
         std::vector<Keyed> keyed;
-        for (std::size_t i = changeAt - (row.factor > 0 ? 2 : 0); i < texts.size(); ++i) {
-            if (row.factor == 0 && i == 0)
-                continue;
+        for (std::size_t i = firstFrame; i < texts.size(); ++i) {
             const synth::Placement &p = changed.placements[i];
             keyed.push_back({p.text, p.start, p.end, spec.textWpm[i]});
         }
-        const auto wholeAndRight = [](const synth::Placement &p, double wpm, const std::vector<Decoded> &decoded) {
-            return quenlar::cwscore::score({{p.text, p.start, p.end, wpm}}, decoded).wholeCorrect;
-        };
         ++row.recordings;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t i = firstFrame; i < texts.size(); ++i) {
+            const std::size_t whole = wholeAndRight(changed.placements[i], spec.textWpm[i], frames);
             if (i < changeAt) {
-                if (row.factor > 0) {
-                    ++row.before;
-                    row.beforeWhole += wholeAndRight(changed.placements[i], spec.textWpm[i], frames);
-                }
+                ++row.before;
+                row.beforeWhole += whole;
                 continue;
             }
-            const std::size_t whole = wholeAndRight(changed.placements[i], spec.textWpm[i], frames);
-            const std::size_t singleIndex = row.factor > 0 ? i : i - 1;
-            const std::size_t singleWhole = wholeAndRight(single.placements[singleIndex], then, singleFrames);
+            const std::size_t singleWhole = wholeAndRight(single.placements[i - firstFrame], then, singleFrames);
             ++row.after;
             row.afterWhole += whole;
             row.oneSpeedWhole += singleWhole;
