@@ -80,7 +80,7 @@ struct Options {
     double noiseSeconds = 3600;
     double speedSeconds = 600;
     double memorySeconds = 3600;
-    std::string only; // "speed-changes" or "latency": that part alone, for work on it
+    std::string only; // "speed-changes", "latency" or "fading": that part alone, for work on it
 };
 
 double threadCpuSeconds()
@@ -232,6 +232,7 @@ struct Cell {
     int condition = 0;
     Score score;
     Score bound;                   // the same recordings with the true tone and speed held
+    Score boundGain;               // and the true gain too, where the signal fades
     std::size_t onOtherKeying = 0; // reported frames lying on keying that is no frame
     double audioSeconds = 0;
     double cpuSeconds = 0;
@@ -303,6 +304,15 @@ void runCell(Cell &cell, const Options &options)
         bound.feed(recording.samples);
         bound.finish();
         cell.bound += quenlar::cwscore::score(keyed, bound.frames);
+        if (spec.fadeDb > 0) {
+            Run knowing(spec.sampleRate, 1);
+            knowing.decoder().setTone(spec.toneHz);
+            knowing.decoder().setSpeed(spec.wpm);
+            knowing.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
+            knowing.feed(recording.samples);
+            knowing.finish();
+            cell.boundGain += quenlar::cwscore::score(keyed, knowing.frames);
+        }
     }
 }
 
@@ -642,6 +652,26 @@ void printSpeedChanges(const std::vector<SpeedChange> &rows)
             row.oneSpeedFirstWhole, row.recordings, row.extra);
 }
 
+// The fading cells against two bounds: the true tone and speed held, and
+// the true gain given as well, so that what fading itself allows shows.
+void printFading(const std::vector<Cell> &cells)
+{
+    const auto figure = [](const Score &score) {
+        return format("%.4f", score.characterErrorRate()) + ", " + std::to_string(score.wholeCorrect) + "/"
+            + std::to_string(score.keyedFrames) + " (" + std::to_string(score.partial) + " partial, "
+            + std::to_string(score.missed) + " missed)";
+    };
+    std::printf("Fading, character error rate and whole frames read exactly (and those read only in part or "
+                "not at all), against the bound with the true tone "
+                "and speed held, and with the true gain as well:\n\n"
+                "| SNR | Condition | Decoded | Bound | Bound with the true gain |\n|---|---|---:|---:|---:|\n");
+    for (const Cell &cell : cells)
+        if (Conditions[cell.condition].fadeDb > 0)
+            std::printf("| %s | %s | %s | %s | %s |\n", snrLabel(cell.snr).c_str(), Conditions[cell.condition].name,
+                figure(cell.score).c_str(), figure(cell.bound).c_str(), figure(cell.boundGain).c_str());
+    std::printf("\n");
+}
+
 struct Target {
     std::string what;
     std::string target;
@@ -665,7 +695,7 @@ std::string jsonString(const std::string &s)
     std::fprintf(stderr,
         "bench_decoder: %s\n"
         "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n"
-        "                     [--only speed-changes|latency]\n",
+        "                     [--only speed-changes|latency|fading]\n",
         message.c_str());
     std::exit(2);
 }
@@ -694,10 +724,10 @@ Options parse(int argc, char **argv)
             options.seed = std::uint64_t(value());
         } else if (arg == "--only") {
             if (i + 1 >= argc)
-                usageError("--only wants speed-changes or latency");
+                usageError("--only wants speed-changes, latency or fading");
             options.only = argv[++i];
-            if (options.only != "speed-changes" && options.only != "latency")
-                usageError("--only wants speed-changes or latency, not \"" + options.only + "\"");
+            if (options.only != "speed-changes" && options.only != "latency" && options.only != "fading")
+                usageError("--only wants speed-changes, latency or fading, not \"" + options.only + "\"");
         } else if (arg == "--json") {
             if (i + 1 >= argc)
                 usageError("--json wants a path");
@@ -731,15 +761,18 @@ int main(int argc, char **argv)
     // worker threads.
     std::vector<Cell> cells;
     std::vector<FirstFrames> firstFrames;
-    if (options.only.empty()) {
+    if (options.only.empty() || options.only == "fading") {
         for (double snr : options.snrs)
             for (int c = 0; c < ConditionCount; ++c)
-                cells.push_back({snr, c, {}, {}, 0, 0, 0});
+                if (options.only.empty() || Conditions[c].fadeDb > 0)
+                    cells.push_back({snr, c, {}, {}, {}, 0, 0, 0});
+    }
+    if (options.only.empty()) {
         for (double snr : options.snrs)
             firstFrames.push_back({snr, 0, 0, 0});
     }
     std::vector<SpeedChange> speedChanges;
-    for (double snr : options.only != "latency" ? SpeedChangeSnrs : std::vector<double>{})
+    for (double snr : options.only.empty() || options.only == "speed-changes" ? SpeedChangeSnrs : std::vector<double>{})
         for (double factor : SpeedChangeFactors) {
             speedChanges.emplace_back();
             speedChanges.back().factor = factor;
@@ -772,6 +805,10 @@ int main(int argc, char **argv)
     }
     if (options.only == "speed-changes") {
         printSpeedChanges(speedChanges);
+        return 0;
+    }
+    if (options.only == "fading") {
+        printFading(cells);
         return 0;
     }
     if (options.only == "latency") {
@@ -950,6 +987,8 @@ int main(int argc, char **argv)
                 + std::to_string(c.bound.keyedFrames);
         });
 
+    printFading(cells);
+
     std::printf("Frames starting one second into a recording (clean; recordings of two frames, the first "
                 "after 1 s of noise), whole frames read exactly:\n\n"
                 "| SNR | First frame | The frame after it |\n|---|---:|---:|\n");
@@ -1013,8 +1052,12 @@ int main(int argc, char **argv)
               << ", \"wholeCorrect\": " << s.wholeCorrect << ", \"partial\": " << s.partial
               << ", \"missed\": " << s.missed << ", \"extra\": " << s.extra << ", \"wrongSpeed\": " << s.wrongSpeed
               << ", \"onOtherKeying\": " << c.onOtherKeying << ", \"boundCer\": " << c.bound.characterErrorRate()
-              << ", \"boundWholeCorrect\": " << c.bound.wholeCorrect << ", \"audioSeconds\": " << c.audioSeconds
-              << ", \"cpuSeconds\": " << c.cpuSeconds << "}" << (i + 1 < cells.size() ? "," : "") << "\n";
+              << ", \"boundWholeCorrect\": " << c.bound.wholeCorrect;
+            if (Conditions[c.condition].fadeDb > 0)
+                j << ", \"boundWithGainCer\": " << c.boundGain.characterErrorRate()
+                  << ", \"boundWithGainWholeCorrect\": " << c.boundGain.wholeCorrect;
+            j << ", \"audioSeconds\": " << c.audioSeconds << ", \"cpuSeconds\": " << c.cpuSeconds << "}"
+              << (i + 1 < cells.size() ? "," : "") << "\n";
         }
         j << "  ],\n  \"firstFrames\": [";
         for (std::size_t i = 0; i < firstFrames.size(); ++i)

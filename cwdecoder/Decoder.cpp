@@ -424,6 +424,12 @@ void Decoder::setSpeed(std::optional<double> wpm)
     d->second->speed.setFixed(unit);
 }
 
+void Decoder::setTrueGain(std::function<double(double)> gainAt)
+{
+    d->main->evidence.setTrueGain(gainAt);
+    d->second->evidence.setTrueGain(std::move(gainAt));
+}
+
 void Decoder::followToneNear(double hz)
 {
     d->tone.followNear(hz);

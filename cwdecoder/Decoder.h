@@ -109,6 +109,10 @@ public:
     // Hold the tone or the speed where the user puts it; nullopt lets go.
     void setTone(std::optional<double> hz);
     void setSpeed(std::optional<double> wpm);
+    // For measuring what the search could do with a fading signal: its true
+    // amplitude at each time in seconds, relative; the level is then taken
+    // to follow it rather than measured. Empty lets go.
+    void setTrueGain(std::function<double(double)> gainAt);
     // Take the signal nearest `hz` and follow it from there (a click on the
     // waterfall), rather than the strongest one.
     void followToneNear(double hz);

@@ -59,7 +59,10 @@ void Evidence::advance(const FineStream &fine, double unit, double noisePerSampl
             if (overlap > 0)
                 z += fine[k] * float(overlap);
         }
-        push(Tick{std::norm(z), noisePerSample * FineStep * length, fineTime(from), length / FineRate});
+        Tick tick{std::norm(z), noisePerSample * FineStep * length, fineTime(from), length / FineRate};
+        if (trueGain)
+            tick.power = std::pow(trueGain(tick.time + tick.length / 2), 2);
+        push(tick);
         tickPosition = to;
     }
 }
@@ -70,6 +73,7 @@ void Evidence::push(const Tick &tick)
 {
     ticks.push_back(tick);
     windowSum += tick.energy;
+    windowPower += tick.power;
     ++ticksIn;
     const long long half = std::max(1LL, (long long)(SignalWindowSeconds / tick.length));
     while (ticksOut + half < ticksIn)
@@ -81,12 +85,14 @@ void Evidence::evidenceFor(long long half)
     // Ticks before the window of the next one leave.
     while (ticksIn - (long long)ticks.size() < ticksOut - half) {
         windowSum -= ticks.front().energy;
+        windowPower -= ticks.front().power;
         ticks.pop_front();
     }
     const Tick &tick = ticks[std::size_t(ticksOut - (ticksIn - (long long)ticks.size()))];
     const double n = std::max(tick.noise, 1e-20);
     const double mean = windowSum / double(ticks.size());
-    const double s = std::max(SignalFloor * n, (mean - n) / KeyingDuty);
+    const double s =
+        std::max(SignalFloor * n, (mean - n) / KeyingDuty * tick.power / (windowPower / double(ticks.size())));
     const double e = tick.energy;
     // On: the tone at the level measured around it plus noise (Rician);
     // off: noise alone. Bounded, so that no single tick outweighs the
@@ -101,7 +107,7 @@ void Evidence::restart(long long from)
 {
     tickPosition = double(from);
     ticks.clear();
-    windowSum = 0;
+    windowSum = windowPower = 0;
     ticksIn = ticksOut = 0;
 }
 

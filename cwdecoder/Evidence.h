@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 namespace quenlar::cw {
 
@@ -16,6 +17,7 @@ struct Tick {
     double noise = 0;  // expected of noise alone
     double time = 0;   // seconds, the tick's start
     double length = 0; // seconds
+    double power = 1;  // the signal's true power, relative, where it is given
 };
 
 class Evidence {
@@ -33,6 +35,10 @@ public:
     // The ticks still waiting are dropped.
     void restart(long long from);
 
+    // The signal's true amplitude at each time, for measuring only: the
+    // level then follows it, scaled to the level measured.
+    void setTrueGain(std::function<double(double)> gainAt) { trueGain = std::move(gainAt); }
+
     // Signal over noise per tick, averaged; 0 before any tick.
     double snr() const { return averageSnr; }
     // The tone's power over the noise in 3 kHz, in dB, for ticks of
@@ -46,7 +52,9 @@ private:
     FrameSearch &search;
     double tickPosition = 0; // in fine steps
     std::deque<Tick> ticks;
-    double windowSum = 0; // tick energies in the signal window
+    double windowSum = 0;   // tick energies in the signal window
+    double windowPower = 0; // and their true powers
+    std::function<double(double)> trueGain;
     long long ticksIn = 0, ticksOut = 0;
     double averageSnr = 0;
 };

@@ -79,6 +79,14 @@ double Recording::seconds() const
     return sampleRate > 0 ? double(samples.size() / std::max(1, channels)) / sampleRate : 0;
 }
 
+double Recording::gainAt(double seconds) const
+{
+    if (fadeDb <= 0)
+        return 1;
+    const double depth = fadeDb * (0.5 - 0.5 * std::cos(2 * Pi * seconds / fadeSeconds + fadePhase));
+    return std::pow(10.0, -depth / 20);
+}
+
 const char *morseOf(char c)
 {
     static const char *const letters[26] = {".-", "-...", "-.-.", "-..", ".", "..-.", "--.", "....", "..", ".---",
@@ -177,7 +185,9 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
     const auto [amplitude, sigma] = levels(spec);
     const double otherGain = std::pow(10.0, spec.interfererDb / 20);
     std::normal_distribution<double> gauss(0.0, 1.0);
-    const double fadePhase = Pi * (1 + uniform(random));
+    recording.fadeDb = spec.fadeDb;
+    recording.fadeSeconds = spec.fadeSeconds;
+    recording.fadePhase = Pi * (1 + uniform(random));
     const int channels = std::max(1, spec.channels);
     recording.samples.resize(envelope.size() * channels);
     double phase = 0, otherPhase = 0;
@@ -196,12 +206,7 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
             phase -= 2 * Pi;
         if (otherPhase > 2 * Pi)
             otherPhase -= 2 * Pi;
-        double gain = 1;
-        if (spec.fadeDb > 0) {
-            const double depth = spec.fadeDb * (0.5 - 0.5 * std::cos(2 * Pi * t / spec.fadeSeconds + fadePhase));
-            gain = std::pow(10.0, -depth / 20);
-        }
-        double value = amplitude * gain * envelope[i] * std::sin(phase);
+        double value = amplitude * recording.gainAt(t) * envelope[i] * std::sin(phase);
         value += amplitude * otherGain * other[i] * std::sin(otherPhase);
         if (spec.noise)
             value += sigma * gauss(random);

@@ -49,6 +49,11 @@ struct Recording {
     int sampleRate = 0;
     int channels = 1;
     double seconds() const; // the whole recording's length
+    // The wanted signal's fading at `seconds`: its amplitude over the
+    // unfaded one, 1 where it does not fade.
+    double gainAt(double seconds) const;
+
+    double fadeDb = 0, fadeSeconds = 1, fadePhase = 0;
 };
 
 // Keys each text in turn (blanks and line ends as word gaps).
