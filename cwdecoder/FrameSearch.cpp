@@ -35,7 +35,6 @@ constexpr double MarginCap = 50;
 constexpr double MarginShare = 0.5;
 constexpr double MinMargin = 30;
 // How much a path that lost must gain before it is weighed again.
-constexpr double RegainScore = 20;
 constexpr double RegainShare = 0.1;
 // A path ending some groups later may still beat a frame that ends now.
 constexpr int DecisionDelay = 180 * TicksPerUnit;
@@ -599,7 +598,7 @@ struct FrameSearch::Impl {
         for (auto it = passedOver.begin(); it != passedOver.end(); ++it) {
             if (!same(it->start, it->skipped))
                 continue;
-            if (f < it->score + std::max(RegainScore, RegainShare * std::abs(it->score)))
+            if (f < it->score + RegainShare * std::abs(it->score))
                 return;
             passedOver.erase(it);
             break;

@@ -22,9 +22,6 @@ constexpr double NearHz = 40;
 // A second signal this far from the tone is another signal, not the
 // tone's own keying sidebands or the window's spread.
 constexpr double OtherClearHz = 60;
-// A strong tone's keying spreads it to both sides alike; another signal
-// stands this many times higher than the spectrum mirrored about the tone.
-constexpr double OtherOverMirror = 3;
 // A second signal is looked for only over the full span of spectra, and
 // must stand higher than the tone need: noise alone never reaches this,
 // a beacon at -12 dB stands about four times over its noise.
@@ -219,19 +216,7 @@ void ToneFollower::followOther()
         otherHz.reset();
         return;
     }
-    const auto clear = [this](double hz) {
-        if (std::abs(hz - toneHz) < OtherClearHz)
-            return false;
-        const int at = int(std::lround(hz / binHz()));
-        const int mirror = int(std::lround((2 * toneHz - hz) / binHz()));
-        // Past the band's edge the mirror is not seen: only a signal well
-        // clear of the tone's spread is taken.
-        if (mirror - 1 < lowBin || mirror + 1 > highBin)
-            return std::abs(hz - toneHz) >= OtherClearHz * 1.5;
-        const double mirrored = std::max({spectrumSum[std::size_t(mirror - 1)], spectrumSum[std::size_t(mirror)],
-            spectrumSum[std::size_t(mirror + 1)]});
-        return spectrumSum[std::size_t(std::clamp(at, lowBin, highBin))] > OtherOverMirror * mirrored;
-    };
+    const auto clear = [this](double hz) { return std::abs(hz - toneHz) >= OtherClearHz; };
     if (otherHz && clear(*otherHz)) {
         // Followed like the tone, and held while nothing is heard there.
         const auto [hz, ratio] = peak(*otherHz - NearHz, *otherHz + NearHz);
