@@ -650,6 +650,7 @@ void printSpeedChanges(const std::vector<SpeedChange> &rows)
             row.factor > 0 ? (std::to_string(row.beforeWhole) + "/" + std::to_string(row.before)).c_str() : "—",
             row.afterWhole, row.after, row.firstAfterWhole, row.recordings, row.oneSpeedWhole, row.after,
             row.oneSpeedFirstWhole, row.recordings, row.extra);
+    std::printf("\n");
 }
 
 // The fading cells against two bounds: the true tone and speed held, and

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <thread>
+
 namespace quenlar {
 
 CwDecodeJob::CwDecodeJob(DecoderModule &module, const QStringList &paths, QObject *parent)
@@ -11,6 +13,7 @@ CwDecodeJob::CwDecodeJob(DecoderModule &module, const QStringList &paths, QObjec
 {
     for (const QString &path : paths)
         m_paths.push_back(QFile::encodeName(path).toStdString());
+    m_waiting.resize(m_paths.size());
 }
 
 CwDecodeJob::~CwDecodeJob()
@@ -68,7 +71,11 @@ bool CwDecodeJob::running() const
 std::vector<CwDecodeJob::Failure> CwDecodeJob::failures() const
 {
     const std::lock_guard<std::mutex> hold(m_lock);
-    return m_failures;
+    std::vector<Failure> failures;
+    for (const Waiting &w : m_waiting)
+        if (w.failure)
+            failures.push_back(*w.failure);
+    return failures;
 }
 
 bool CwDecodeJob::cancelled() const
@@ -84,48 +91,113 @@ void CwDecodeJob::notify()
         emit ready();
 }
 
-// On the job's thread. The module throws nothing; the events here neither.
+void CwDecodeJob::keepSpectrum(std::deque<cw::SpectrumLine> &lines, const cw::SpectrumLine &line)
+{
+    lines.push_back(line);
+    if (lines.size() > SpectrumKept)
+        lines.pop_front();
+}
+
+void CwDecodeJob::moveOn()
+{
+    while (m_told + 1 < int(m_waiting.size()) && m_waiting[size_t(m_told)].ended) {
+        Waiting &next = m_waiting[size_t(++m_told)];
+        m_batch.text.insert(m_batch.text.end(), next.text.begin(), next.text.end());
+        m_batch.frames.insert(m_batch.frames.end(), next.frames.begin(), next.frames.end());
+        for (const cw::SpectrumLine &line : next.spectrum)
+            keepSpectrum(m_batch.spectrum, line);
+        if (next.status)
+            m_batch.status = next.status;
+        m_batch.recording = m_told;
+        m_batch.done = next.done;
+        m_batch.total = next.total;
+        next.text = {};
+        next.frames = {};
+        next.spectrum = {};
+    }
+}
+
+// On the job's thread and its helpers, one for each core beyond the first.
 void CwDecodeJob::run()
 {
-    int recording = 0;
+    const auto work = [this] {
+        for (int recording; !m_cancel && (recording = m_next++) < int(m_paths.size());)
+            decode(recording);
+    };
+    const int helpers = std::min(std::max(1, QThread::idealThreadCount()), int(m_paths.size())) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    // Cancelled before some recordings began: those were never decoded.
+    // What the others found is told all the same, in order.
+    const std::lock_guard<std::mutex> hold(m_lock);
+    for (Waiting &w : m_waiting) {
+        if (!w.ended)
+            m_cancelled = true;
+        w.ended = true;
+    }
+    moveOn();
+}
+
+// One recording, on one of the job's threads. The module throws nothing;
+// the events here neither.
+void CwDecodeJob::decode(int recording)
+{
+    Waiting &mine = m_waiting[size_t(recording)];
     cw::Events events;
-    events.text = [this, &recording](const cw::TextCharacter &c) {
+    events.text = [this, recording, &mine](const cw::TextCharacter &c) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        m_batch.text.push_back(HeardIn{recording, c});
+        (recording == m_told ? m_batch.text : mine.text).push_back(HeardIn{recording, c});
     };
-    events.frame = [this, &recording](const cw::Frame &f) {
+    events.frame = [this, recording, &mine](const cw::Frame &f) {
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            m_batch.frames.push_back(FoundIn{recording, f});
+            (recording == m_told ? m_batch.frames : mine.frames).push_back(FoundIn{recording, f});
         }
         notify();
     };
-    events.status = [this](const cw::Status &s) {
+    events.status = [this, recording, &mine](const cw::Status &s) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        m_batch.status = s;
+        (recording == m_told ? m_batch.status : mine.status) = s;
     };
-    events.spectrum = [this](const cw::SpectrumLine &line) {
+    events.spectrum = [this, recording, &mine](const cw::SpectrumLine &line) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        m_batch.spectrum.push_back(line);
-        if (m_batch.spectrum.size() > SpectrumKept)
-            m_batch.spectrum.pop_front();
+        keepSpectrum(recording == m_told ? m_batch.spectrum : mine.spectrum, line);
     };
-    const auto progress = [this](double done, double total) {
+    const auto progress = [this, recording, &mine](double done, double total) {
+        bool told = false;
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            m_batch.done = done;
-            m_batch.total = total;
+            mine.done = done;
+            mine.total = total;
+            told = recording == m_told;
+            if (told) {
+                m_batch.done = done;
+                m_batch.total = total;
+            }
         }
-        notify();
+        if (told)
+            notify();
         return !m_cancel;
     };
-    bool fresh = true; // the recording's decoder has had no block yet
-    const auto steer = [this, &fresh](CwEngine &engine) {
+    // The user's held tone and speed from the first block; the commands
+    // given while this recording decodes, as they come.
+    bool fresh = true;
+    std::size_t applied = 0;
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        applied = m_commands.size();
+    }
+    const auto steer = [this, &fresh, &applied](CwEngine &engine) {
         std::vector<std::function<void(CwEngine &)>> commands;
         std::optional<double> tone, speed;
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            commands.swap(m_commands);
+            commands.assign(m_commands.begin() + long(applied), m_commands.end());
+            applied = m_commands.size();
             tone = m_toneHold;
             speed = m_speedHold;
         }
@@ -139,27 +211,22 @@ void CwDecodeJob::run()
         for (const auto &command : commands)
             command(engine);
     };
-    for (; recording < int(m_paths.size()) && !m_cancel; ++recording) {
-        {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            m_batch.recording = recording;
-            m_batch.done = m_batch.total = 0;
-        }
-        notify();
-        fresh = true;
-        const CwFileResult result = m_module.decodeFile(m_paths[size_t(recording)], events, progress, steer);
+    const CwFileResult result = m_module.decodeFile(m_paths[size_t(recording)], events, progress, steer);
+    {
         const std::lock_guard<std::mutex> hold(m_lock);
         if (!result.error.empty())
-            m_failures.push_back(
-                Failure{QFile::decodeName(m_paths[size_t(recording)].c_str()), QString::fromStdString(result.error)});
-        m_cancelled = result.cancelled;
-        if (result.error.empty() && !result.cancelled)
-            m_batch.done = m_batch.total = result.seconds;
+            mine.failure =
+                Failure{QFile::decodeName(m_paths[size_t(recording)].c_str()), QString::fromStdString(result.error)};
+        m_cancelled = m_cancelled || result.cancelled;
+        if (result.error.empty() && !result.cancelled) {
+            mine.done = mine.total = result.seconds;
+            if (recording == m_told)
+                m_batch.done = m_batch.total = result.seconds;
+        }
+        mine.ended = true;
+        moveOn();
     }
-    // Cancelled between two recordings: those left were never begun.
-    const std::lock_guard<std::mutex> hold(m_lock);
-    if (recording < int(m_paths.size()))
-        m_cancelled = true;
+    notify();
 }
 
 } // namespace quenlar

@@ -1,5 +1,8 @@
 #pragma once
-// Decoding recordings off the GUI thread, one after another. The decoder's events are gathered
+// Decoding recordings off the GUI thread, several side by side, one per core.
+// What each recording's decoder reports is handed on in the order of the
+// recordings: the first one still decoding is told as it comes, those after it
+// wait until it is done. The decoder's events are gathered
 // here under a lock and handed to the GUI thread in batches: a recording decodes
 // a thousand times faster than it plays, far too fast for a signal per
 // event. The GUI thread is told by one queued signal when a batch is waiting.
@@ -59,7 +62,8 @@ public:
     void start();
     // Stops after the block being decoded; the frames found so far stay.
     void cancel();
-    // Runs `command` with the decoder on its own thread before its next block.
+    // Runs `command` with each decoder at work, on its own thread, before
+    // its next block.
     void steer(std::function<void(CwEngine &)> command);
     // The tone and speed the user holds, given to each recording's decoder
     // from its first block (a change during one is steer()ed to it as well).
@@ -75,8 +79,24 @@ signals:
     void finished(); // the thread has ended and the last batch is waiting
 
 private:
+    // What a recording after the one being told has reported so far.
+    struct Waiting {
+        std::vector<HeardIn> text;
+        std::vector<FoundIn> frames;
+        std::deque<cw::SpectrumLine> spectrum;
+        std::optional<cw::Status> status;
+        double done = 0, total = 0;
+        bool ended = false;
+        std::optional<Failure> failure;
+    };
+
     void run();
+    void decode(int recording);
     void notify();
+    // With the lock held: the recordings told so far that have ended make way
+    // for the next, whose waiting reports join the batch.
+    void moveOn();
+    static void keepSpectrum(std::deque<cw::SpectrumLine> &lines, const cw::SpectrumLine &line);
 
     DecoderModule &m_module;
     std::vector<std::string> m_paths;
@@ -85,10 +105,12 @@ private:
     std::atomic<bool> m_notified{false};
     mutable std::mutex m_lock;
     Batch m_batch;
-    std::vector<std::function<void(CwEngine &)>> m_commands;
+    std::vector<Waiting> m_waiting;                          // one for each recording
+    int m_told = 0;                                          // the recording being told: those before it have ended
+    std::atomic<int> m_next{0};                              // the next recording to begin
+    std::vector<std::function<void(CwEngine &)>> m_commands; // every one given, in order
     std::optional<double> m_toneHold;
     std::optional<double> m_speedHold;
-    std::vector<Failure> m_failures;
     bool m_cancelled = false;
 };
 

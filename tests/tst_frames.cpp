@@ -252,13 +252,16 @@ private slots:
 
     // Several recordings as one decode: in the order their names give, a
     // recording that is no audio named at the end and the others decoded.
+    // They decode side by side, and the first, the longest, ends last: what
+    // each holds is still told in their order.
     void aSetGoesOnPastABadRecording()
     {
         QTemporaryDir dir;
         std::mt19937_64 random(8);
-        const std::string early = cwsynth::randomFrame(random, 12);
+        const std::vector<std::string> early{
+            cwsynth::randomFrame(random, 12), cwsynth::randomFrame(random, 12), cwsynth::randomFrame(random, 12)};
         const std::string late = cwsynth::randomFrame(random, 13);
-        const QString earlyPath = writeRecording(dir.filePath("b_20230302_101500.wav"), {early});
+        const QString earlyPath = writeRecording(dir.filePath("b_20230302_101500.wav"), early);
         const QString latePath = writeRecording(dir.filePath("a_20230302_121500.wav"), {late});
         QFile bad(dir.filePath("notes.wav"));
         QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -278,13 +281,15 @@ private slots:
 
         QCOMPARE(seen.events.first(), QStringLiteral("started 3 recordings"));
         QCOMPARE(order, (QStringList{"b_20230302_101500.wav 1/3", "a_20230302_121500.wav 2/3", "notes.wav 3/3"}));
-        QCOMPARE(seen.found.size(), size_t(2));
-        QCOMPARE(cw::frameLine(seen.found[0].frame), early);
-        QCOMPARE(seen.found[0].source, QStringLiteral("b_20230302_101500.wav"));
-        QCOMPARE(cw::frameLine(seen.found[1].frame), late);
-        QCOMPARE(seen.found[1].sourcePath, QFileInfo(latePath).absoluteFilePath());
-        QVERIFY(seen.found[0].heardAt < seen.found[1].heardAt);
-        QCOMPARE(hub.frames().size(), size_t(2));
+        QCOMPARE(seen.found.size(), size_t(4));
+        for (std::size_t i = 0; i < early.size(); ++i) {
+            QCOMPARE(cw::frameLine(seen.found[i].frame), early[i]);
+            QCOMPARE(seen.found[i].source, QStringLiteral("b_20230302_101500.wav"));
+        }
+        QCOMPARE(cw::frameLine(seen.found[3].frame), late);
+        QCOMPARE(seen.found[3].sourcePath, QFileInfo(latePath).absoluteFilePath());
+        QVERIFY(seen.found[2].heardAt < seen.found[3].heardAt);
+        QCOMPARE(hub.frames().size(), size_t(4));
         const QString ended = seen.events.last();
         QVERIFY2(ended.startsWith("ended \"" + QFileInfo(bad).absoluteFilePath() + "\": "), qPrintable(ended));
         QCOMPARE(ended.count('\n'), 0);
