@@ -538,16 +538,25 @@ struct Latency {
     double shown90() const { return shown.empty() ? 0 : shown[std::min(shown.size() - 1, shown.size() * 9 / 10)]; }
 };
 
+// Frames fed as a live input hands them over, at +10, 0 and −6 dB, each
+// its own stream.
 Latency measureLatency(const Options &options)
 {
-    FrameStream stream(SampleRate, 0, mix(options.seed, 0x1a7e));
-    Run run(SampleRate, 1, true);
-    std::vector<Keyed> keyed;
-    while (stream.seconds() < options.speedSeconds)
-        run.feed(stream.next(keyed), 1024);
-    run.finish();
-    Latency latency{
-        run.latencies, run.shownLatencies, run.shownConfirmed, run.shownChanged, run.shownWithdrawn, run.neverShown};
+    Latency latency;
+    for (const double snr : {10.0, 0.0, -6.0}) {
+        FrameStream stream(SampleRate, snr, mix(mix(options.seed, 0x1a7e), std::uint64_t(std::lround(snr + 100))));
+        Run run(SampleRate, 1, true);
+        std::vector<Keyed> keyed;
+        while (stream.seconds() < options.speedSeconds)
+            run.feed(stream.next(keyed), 1024);
+        run.finish();
+        latency.seconds.insert(latency.seconds.end(), run.latencies.begin(), run.latencies.end());
+        latency.shown.insert(latency.shown.end(), run.shownLatencies.begin(), run.shownLatencies.end());
+        latency.shownConfirmed += run.shownConfirmed;
+        latency.shownChanged += run.shownChanged;
+        latency.shownWithdrawn += run.shownWithdrawn;
+        latency.neverShown += run.neverShown;
+    }
     std::sort(latency.seconds.begin(), latency.seconds.end());
     std::sort(latency.shown.begin(), latency.shown.end());
     return latency;
@@ -927,7 +936,8 @@ int main(int argc, char **argv)
     for (const Speed *s : {&speed8k, &speed48k})
         targets.push_back({format("Speed on one core, %.0f kHz", s->rate / 1000.0), "≥ 1000× real time",
             format("%.0f×", s->realTime()), s->realTime() >= 1000});
-    targets.push_back({"Live latency: the last element of a frame to the frame shown, not yet confirmed",
+    targets.push_back({"Live latency (+10, 0 and −6 dB): the last element of a frame to the frame shown, not yet "
+                       "confirmed",
         "≤ 2 s (median and 90th percentile)",
         format("median %.1f s", latency.shownMedian()) + format(", 90th percentile %.1f s", latency.shown90())
             + format(" (%.0f frames", double(latency.shown.size()))

@@ -22,8 +22,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -44,6 +44,14 @@ constexpr double RereadSeconds = 150;
 static_assert(RereadSeconds * FineRate < FineStream::FineRing);
 // A second signal's frame is believed only at the speed of its keying.
 constexpr double SecondSpeedSlack = 0.2;
+// Live, frames are glanced at with the signal level measured this far
+// ahead rather than Evidence::SignalWindowSeconds, to be shown soon after
+// their closing call.
+constexpr double GlanceAheadSeconds = 0.5;
+// A frame shown is taken back once the search, which decides a frame within
+// 180 dots of its end (later where a better end came), has let this long
+// pass without it.
+constexpr double DecisionUnits = 260;
 
 double checkedRate(double rate)
 {
@@ -66,13 +74,23 @@ int checkedChannels(int channels)
 // follows, and a second on another strong signal in the band, if there is
 // one, so that the frames decide which of them is the beacon.
 struct Chain {
+    // Live, a second search on the same keying whose evidence looks only
+    // GlanceAheadSeconds ahead: the frames it sees are shown as soon as
+    // their closing call ends, and the chain's own search, which waits for
+    // the level on both sides, confirms or takes them back.
+    struct Glance {
+        FrameSearch search{[](const FoundFrame &) {}};
+        Evidence evidence{search, GlanceAheadSeconds};
+    };
+
     Mixer mixer;
     SpeedEstimate speed;
     KeyingDetector keying;
     FrameSearch search;
     Evidence evidence;
-    double lastWholeEnd = -1; // seconds, the end of the last whole frame this chain found
-    double lastEnd = -1;      // seconds, the end of the last frame it reported, whole or partial
+    std::unique_ptr<Glance> glance; // only where provisional frames are wanted
+    double lastWholeEnd = -1;       // seconds, the end of the last whole frame this chain found
+    double lastEnd = -1;            // seconds, the end of the last frame it reported, whole or partial
 
     // A chain does not move: its blocks hold on to each other.
     Chain(double lookaheadSeconds, std::function<void(Chain &, const TextCharacter &)> text,
@@ -110,7 +128,13 @@ struct Decoder::Impl {
     double lastStatus = -1;
     double snrDb = -99;
     long long lastProvisionalId = 0;
-    std::set<long long> shown; // provisional frames shown and not yet confirmed or taken back
+    // Provisional frames shown and not yet confirmed or taken back.
+    struct Shown {
+        const Chain *chain = nullptr;
+        double start = 0, end = 0; // seconds
+    };
+    std::map<long long, Shown> shown;
+    std::map<long long, long long> aliases; // a number the glance gave to a frame shown under another
 
     Impl(double rate, int ch, Events ev)
         : inputRate(checkedRate(rate))
@@ -134,11 +158,16 @@ struct Decoder::Impl {
         // Another signal's keying is believed to be frames only where they
         // are plain: random text beside the beacon gives weak fits.
         second->search.setWeakFrames(false);
-        if (events.provisional)
-            for (Chain *c : {main.get(), second.get()})
-                c->search.setProvisional({[this] { return ++lastProvisionalId; },
+        if (events.provisional) {
+            for (Chain *c : {main.get(), second.get()}) {
+                c->glance = std::make_unique<Chain::Glance>();
+                c->glance->search.setMidFrameStart(true);
+                c->glance->search.setProvisional({[this] { return ++lastProvisionalId; },
                     [this, c](const FoundFrame &f) { provisionalFound(*c, f); },
                     [this](long long id) { withdraw(id); }});
+            }
+            second->glance->search.setWeakFrames(false);
+        }
     }
 
     std::unique_ptr<Chain> makeChain(double lookaheadSeconds)
@@ -243,6 +272,10 @@ struct Decoder::Impl {
         if (c.keying.step(c.mixer.latest(), fine.count(), tone.noisePerSample(), tone.found()))
             speedChanged(c);
         c.evidence.advance(fine, c.speed.unit(), tone.noisePerSample());
+        if (c.glance) {
+            c.glance->evidence.advance(fine, c.speed.unit(), tone.noisePerSample());
+            withdrawPassed(c);
+        }
         status();
     }
 
@@ -259,6 +292,10 @@ struct Decoder::Impl {
         if (c.lastEnd >= 0)
             from = std::max(from, (long long)std::ceil(c.lastEnd * FineRate));
         c.evidence.restart(std::clamp(from, 0LL, now));
+        if (c.glance) {
+            c.glance->search.restart();
+            c.glance->evidence.restart(std::clamp(from, 0LL, now));
+        }
     }
 
     bool believed(const Chain &c, const FoundFrame &found) const
@@ -290,33 +327,87 @@ struct Decoder::Impl {
 
     void provisionalFound(const Chain &c, const FoundFrame &found)
     {
-        const long long id = found.frame.provisionalId;
-        if (!believed(c, found)) {
-            withdraw(id);
+        // One beginning inside a frame the chain's search has reported is
+        // that frame again, read anew by the glance.
+        if (!believed(c, found) || found.frame.startTime < c.lastEnd) {
+            withdraw(found.frame.provisionalId);
             return;
         }
         Frame frame = found.frame;
+        // A frame shown before under another number, by this glance after
+        // reading again (a change of speed) or by the other chain's: shown in
+        // the same row, but the followed signal's reading stands.
+        if (const auto known = aliases.find(frame.provisionalId); known != aliases.end()) {
+            frame.provisionalId = known->second;
+        } else if (const long long before = shownAs(frame); before != 0 && before != frame.provisionalId) {
+            if (&c == second.get() && shown[before].chain == main.get())
+                return;
+            frame.provisionalId = aliases[frame.provisionalId] = before;
+        }
         measure(c, found, frame);
-        shown.insert(id);
+        shown[frame.provisionalId] = Shown{&c, frame.startTime, frame.endTime};
         events.provisional(frame);
+    }
+
+    // A provisional frame shown is confirmed or taken back: the numbers it
+    // was shown under go.
+    void forget(long long id)
+    {
+        shown.erase(id);
+        for (auto it = aliases.begin(); it != aliases.end();)
+            it = it->second == id ? aliases.erase(it) : std::next(it);
     }
 
     // A provisional frame shown is taken back; one never shown is not told.
     void withdraw(long long id)
     {
-        if (shown.erase(id) && events.withdrawn)
+        if (const auto known = aliases.find(id); known != aliases.end())
+            id = known->second;
+        const bool wasShown = shown.count(id) != 0;
+        forget(id);
+        if (wasShown && events.withdrawn)
             events.withdrawn(id);
+    }
+
+    // The frame shown that a frame found is: the one that overlaps it by
+    // more than half, whichever chain read it; 0 for none.
+    long long shownAs(const Frame &frame) const
+    {
+        for (const auto &[id, s] : shown) {
+            const double overlap = std::min(s.end, frame.endTime) - std::max(s.start, frame.startTime);
+            if (overlap > 0.5 * std::min(s.end - s.start, frame.endTime - frame.startTime))
+                return id;
+        }
+        return 0;
+    }
+
+    // Frames shown that the chain's search has passed by without them.
+    void withdrawPassed(const Chain &c)
+    {
+        const double unit = c.speed.unit();
+        if (shown.empty() || unit <= 0)
+            return;
+        const double before =
+            fineTime(double(c.mixer.fine().count())) - Evidence::SignalWindowSeconds - DecisionUnits * unit;
+        std::vector<long long> passed;
+        for (const auto &[id, s] : shown)
+            if (s.chain == &c && s.end < before)
+                passed.push_back(id);
+        for (long long id : passed)
+            withdraw(id);
     }
 
     void frameFound(Chain &c, const FoundFrame &found)
     {
         Frame frame = found.frame;
+        frame.provisionalId = shownAs(frame);
         if (!believed(c, found)) {
-            withdraw(frame.provisionalId);
+            // Taken back only where this chain showed it.
+            if (frame.provisionalId != 0 && shown[frame.provisionalId].chain == &c)
+                withdraw(frame.provisionalId);
             return;
         }
-        if (!shown.erase(frame.provisionalId))
-            frame.provisionalId = 0;
+        forget(frame.provisionalId);
         measure(c, found, frame);
         if (!frame.partial) {
             // The frame measured the speed better than the detector can.
@@ -332,6 +423,10 @@ struct Decoder::Impl {
                 std::swap(main, second);
                 main->search.setWeakFrames(true);
                 second->search.setWeakFrames(false);
+                if (main->glance) {
+                    main->glance->search.setWeakFrames(true);
+                    second->glance->search.setWeakFrames(false);
+                }
                 secondHz = tone.other().value_or(secondHz);
             } else if (&c == main.get()) {
                 tone.confirm();
@@ -392,6 +487,9 @@ struct Decoder::Impl {
             c->keying.finish(c->mixer.fine().count());
             c->search.finish();
         }
+        // What was shown and never confirmed is taken back.
+        while (!shown.empty())
+            withdraw(shown.begin()->first);
     }
 };
 

@@ -13,9 +13,8 @@ namespace {
 
 // Fine steps held for the first frame while the speed is not yet known.
 constexpr long long HeldBeforeSpeed = 1 << 14;
-constexpr double SignalWindowSeconds = 2; // each side, for the signal level
-constexpr double KeyingDuty = 0.45;       // share of a frame's time the tone is on
-constexpr double MaxEvidence = 12;        // per tick, log-likelihood ratio
+constexpr double KeyingDuty = 0.45; // share of a frame's time the tone is on
+constexpr double MaxEvidence = 12;  // per tick, log-likelihood ratio
 // The signal level is never taken below a twentieth of the noise, so that
 // a window of silence still tells tone from no tone.
 constexpr double SignalFloor = 0.05;
@@ -36,8 +35,9 @@ double logBesselI0(double x)
 
 } // namespace
 
-Evidence::Evidence(FrameSearch &frameSearch)
+Evidence::Evidence(FrameSearch &frameSearch, double ahead)
     : search(frameSearch)
+    , aheadSeconds(ahead)
 {
 }
 
@@ -67,23 +67,22 @@ void Evidence::advance(const FineStream &fine, double unit, double noisePerSampl
     }
 }
 
-// Each tick's evidence waits until the signal level around it, a window
-// reaching SignalWindowSeconds to either side, is known.
 void Evidence::push(const Tick &tick)
 {
     ticks.push_back(tick);
     windowSum += tick.energy;
     windowPower += tick.power;
     ++ticksIn;
-    const long long half = std::max(1LL, (long long)(SignalWindowSeconds / tick.length));
-    while (ticksOut + half < ticksIn)
-        evidenceFor(half);
+    const long long behind = std::max(1LL, (long long)(SignalWindowSeconds / tick.length));
+    const long long ahead = std::max(1LL, (long long)(aheadSeconds / tick.length));
+    while (ticksOut + ahead < ticksIn)
+        evidenceFor(behind);
 }
 
-void Evidence::evidenceFor(long long half)
+void Evidence::evidenceFor(long long behind)
 {
     // Ticks before the window of the next one leave.
-    while (ticksIn - (long long)ticks.size() < ticksOut - half) {
+    while (ticksIn - (long long)ticks.size() < ticksOut - behind) {
         windowSum -= ticks.front().energy;
         windowPower -= ticks.front().power;
         ticks.pop_front();
@@ -115,9 +114,9 @@ void Evidence::finish()
 {
     if (ticks.empty())
         return;
-    const long long half = std::max(1LL, (long long)(SignalWindowSeconds / ticks.back().length));
+    const long long behind = std::max(1LL, (long long)(SignalWindowSeconds / ticks.back().length));
     while (ticksOut < ticksIn)
-        evidenceFor(half);
+        evidenceFor(behind);
 }
 
 // A tick sums the tone coherently (A²n²/4) and the noise not (nσ²).

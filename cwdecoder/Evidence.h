@@ -22,7 +22,10 @@ struct Tick {
 
 class Evidence {
 public:
-    explicit Evidence(FrameSearch &search);
+    // Each tick's evidence waits for the signal level around it, measured
+    // SignalWindowSeconds back and `aheadSeconds` ahead.
+    static constexpr double SignalWindowSeconds = 2;
+    explicit Evidence(FrameSearch &search, double aheadSeconds = SignalWindowSeconds);
 
     // Cuts the fine stream into ticks up to its end, at the dot length
     // `unit` (none while it is 0), and passes on the evidence of each
@@ -47,9 +50,10 @@ public:
 
 private:
     void push(const Tick &tick);
-    void evidenceFor(long long half);
+    void evidenceFor(long long behind);
 
     FrameSearch &search;
+    double aheadSeconds;
     double tickPosition = 0; // in fine steps
     std::deque<Tick> ticks;
     double windowSum = 0;   // tick energies in the signal window

@@ -455,7 +455,9 @@ void CwDecoderWindowTest::listeningToUdpAudio()
     });
     pace.start(10);
     QTRY_VERIFY_WITH_TIMEOUT(sent == samples.size(), 120000);
-    QTRY_COMPARE_WITH_TIMEOUT(framesInTable(), QStringList{QString::fromStdString(texts.front())}, 60000);
+    // Confirmed: only confirmed frames reach the frame list.
+    QTRY_COMPARE_WITH_TIMEOUT(FrameHub::instance().frames().size(), size_t(1), 60000);
+    QCOMPARE(framesInTable(), QStringList{QString::fromStdString(texts.front())});
     QVERIFY(Form10->frames.frames().front().heardAt == f.fake.clock);
     QVERIFY(Form10->ui->Waterfall1->lineCount() > 0);
     QVERIFY(levelShown);
@@ -588,8 +590,10 @@ void CwDecoderWindowTest::listeningThroughTheSoundServer()
     FrameHub &hub = FrameHub::instance();
     QObject receiver;
     QDateTime shownAt;
+    // A provisional frame may be shown again as it changes: told once.
     connect(&hub, &FrameHub::provisionalFrame, &receiver, [&](const FoundFrame &found) {
-        told << "provisional";
+        if (told.isEmpty() || told.back() != "provisional")
+            told << "provisional";
         shownAt = found.heardAt;
     });
     connect(&hub, &FrameHub::provisionalWithdrawn, &receiver, [&] { told << "withdrawn"; });
