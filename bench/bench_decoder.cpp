@@ -934,8 +934,8 @@ int main(int argc, char **argv)
     targets.push_back(
         {"Frames reported on keying that is no frame", "none", std::to_string(onOtherKeying), onOtherKeying == 0});
     for (const Speed *s : {&speed8k, &speed48k})
-        targets.push_back({format("Speed on one core, %.0f kHz", s->rate / 1000.0), "≥ 1000× real time",
-            format("%.0f×", s->realTime()), s->realTime() >= 1000});
+        targets.push_back({format("Speed on one core, %.0f kHz", s->rate / 1000.0), "≥ 1,200× real time",
+            format("%.0f×", s->realTime()), s->realTime() >= 1200});
     targets.push_back({"Live latency (+10, 0 and −6 dB): the last element of a frame to the frame shown, not yet "
                        "confirmed",
         "≤ 2 s (median and 90th percentile)",
