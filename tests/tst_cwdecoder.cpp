@@ -437,6 +437,53 @@ private slots:
         QVERIFY(after > 50);
     }
 
+    // Live, each frame is shown before it is confirmed, under the number
+    // the confirmed frame names, and what is confirmed is what a file
+    // decode finds; nothing shown is left waiting at the end.
+    void liveFramesShownBeforeConfirmed()
+    {
+        cwsynth::Spec spec;
+        spec.snrDb = 0;
+        spec.seed = 12;
+        spec.tailSeconds = 15; // noise goes on until the last frame is confirmed
+        const cwsynth::Recording recording = cwsynth::synthesize(spec, {frameOf(5), frameOf(6)});
+        struct Told {
+            long long id;
+            std::string text;
+            double at; // input seconds when told
+        };
+        std::vector<Told> shown, confirmed;
+        std::vector<long long> withdrawn;
+        cw::Events events;
+        cw::Decoder *live = nullptr;
+        events.provisional = [&](const cw::Frame &f) { shown.push_back({f.provisionalId, f.text(), live->time()}); };
+        events.withdrawn = [&](long long id) { withdrawn.push_back(id); };
+        events.frame = [&](const cw::Frame &f) { confirmed.push_back({f.provisionalId, f.text(), live->time()}); };
+        cw::Decoder decoder(spec.sampleRate, 1, events);
+        live = &decoder;
+        for (std::size_t at = 0; at < recording.samples.size(); at += 1024)
+            decoder.process(recording.samples.data() + at, std::min<std::size_t>(1024, recording.samples.size() - at));
+        decoder.finish();
+
+        const Heard file = decode(recording, spec);
+        QCOMPARE(confirmed.size(), file.frames.size());
+        QCOMPARE(confirmed.size(), recording.placements.size());
+        for (std::size_t i = 0; i < confirmed.size(); ++i) {
+            QCOMPARE(confirmed[i].text, recording.placements[i].text);
+            QCOMPARE(confirmed[i].text, file.frames[i].text());
+            const auto first =
+                std::find_if(shown.begin(), shown.end(), [&](const Told &t) { return t.id == confirmed[i].id; });
+            QVERIFY2(confirmed[i].id != 0 && first != shown.end(), "confirmed without being shown");
+            QVERIFY(first->at < confirmed[i].at);
+        }
+        for (const Told &t : shown) {
+            const bool settled =
+                std::any_of(confirmed.begin(), confirmed.end(), [&](const Told &c) { return c.id == t.id; })
+                || std::find(withdrawn.begin(), withdrawn.end(), t.id) != withdrawn.end();
+            QVERIFY2(settled, qPrintable(QStringLiteral("frame %1 left shown").arg(t.id)));
+        }
+    }
+
     // The program's own recording of the Data Sample frame.
     void dataSampleRecording()
     {
