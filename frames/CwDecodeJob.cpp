@@ -98,10 +98,15 @@ void CwDecodeJob::keepSpectrum(std::deque<cw::SpectrumLine> &lines, const cw::Sp
         lines.pop_front();
 }
 
+CwDecodeJob::Batch &CwDecodeJob::reportsOf(int recording)
+{
+    return recording == m_told ? m_batch : m_waiting[size_t(recording)].reports;
+}
+
 void CwDecodeJob::moveOn()
 {
     while (m_told + 1 < int(m_waiting.size()) && m_waiting[size_t(m_told)].ended) {
-        Waiting &next = m_waiting[size_t(++m_told)];
+        Batch next = std::move(m_waiting[size_t(++m_told)].reports);
         m_batch.text.insert(m_batch.text.end(), next.text.begin(), next.text.end());
         m_batch.frames.insert(m_batch.frames.end(), next.frames.begin(), next.frames.end());
         for (const cw::SpectrumLine &line : next.spectrum)
@@ -111,9 +116,6 @@ void CwDecodeJob::moveOn()
         m_batch.recording = m_told;
         m_batch.done = next.done;
         m_batch.total = next.total;
-        next.text = {};
-        next.frames = {};
-        next.spectrum = {};
     }
 }
 
@@ -146,38 +148,34 @@ void CwDecodeJob::run()
 // the events here neither.
 void CwDecodeJob::decode(int recording)
 {
-    Waiting &mine = m_waiting[size_t(recording)];
     cw::Events events;
-    events.text = [this, recording, &mine](const cw::TextCharacter &c) {
+    events.text = [this, recording](const cw::TextCharacter &c) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        (recording == m_told ? m_batch.text : mine.text).push_back(HeardIn{recording, c});
+        reportsOf(recording).text.push_back(HeardIn{recording, c});
     };
-    events.frame = [this, recording, &mine](const cw::Frame &f) {
+    events.frame = [this, recording](const cw::Frame &f) {
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            (recording == m_told ? m_batch.frames : mine.frames).push_back(FoundIn{recording, f});
+            reportsOf(recording).frames.push_back(FoundIn{recording, f});
         }
         notify();
     };
-    events.status = [this, recording, &mine](const cw::Status &s) {
+    events.status = [this, recording](const cw::Status &s) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        (recording == m_told ? m_batch.status : mine.status) = s;
+        reportsOf(recording).status = s;
     };
-    events.spectrum = [this, recording, &mine](const cw::SpectrumLine &line) {
+    events.spectrum = [this, recording](const cw::SpectrumLine &line) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        keepSpectrum(recording == m_told ? m_batch.spectrum : mine.spectrum, line);
+        keepSpectrum(reportsOf(recording).spectrum, line);
     };
-    const auto progress = [this, recording, &mine](double done, double total) {
+    const auto progress = [this, recording](double done, double total) {
         bool told = false;
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            mine.done = done;
-            mine.total = total;
+            Batch &reports = reportsOf(recording);
+            reports.done = done;
+            reports.total = total;
             told = recording == m_told;
-            if (told) {
-                m_batch.done = done;
-                m_batch.total = total;
-            }
         }
         if (told)
             notify();
@@ -214,14 +212,14 @@ void CwDecodeJob::decode(int recording)
     const CwFileResult result = m_module.decodeFile(m_paths[size_t(recording)], events, progress, steer);
     {
         const std::lock_guard<std::mutex> hold(m_lock);
+        Waiting &mine = m_waiting[size_t(recording)];
         if (!result.error.empty())
             mine.failure =
                 Failure{QFile::decodeName(m_paths[size_t(recording)].c_str()), QString::fromStdString(result.error)};
         m_cancelled = m_cancelled || result.cancelled;
         if (result.error.empty() && !result.cancelled) {
-            mine.done = mine.total = result.seconds;
-            if (recording == m_told)
-                m_batch.done = m_batch.total = result.seconds;
+            Batch &reports = reportsOf(recording);
+            reports.done = reports.total = result.seconds;
         }
         mine.ended = true;
         moveOn();

@@ -79,13 +79,9 @@ signals:
     void finished(); // the thread has ended and the last batch is waiting
 
 private:
-    // What a recording after the one being told has reported so far.
+    // A recording after the one being told: what it has reported so far.
     struct Waiting {
-        std::vector<HeardIn> text;
-        std::vector<FoundIn> frames;
-        std::deque<cw::SpectrumLine> spectrum;
-        std::optional<cw::Status> status;
-        double done = 0, total = 0;
+        Batch reports;
         bool ended = false;
         std::optional<Failure> failure;
     };
@@ -93,6 +89,9 @@ private:
     void run();
     void decode(int recording);
     void notify();
+    // With the lock held: where a recording's reports go now, the batch
+    // while it is the one being told.
+    Batch &reportsOf(int recording);
     // With the lock held: the recordings told so far that have ended make way
     // for the next, whose waiting reports join the batch.
     void moveOn();
