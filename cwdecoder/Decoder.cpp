@@ -340,7 +340,7 @@ struct Decoder::Impl {
         if (const auto known = aliases.find(frame.provisionalId); known != aliases.end()) {
             frame.provisionalId = known->second;
         } else if (const long long before = shownAs(frame); before != 0 && before != frame.provisionalId) {
-            if (&c == second.get() && shown[before].chain == main.get())
+            if (&c == second.get() && shown.at(before).chain == main.get())
                 return;
             frame.provisionalId = aliases[frame.provisionalId] = before;
         }
@@ -403,7 +403,7 @@ struct Decoder::Impl {
         frame.provisionalId = shownAs(frame);
         if (!believed(c, found)) {
             // Taken back only where this chain showed it.
-            if (frame.provisionalId != 0 && shown[frame.provisionalId].chain == &c)
+            if (frame.provisionalId != 0 && shown.at(frame.provisionalId).chain == &c)
                 withdraw(frame.provisionalId);
             return;
         }
