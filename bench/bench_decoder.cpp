@@ -296,23 +296,22 @@ void runCell(Cell &cell, const Options &options)
 
         // The bound: what the search makes of the same audio when the tone
         // and the speed need not be found, held where they truly are (a
-        // drifting tone is still followed, as no single tone is true).
-        Run bound(spec.sampleRate, 1);
-        if (spec.driftHzPerSecond == 0)
-            bound.decoder().setTone(spec.toneHz);
-        bound.decoder().setSpeed(spec.wpm);
-        bound.feed(recording.samples);
-        bound.finish();
-        cell.bound += quenlar::cwscore::score(keyed, bound.frames);
-        if (spec.fadeDb > 0) {
-            Run knowing(spec.sampleRate, 1);
-            knowing.decoder().setTone(spec.toneHz);
-            knowing.decoder().setSpeed(spec.wpm);
-            knowing.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
-            knowing.feed(recording.samples);
-            knowing.finish();
-            cell.boundGain += quenlar::cwscore::score(keyed, knowing.frames);
-        }
+        // drifting tone is still followed, as no single tone is true); where
+        // the signal fades, also with its true gain given.
+        const auto held = [&](bool trueGain) {
+            Run bound(spec.sampleRate, 1);
+            if (spec.driftHzPerSecond == 0)
+                bound.decoder().setTone(spec.toneHz);
+            bound.decoder().setSpeed(spec.wpm);
+            if (trueGain)
+                bound.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
+            bound.feed(recording.samples);
+            bound.finish();
+            return quenlar::cwscore::score(keyed, bound.frames);
+        };
+        cell.bound += held(false);
+        if (spec.fadeDb > 0)
+            cell.boundGain += held(true);
     }
 }
 
