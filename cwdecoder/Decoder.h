@@ -21,7 +21,16 @@ struct FrameCharacter {
     char value = '?';
     char runnerUp = '?';  // the next best choice, '?' where there is none
     float confidence = 0; // 0 (a guess) to 1 (certain)
+    // Read with the rest of its pass (see Pass.h) to another value than its
+    // frame alone gave, or where its frame alone had none.
+    bool fromPass = false;
+    // What the frame alone says for each value that may stand here (the
+    // status letters or the digits, in their layout order): the log-
+    // likelihood against the best, so 0 for the best; all 0 for a letter the
+    // layout fixes. Frames of a pass are weighed together by it.
+    std::array<float, Digits.size()> evidence{};
 };
+static_assert(StatusLetters.size() <= Digits.size());
 
 struct FrameGroup {
     bool present = false; // false where the frame was cut off before this group
@@ -47,6 +56,8 @@ struct Frame {
     std::string text() const;
     // The lowest confidence of any character of the present groups.
     float confidence() const;
+    // Whether its pass gave any of its characters another value.
+    bool readWithPass() const;
 };
 
 // A character of free text: everything keyed, frame or not.

@@ -47,4 +47,14 @@ float Frame::confidence() const
     return lowest;
 }
 
+bool Frame::readWithPass() const
+{
+    for (const FrameGroup &g : groups)
+        if (g.present)
+            for (const FrameCharacter &c : g.characters)
+                if (c.fromPass)
+                    return true;
+    return false;
+}
+
 } // namespace quenlar::cw

@@ -831,6 +831,11 @@ struct FrameSearch::Impl {
             FrameCharacter &fc = frame.groups[pos.unit - 1].characters[pos.index];
             fc.value = p.value;
             fc.runnerUp = runnerUp;
+            double top = Dead;
+            for (const auto &[sc, a] : scores)
+                top = std::max(top, sc);
+            for (std::size_t k = 0; k < scores.size() && k < fc.evidence.size(); ++k)
+                fc.evidence[k] = float(std::max(-100.0, scores[k].first - top));
             // Sure of it only where its marks were heard: a character
             // placed on noise is a guess however it compares.
             const double heard = p.markEvidence;

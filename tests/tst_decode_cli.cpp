@@ -260,6 +260,7 @@ private slots:
     void telemetryFormatReadsBack();
     void jsonFormat();
     void jsonNamesAFileItCouldNotRead();
+    void combineReadsAFadedPass();
     void exitStatus_data();
     void exitStatus();
     void unreadableFileMessage_data();
@@ -541,6 +542,64 @@ void DecodeCliTest::jsonFormat()
     QVERIFY(qAbs(text.at(0).toObject().value("start").toDouble() - passPlacements[1].start) < 0.3);
 }
 
+// Six frames whose readings drift, faded 10 dB at -6 dB: alone, their lines
+// hold many wrong characters; read as a pass, far fewer, and JSON marks the
+// characters the pass supplied. A clear recording reads the same either way.
+void DecodeCliTest::combineReadsAFadedPass()
+{
+    using namespace quenlar::cwsynth;
+    std::mt19937_64 random(21);
+    const std::vector<std::string> keyed = randomPass(random, 6);
+    Spec spec = cleanSpec();
+    spec.toneHz = 900;
+    spec.snrDb = -6;
+    spec.fadeDb = 10;
+    spec.pauseSeconds = 15;
+    spec.seed = 11;
+    QVERIFY(writeWav(path("faded.wav").toStdString(), synthesize(spec, keyed), spec));
+
+    const auto wrongCharacters = [&keyed](const QByteArray &out) {
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        int wrong = 0;
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            const QByteArray line = i < std::size_t(lines.size()) ? lines[qsizetype(i)] : QByteArray();
+            for (std::size_t k = 0; k < keyed[i].size(); ++k)
+                wrong += qsizetype(k) >= line.size() || line[qsizetype(k)] != keyed[i][k];
+        }
+        return wrong;
+    };
+    const Run alone = decode({path("faded.wav")});
+    const Run combined = decode({QStringLiteral("--combine"), path("faded.wav")});
+    QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
+    const int before = wrongCharacters(alone.out), after = wrongCharacters(combined.out);
+    QVERIFY2(before >= 10 && after * 3 <= before * 2,
+        qPrintable(QStringLiteral("%1 -> %2\n").arg(before).arg(after) + describe(alone) + describe(combined)));
+
+    const Run json = decode({QStringLiteral("--combine"), QStringLiteral("--format=json"), path("faded.wav")});
+    QVERIFY2(json.status == 0, qPrintable(describe(json)));
+    const QJsonArray frames =
+        QJsonDocument::fromJson(json.out).object().value("files").toArray().at(0).toObject().value("frames").toArray();
+    QCOMPARE(frames.size(), qsizetype(keyed.size()));
+    int fromPass = 0, fromFrame = 0;
+    for (const QJsonValue &frame : frames) {
+        bool passed = false;
+        for (const QJsonValue &group : frame.toObject().value("groups").toArray())
+            for (const QJsonValue &c : group.toObject().value("characters").toArray()) {
+                const QString source = c.toObject().value("source").toString();
+                QVERIFY2(source == "pass" || source == "frame", qPrintable(source));
+                (source == "pass" ? fromPass : fromFrame) += 1;
+                passed = passed || source == "pass";
+            }
+        QCOMPARE(frame.toObject().value("pass").toBool(), passed);
+    }
+    QVERIFY(fromPass > 0 && fromFrame > fromPass);
+
+    // A clear recording: the pass changes nothing, and JSON without it has no marks.
+    const Run clear = decode({QStringLiteral("--combine"), path("pass.wav")});
+    QCOMPARE(clear.out, decode({path("pass.wav")}).out);
+    QVERIFY(!decode({QStringLiteral("--format=json"), path("pass.wav")}).out.contains("\"source\""));
+}
+
 void DecodeCliTest::jsonNamesAFileItCouldNotRead()
 {
     const Run run = decode({QStringLiteral("--format"), QStringLiteral("json"), path("notes.txt"), path("pass.wav")});
@@ -591,6 +650,8 @@ void DecodeCliTest::exitStatus_data()
         << "{missing.wav}: there is no such";
     QTest::newRow("a file named like an option") << QStringList{"--", "--format"} << 1 << ""
                                                  << "quenlar-decode: --format: there is no such file";
+    QTest::newRow("--combine with --udp") << QStringList{"--combine", "--udp", "7355"} << 2 << ""
+                                          << "--combine reads the frames of files";
     QTest::newRow("--udp with a file") << QStringList{"--udp", "7355", "{pass.wav}"} << 2 << ""
                                        << "--udp listens for audio; it takes no file";
     QTest::newRow("--udp without its value") << QStringList{"--udp"} << 2 << ""

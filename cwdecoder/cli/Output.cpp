@@ -83,7 +83,7 @@ std::string jsonCharValue(char c)
     return jsonString(std::string(1, c));
 }
 
-void writeGroup(std::string &out, const FrameGroup &group, int index)
+void writeGroup(std::string &out, const FrameGroup &group, int index, bool combined)
 {
     out += "{\"channel\": " + jsonString(std::string(ChannelLetters[std::size_t(index)])) + ", \"present\": ";
     if (!group.present) {
@@ -97,18 +97,23 @@ void writeGroup(std::string &out, const FrameGroup &group, int index)
         if (k)
             out += ", ";
         out += "{\"value\": " + jsonCharValue(c.value) + ", \"confidence\": " + jsonNumber(c.confidence, 3)
-            + ", \"runnerUp\": " + jsonChar(c.runnerUp) + "}";
+            + ", \"runnerUp\": " + jsonChar(c.runnerUp);
+        if (combined)
+            out += std::string(", \"source\": ") + (c.fromPass ? "\"pass\"" : "\"frame\"");
+        out += "}";
     }
     out += "]}";
 }
 
-void writeFrame(std::string &out, const Frame &frame, std::optional<long long> clock)
+void writeFrame(std::string &out, const Frame &frame, std::optional<long long> clock, bool combined)
 {
     out += "        {\"start\": " + jsonNumber(frame.startTime, 3) + ", \"end\": " + jsonNumber(frame.endTime, 3)
         + ", \"spacecraft\": " + std::to_string(frame.spacecraft)
         + ", \"partial\": " + (frame.partial ? "true" : "false");
     if (clock)
         out += ", \"utc\": " + jsonString(isoUtcText(*clock));
+    if (combined)
+        out += std::string(", \"pass\": ") + (frame.readWithPass() ? "true" : "false");
     out += ",\n";
     out += "         \"text\": " + jsonString(frameLine(frame)) + ",\n";
     out += "         \"toneHz\": " + jsonNumber(frame.toneHz, 1) + ", \"wpm\": " + jsonNumber(frame.wpm, 1)
@@ -117,7 +122,7 @@ void writeFrame(std::string &out, const Frame &frame, std::optional<long long> c
     out += "         \"groups\": [\n";
     for (std::size_t g = 0; g < frame.groups.size(); ++g) {
         out += "           ";
-        writeGroup(out, frame.groups[g], int(g));
+        writeGroup(out, frame.groups[g], int(g), combined);
         out += g + 1 < frame.groups.size() ? ",\n" : "\n";
     }
     out += "         ]}";
@@ -273,7 +278,7 @@ std::string jsonFile(const FileResult &result, bool first)
             clock = result.frameClocks[i];
         else if (result.recordingStart)
             clock = frameClock(result.frames[i], *result.recordingStart);
-        writeFrame(out, result.frames[i], clock);
+        writeFrame(out, result.frames[i], clock, result.combined);
     }
     out += result.frames.empty() ? "],\n" : "\n   ],\n";
     out += "   \"freeText\": [";

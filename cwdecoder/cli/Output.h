@@ -41,6 +41,9 @@ struct FileResult {
     // (from its name), and each frame's by its index (empty: the start's).
     std::optional<long long> recordingStart;
     std::vector<long long> frameClocks;
+    // The frames were read as one pass: each character tells whether it
+    // came from its frame alone or from the pass.
+    bool combined = false;
 };
 
 // JSON, valid UTF-8 whatever the bytes given: a quoted string, and a number
@@ -52,7 +55,9 @@ std::string jsonNumber(double value, int decimals);
 //   {"program": "quenlar-decode", "version": "1.0", "files": [ FILE, ... ]}
 // where FILE is {"file", "sampleRate", "channels", "seconds", "frames": [...],
 // "freeText": [...]} or {"file", "error"}. Where clock times are known, FILE
-// has "recordingStart" and each frame "utc", ISO 8601 in UTC.
+// has "recordingStart" and each frame "utc", ISO 8601 in UTC. Frames read as
+// a pass have "pass" (whether the pass changed any of their characters) and
+// each character "source", "frame" or "pass".
 std::string jsonRunStart(const std::string &version);
 std::string jsonFile(const FileResult &result, bool first);
 std::string jsonRunEnd();

@@ -6,6 +6,7 @@
 #include "FrameLog.h"
 #include "LogWriter.h"
 #include "Output.h"
+#include "Pass.h"
 #include "QuietInput.h"
 #include "RecordingName.h"
 #include "UdpAudio.h"
@@ -44,7 +45,13 @@ constexpr const char *Program = "quenlar-decode";
 
 enum class Format { Lines, Telemetry, Json };
 
-const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--raw RATE] [--log] FILE...\n"
+// What the run prints: its form, and whether each input is read as a pass.
+struct Printing {
+    Format format = Format::Lines;
+    bool combine = false;
+};
+
+const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--raw RATE] [--combine] [--log] FILE...\n"
                      "       quenlar-decode [--format ...] [--raw RATE] [--log] --udp [ADDRESS:]PORT\n"
                      "Decode the CW telemetry beacon of RS 12 and RS 13 in audio files (any\n"
                      "format libsndfile reads, 8,000 to 96,000 Hz, the first channel).\n"
@@ -64,6 +71,11 @@ const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--r
                      "  --format json       one JSON document: the frames, partial ones too, with\n"
                      "                      times, tone, speed and each character's confidence,\n"
                      "                      and the free text keyed between frames\n"
+                     "  --combine           read each file's frames as one pass: a channel's\n"
+                     "                      reading drifts slowly from frame to frame, so each\n"
+                     "                      frame is read with the help of the others (JSON marks\n"
+                     "                      each character the pass supplied); printed once the\n"
+                     "                      file is decoded\n"
                      "  --log               add the frames found to the frame log the program keeps\n"
                      "                      ($XDG_DATA_HOME/quenlar/frames.sqlite); frames logged\n"
                      "                      before are not added again\n"
@@ -163,19 +175,32 @@ std::string inputName(const std::string &path)
     return path == StandardInputPath ? std::string("standard input") : path;
 }
 
+// A whole frame as a line or a record; a partial frame is no frame of the
+// beacon's, and goes only into JSON.
+void printFrame(const Frame &f, Format format, const std::string &name, std::optional<long long> recordingStart,
+    const std::function<void(const std::string &)> &print)
+{
+    if (f.partial)
+        return;
+    print(format == Format::Lines ? cli::frameLine(f) + "\n" : cli::telemetryRecord(f, name, recordingStart));
+}
+
 // Where a decoder's events go: whole frames written as they are found, or
 // everything kept for the JSON document. `recordingStart` tells the clock
 // time of the input's start as known when a frame is reported.
-Events frameEvents(Format format, cli::FileResult &result, const std::string &name,
+Events frameEvents(const Printing &printing, cli::FileResult &result, const std::string &name,
     const std::function<std::optional<long long>()> &recordingStart,
     const std::function<void(const std::string &)> &print)
 {
+    const Format format = printing.format;
     // Every event has a receiver, wanted or not; provisional frames are not
     // worked out, as only confirmed frames are printed.
     Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {},
         [](const SpectrumLine &) {}, nullptr, nullptr};
-    if (format == Format::Json) {
-        events.text = [&result](const TextCharacter &c) { result.text.push_back(c); };
+    if (format == Format::Json || printing.combine) {
+        // A pass is printed once it is read, in every form: its frames wait.
+        if (format == Format::Json)
+            events.text = [&result](const TextCharacter &c) { result.text.push_back(c); };
         events.frame = [&result, recordingStart](const Frame &f) {
             result.frames.push_back(f);
             if (const auto start = recordingStart())
@@ -183,12 +208,24 @@ Events frameEvents(Format format, cli::FileResult &result, const std::string &na
         };
         return events;
     }
-    events.frame = [format, name, recordingStart, print](const Frame &f) {
-        if (f.partial)
-            return; // only in JSON: a partial frame is no frame of the beacon's
-        print(format == Format::Lines ? cli::frameLine(f) + "\n" : cli::telemetryRecord(f, name, recordingStart()));
-    };
+    events.frame = [format, name, recordingStart, print](
+                       const Frame &f) { printFrame(f, format, name, recordingStart(), print); };
     return events;
+}
+
+// The frames waiting for their pass, read as one and printed; JSON prints
+// them with the whole document.
+void readAsPass(const Printing &printing, cli::FileResult &result, const std::string &name,
+    const std::function<void(const std::string &)> &print)
+{
+    if (!printing.combine)
+        return;
+    result.frames = readPass(result.frames);
+    result.combined = true;
+    if (printing.format == Format::Json)
+        return;
+    for (const Frame &f : result.frames)
+        printFrame(f, printing.format, name, result.recordingStart, print);
 }
 
 // The frame log, when --log asks for it: opened at the first frame to log.
@@ -241,7 +278,7 @@ struct Decoded {
 
 // Decodes one input; its frames go to `print` as they are found, and its
 // whole frames are kept where `keepHeard`. `progress` returns false to stop.
-Decoded decodeFile(const std::string &path, const InputCoding &coding, Format format, bool keepHeard,
+Decoded decodeFile(const std::string &path, const InputCoding &coding, const Printing &printing, bool keepHeard,
     const std::function<void(const std::string &)> &print, const std::function<bool(double, double)> &progress)
 {
     Decoded decoded;
@@ -250,7 +287,7 @@ Decoded decodeFile(const std::string &path, const InputCoding &coding, Format fo
     result.recordingStart = recordingStartFromName(path);
     const std::optional<long long> start = result.recordingStart;
     Events events = frameEvents(
-        format, result, inputName(path), [start] { return start; }, print);
+        printing, result, inputName(path), [start] { return start; }, print);
     if (keepHeard) {
         events.frame = [inner = events.frame, &heard = decoded.heard](const Frame &f) {
             inner(f);
@@ -265,14 +302,16 @@ Decoded decodeFile(const std::string &path, const InputCoding &coding, Format fo
     } catch (const std::exception &e) {
         result.error = std::string("decoding failed: ") + e.what();
     }
+    // What was decoded before a failure is still a pass.
+    readAsPass(printing, result, inputName(path), print);
     return decoded;
 }
 
 // Several inputs decoded side by side, one on each core, and reported in
 // the order given as each one's turn comes: its frames are printed then,
 // and the progress line follows the input whose turn it is.
-void decodeSideBySide(const std::vector<std::string> &files, const InputCoding &coding, Format format, bool keepHeard,
-    ProgressLine &progress, const std::function<void(const std::string &, Decoded &)> &report)
+void decodeSideBySide(const std::vector<std::string> &files, const InputCoding &coding, const Printing &printing,
+    bool keepHeard, ProgressLine &progress, const std::function<void(const std::string &, Decoded &)> &report)
 {
     struct Slot {
         Decoded decoded;
@@ -292,7 +331,7 @@ void decodeSideBySide(const std::vector<std::string> &files, const InputCoding &
             for (std::size_t i; !stop && (i = next++) < files.size();) {
                 std::string printed;
                 Decoded decoded = decodeFile(
-                    files[i], coding, format, keepHeard, [&printed](const std::string &text) { printed += text; },
+                    files[i], coding, printing, keepHeard, [&printed](const std::string &text) { printed += text; },
                     [&](double done, double total) {
                         std::lock_guard<std::mutex> guard(lock);
                         if (i == turn)
@@ -388,7 +427,7 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         return wallClockMs() - std::llround(listening->time() * 1000);
     };
     // Each frame logged as it comes: an end by a signal loses none.
-    Events events = frameEvents(format, result, name, startNow, printNow(progress));
+    Events events = frameEvents(Printing{format, false}, result, name, startNow, printNow(progress));
     events.frame = [inner = events.frame, &log, &startNow, name](const Frame &f) {
         inner(f);
         if (!f.partial)
@@ -493,7 +532,8 @@ int main(int argc, char **argv)
     // check, not by killing the program in the middle of a line.
     std::signal(SIGPIPE, SIG_IGN);
 
-    Format format = Format::Lines;
+    Printing printing;
+    Format &format = printing.format;
     std::vector<std::string> files;
     InputCoding coding;
     std::optional<UdpEndpoint> udp;
@@ -525,6 +565,8 @@ int main(int argc, char **argv)
                 return usageError("unknown format '" + value + "': use lines, telemetry or json");
         } else if (arg == "--log") {
             logging = true;
+        } else if (arg == "--combine") {
+            printing.combine = true;
         } else if (isOption(arg, "--raw")) {
             if (!optionValue(argc, argv, i, "--raw", value))
                 return usageError("--raw needs a sample rate in Hz, 8000 to 96000");
@@ -546,6 +588,8 @@ int main(int argc, char **argv)
     }
     if (udp && !files.empty())
         return usageError("--udp listens for audio; it takes no file ('" + files.front() + "')");
+    if (udp && printing.combine)
+        return usageError("--combine reads the frames of files; it does not listen (--udp)");
     if (!udp && files.empty())
         return usageError("no audio file named");
     if (std::count(files.begin(), files.end(), std::string(StandardInputPath)) > 1)
@@ -583,7 +627,7 @@ int main(int argc, char **argv)
             // One at a time, each frame printed as it is found.
             for (const std::string &path : files) {
                 Decoded decoded =
-                    decodeFile(path, coding, format, log.on(), printNow(progress), [&](double done, double total) {
+                    decodeFile(path, coding, printing, log.on(), printNow(progress), [&](double done, double total) {
                         progress.update(inputName(path), done, total);
                         return outputError == 0;
                     });
@@ -593,7 +637,7 @@ int main(int argc, char **argv)
                 report(path, decoded);
             }
         } else {
-            decodeSideBySide(files, coding, format, log.on(), progress, report);
+            decodeSideBySide(files, coding, printing, log.on(), progress, report);
         }
         if (format == Format::Json)
             write(cli::jsonRunEnd());

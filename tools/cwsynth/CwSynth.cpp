@@ -1,4 +1,5 @@
 #include "CwSynth.h"
+
 #include "Morse.h"
 
 #include "FrameLayout.h"
@@ -6,6 +7,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -118,6 +120,34 @@ std::string randomFrame(std::mt19937_64 &random, int spacecraft)
     }
     frame += ' ' + call;
     return frame;
+}
+
+std::vector<std::string> randomPass(std::mt19937_64 &random, int count, int spacecraft)
+{
+    std::array<char, cw::GroupCount> status{};
+    std::array<int, cw::GroupCount> reading{};
+    for (int g = 0; g < cw::GroupCount; ++g) {
+        status[std::size_t(g)] = cw::StatusLetters[random() % cw::StatusLetters.size()];
+        reading[std::size_t(g)] = int(10 + random() % 80);
+    }
+    const std::string call(cw::callOf(spacecraft));
+    std::vector<std::string> frames;
+    for (int i = 0; i < count; ++i) {
+        std::string frame = call;
+        for (int g = 0; g < cw::GroupCount; ++g) {
+            int &value = reading[std::size_t(g)];
+            if (i > 0)
+                value = std::clamp(value + int(random() % 5) - 2, 0, 99);
+            frame += ' ';
+            frame += cw::ChannelLetters[std::size_t(g)];
+            frame += status[std::size_t(g)];
+            frame += char('0' + value / 10);
+            frame += char('0' + value % 10);
+        }
+        frame += ' ' + call;
+        frames.push_back(frame);
+    }
+    return frames;
 }
 
 Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)

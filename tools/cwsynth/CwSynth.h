@@ -64,6 +64,10 @@ Recording noiseOnly(const Spec &spec, double seconds);
 // A beacon frame with random status letters and digits:
 // "rs12 iik82 ink00 ... mmd89 rs12".
 std::string randomFrame(std::mt19937_64 &random, int spacecraft = 12);
+// A pass: `count` frames of one spacecraft whose readings drift as a
+// spacecraft's do, each moving by up to two counts from one frame to the
+// next, and whose status letters stay.
+std::vector<std::string> randomPass(std::mt19937_64 &random, int count, int spacecraft = 12);
 
 // `text` as Morse keying: (tone on, length in dot units) in turn, blanks
 // and line ends as word gaps, no gap doubled, none at either end.

@@ -1,0 +1,195 @@
+#include "Pass.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+
+namespace quenlar::cw {
+
+namespace {
+
+// A reading is a status letter and a value 00 to 99.
+constexpr int Statuses = int(StatusLetters.size());
+constexpr int Values = 100;
+constexpr int States = Statuses * Values;
+using Belief = std::array<double, States>;
+
+// From one frame to the next a value stays or moves by a count or two;
+// now and then it jumps anywhere, and a status letter seldom changes.
+constexpr std::array<double, 5> Drift{0.1, 0.2, 0.4, 0.2, 0.1}; // moves of -2 to +2
+constexpr double JumpChance = 0.02;
+constexpr double StatusChange = 0.01;
+// The frame search's scores are sums over ticks that overlap in what they
+// hear, so as log-likelihoods they overstate: weighed down by this much.
+constexpr double EvidenceWeight = 0.5;
+// Frames this many periods apart drift as many steps (up to the cap).
+constexpr int MostSteps = 30;
+
+int stateOf(int status, int value)
+{
+    return status * Values + value;
+}
+
+void normalise(Belief &b)
+{
+    const double total = std::accumulate(b.begin(), b.end(), 0.0);
+    if (total > 0)
+        for (double &p : b)
+            p /= total;
+    else
+        b.fill(1.0 / States);
+}
+
+// One frame's step of drift applied to a belief.
+void drift(Belief &b)
+{
+    Belief moved{};
+    double statusTotal[Statuses] = {};
+    for (int s = 0; s < Statuses; ++s) {
+        for (int v = 0; v < Values; ++v) {
+            const double p = b[std::size_t(stateOf(s, v))];
+            if (p == 0)
+                continue;
+            statusTotal[s] += p;
+            for (int k = 0; k < int(Drift.size()); ++k) {
+                const int to = std::clamp(v + k - 2, 0, Values - 1);
+                moved[std::size_t(stateOf(s, to))] += p * Drift[std::size_t(k)];
+            }
+        }
+    }
+    double total = 0;
+    for (double t : statusTotal)
+        total += t;
+    Belief out{};
+    for (int s = 0; s < Statuses; ++s) {
+        for (int v = 0; v < Values; ++v) {
+            const std::size_t i = std::size_t(stateOf(s, v));
+            // The value: mostly drifted, now and then anywhere of the same status.
+            const double value = (1 - JumpChance) * moved[i] + JumpChance * statusTotal[s] / Values;
+            // The status: mostly kept, now and then any other, value and all.
+            const double others = (total - statusTotal[s]) / (Statuses - 1) / Values;
+            out[i] = (1 - StatusChange) * value + StatusChange * others;
+        }
+    }
+    b = out;
+}
+
+// What one frame's group says of each reading, as likelihoods.
+Belief likelihood(const FrameGroup &group)
+{
+    Belief l{};
+    const auto &status = group.characters[StatusIndex].evidence;
+    const auto &tens = group.characters[StatusIndex + 1].evidence;
+    const auto &units = group.characters[StatusIndex + 2].evidence;
+    for (int s = 0; s < Statuses; ++s)
+        for (int v = 0; v < Values; ++v)
+            l[std::size_t(stateOf(s, v))] = std::exp(EvidenceWeight
+                * (double(status[std::size_t(s)]) + tens[std::size_t(v / 10)] + units[std::size_t(v % 10)]));
+    return l;
+}
+
+} // namespace
+
+std::vector<Frame> readPass(const std::vector<Frame> &frames)
+{
+    std::vector<Frame> read = frames;
+    if (frames.empty())
+        return read;
+    std::vector<std::size_t> order(frames.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+        [&frames](std::size_t a, std::size_t b) { return frames[a].startTime < frames[b].startTime; });
+
+    // The period: the shortest gap between frames that is not one frame
+    // read twice; frames further apart drift that many steps.
+    double period = 0;
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const double gap = frames[order[k]].startTime - frames[order[k - 1]].startTime;
+        const double length = frames[order[k - 1]].endTime - frames[order[k - 1]].startTime;
+        if (gap > 0.5 * length && (period == 0 || gap < period))
+            period = gap;
+    }
+    std::vector<int> steps(order.size(), 1);
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const double gap = frames[order[k]].startTime - frames[order[k - 1]].startTime;
+        steps[k] = period > 0 ? std::clamp(int(std::lround(gap / period)), 1, MostSteps) : 1;
+    }
+
+    const std::size_t n = order.size();
+    std::vector<Belief> forward(n), backward(n);
+    for (int g = 0; g < GroupCount; ++g) {
+        std::vector<bool> heard(n);
+        std::vector<Belief> seen(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const FrameGroup &group = frames[order[k]].groups[std::size_t(g)];
+            heard[k] = group.present;
+            if (heard[k])
+                seen[k] = likelihood(group);
+        }
+        // Forward: what the frames up to each say, its own included.
+        Belief b;
+        b.fill(1.0 / States);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k > 0)
+                for (int i = 0; i < steps[k]; ++i)
+                    drift(b);
+            if (heard[k])
+                for (std::size_t i = 0; i < b.size(); ++i)
+                    b[i] *= seen[k][i];
+            normalise(b);
+            forward[k] = b;
+        }
+        // Backward: what the frames after each say. Drift is symmetric
+        // but for the edges, so it carries the message back as well.
+        b.fill(1.0 / States);
+        for (std::size_t k = n; k-- > 0;) {
+            backward[k] = b;
+            if (heard[k])
+                for (std::size_t i = 0; i < b.size(); ++i)
+                    b[i] *= seen[k][i];
+            normalise(b);
+            for (int i = 0; i < steps[k]; ++i)
+                drift(b);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!heard[k])
+                continue;
+            Belief post;
+            for (std::size_t i = 0; i < post.size(); ++i)
+                post[i] = forward[k][i] * backward[k][i];
+            normalise(post);
+            std::array<double, Statuses> status{};
+            std::array<double, 10> tens{}, units{};
+            for (int s = 0; s < Statuses; ++s)
+                for (int v = 0; v < Values; ++v) {
+                    const double p = post[std::size_t(stateOf(s, v))];
+                    status[std::size_t(s)] += p;
+                    tens[std::size_t(v / 10)] += p;
+                    units[std::size_t(v % 10)] += p;
+                }
+            FrameGroup &group = read[order[k]].groups[std::size_t(g)];
+            const auto take = [](FrameCharacter &c, std::string_view alternatives, const auto &marginal) {
+                std::size_t best = 0, next = marginal.size() > 1 ? 1 : 0;
+                for (std::size_t i = 0; i < marginal.size(); ++i)
+                    if (marginal[i] > marginal[best])
+                        best = i;
+                next = best == 0 ? 1 : 0;
+                for (std::size_t i = 0; i < marginal.size(); ++i)
+                    if (i != best && marginal[i] > marginal[next])
+                        next = i;
+                const char value = alternatives[best];
+                c.fromPass = c.fromPass || value != c.value;
+                c.value = value;
+                c.runnerUp = alternatives[next];
+                c.confidence = float(marginal[best]);
+            };
+            take(group.characters[StatusIndex], StatusLetters, status);
+            take(group.characters[StatusIndex + 1], Digits, tens);
+            take(group.characters[StatusIndex + 2], Digits, units);
+        }
+    }
+    return read;
+}
+
+} // namespace quenlar::cw

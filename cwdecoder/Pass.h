@@ -1,0 +1,24 @@
+// A pass read as one. The beacon keys the same sixteen channels again and
+// again; between one frame and the next a reading moves by a count or two
+// and a status letter seldom changes. So each channel's frames are weighed
+// together: a hidden reading (status letter and two digits) that mostly
+// stays or drifts, seen through each frame's own evidence for every value
+// (`FrameCharacter::evidence`), and read back by forward-backward. A frame
+// too weak or too faded to read alone is then read with the help of the
+// frames around it. Window-free; no Qt.
+#pragma once
+
+#include "Decoder.h"
+
+#include <vector>
+
+namespace quenlar::cw {
+
+// The frames of one source (a recording, recordings decoded together, a
+// live session), in any order; returned in the same order, each group that
+// was heard read as the whole pass supports it: its characters' confidences
+// are the pass's, and `fromPass` marks those that differ from the frame
+// alone. Groups not heard stay so, and the layout's letters are untouched.
+std::vector<Frame> readPass(const std::vector<Frame> &frames);
+
+} // namespace quenlar::cw

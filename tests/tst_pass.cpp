@@ -1,0 +1,165 @@
+// A pass read as one: frames too faded to read alone read with the help of
+// the frames around them, and a reading that truly changes followed at once.
+#include "CwSynth.h"
+#include "Decoder.h"
+#include "Pass.h"
+
+#include <QtTest>
+
+#include <random>
+
+using namespace quenlar;
+
+namespace {
+
+// Frames of one recording of `texts` keyed a quarter of a minute apart.
+std::vector<cw::Frame> decodePass(const std::vector<std::string> &texts, double snrDb, double fadeDb)
+{
+    cwsynth::Spec spec;
+    spec.toneHz = 900;
+    spec.wpm = 25;
+    spec.snrDb = snrDb;
+    spec.fadeDb = fadeDb;
+    spec.pauseSeconds = 15;
+    spec.seed = 11;
+    std::vector<cw::Frame> frames;
+    cw::Events events;
+    events.frame = [&frames](const cw::Frame &f) { frames.push_back(f); };
+    cw::Decoder decoder(spec.sampleRate, 1, events);
+    const cwsynth::Recording recording = cwsynth::synthesize(spec, texts);
+    decoder.process(recording.samples.data(), recording.samples.size());
+    decoder.finish();
+    return frames;
+}
+
+// Characters of whole frames that differ from the keyed frame at the same
+// place in the pass; a frame missed counts all its characters.
+int errors(const std::vector<cw::Frame> &frames, const std::vector<std::string> &keyed)
+{
+    int wrong = 0;
+    std::size_t next = 0;
+    for (const std::string &text : keyed) {
+        if (next < frames.size() && !frames[next].partial) {
+            const std::string read = frames[next++].text();
+            for (std::size_t i = 0; i < text.size(); ++i)
+                wrong += i >= read.size() || read[i] != text[i];
+        } else {
+            wrong += int(text.size());
+        }
+    }
+    return wrong;
+}
+
+// A hand-made frame whose groups say `value` for their status letter and
+// digits with `margin` against every other value.
+cw::Frame frameSaying(double start, const std::string &reading, float margin)
+{
+    cw::Frame f;
+    f.startTime = start;
+    f.endTime = start + 40;
+    f.spacecraft = 12;
+    for (int g = 0; g < cw::GroupCount; ++g) {
+        cw::FrameGroup &group = f.groups[std::size_t(g)];
+        group.present = true;
+        for (int k = 0; k < cw::GroupLength; ++k) {
+            cw::FrameCharacter &c = group.characters[std::size_t(k)];
+            c.confidence = 1;
+            if (k < cw::StatusIndex) {
+                c.value = cw::ChannelLetters[std::size_t(g)][std::size_t(k)];
+                continue;
+            }
+            c.value = reading[std::size_t(k - cw::StatusIndex)];
+            const std::string_view alternatives = k == cw::StatusIndex ? cw::StatusLetters : cw::Digits;
+            for (std::size_t i = 0; i < alternatives.size(); ++i)
+                c.evidence[i] = alternatives[i] == c.value ? 0 : -margin;
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+class PassTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Three frames a minute apart; the middle one heard its units digit
+    // faintly wrong and its first group not at all.
+    void aFaintCharacterIsReadFromTheFramesAround()
+    {
+        std::vector<cw::Frame> frames{
+            frameSaying(0, "k47", 20), frameSaying(60, "k48", 1), frameSaying(120, "k47", 20)};
+        frames[1].groups[0].present = false;
+        const std::vector<cw::Frame> read = cw::readPass(frames);
+        QCOMPARE(read.size(), frames.size());
+        QCOMPARE(read[1].groups[1].text(), std::string("ink47"));
+        QVERIFY(read[1].groups[1].characters[4].fromPass);
+        QVERIFY(!read[1].groups[1].characters[3].fromPass);
+        QVERIFY(read[1].readWithPass());
+        QVERIFY(!read[0].readWithPass());
+        QVERIFY(!read[1].groups[0].present);
+        // Sure where every frame agrees, less where one frame did not.
+        QVERIFY(read[0].groups[1].characters[3].confidence > 0.99f);
+        QVERIFY(read[1].groups[1].characters[4].confidence < read[1].groups[1].characters[3].confidence);
+        QVERIFY(cw::readPass({}).empty());
+    }
+
+    // Readings drifting by a count or two, faded 10 dB at -6 dB: alone the
+    // frames are read with many errors; with the pass, with a third fewer
+    // at the least (about half as many, in the bench's passes of ten).
+    void aFadedPassIsReadBetterTogether()
+    {
+        std::mt19937_64 random(21);
+        const std::vector<std::string> keyed = cwsynth::randomPass(random, 6);
+        const std::vector<cw::Frame> alone = decodePass(keyed, -6, 10);
+        QCOMPARE(alone.size(), keyed.size());
+        const std::vector<cw::Frame> read = cw::readPass(alone);
+        const int before = errors(alone, keyed), after = errors(read, keyed);
+        QVERIFY2(
+            before >= 10 && after * 3 <= before * 2, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        // What the pass changed, and only that, is marked.
+        for (std::size_t f = 0; f < read.size(); ++f)
+            for (int g = 0; g < cw::GroupCount; ++g)
+                for (int k = 0; k < cw::GroupLength; ++k) {
+                    const cw::FrameCharacter &c = read[f].groups[std::size_t(g)].characters[std::size_t(k)];
+                    QCOMPARE(c.fromPass, c.value != alone[f].groups[std::size_t(g)].characters[std::size_t(k)].value);
+                }
+    }
+
+    // Clear frames are left as they are, and a reading that truly changes
+    // (a status letter, a jump of ten counts) is followed at once.
+    void clearFramesAndTrueChangesStand_data()
+    {
+        QTest::addColumn<double>("snrDb");
+        QTest::addColumn<bool>("jump");
+        QTest::newRow("steady, +10 dB") << 10.0 << false;
+        QTest::newRow("a status letter and a reading jump, +3 dB") << 3.0 << true;
+    }
+
+    void clearFramesAndTrueChangesStand()
+    {
+        QFETCH(double, snrDb);
+        QFETCH(bool, jump);
+        std::mt19937_64 random(5);
+        std::vector<std::string> keyed = cwsynth::randomPass(random, 6);
+        if (jump) {
+            for (std::size_t f = 3; f < keyed.size(); ++f) {
+                std::string &text = keyed[f];
+                // Group 2's status letter, group 5's tens digit (past "rs12 ").
+                const std::size_t status = 5 + 2 * 6 + 2, tens = 5 + 5 * 6 + 3;
+                text[status] = text[status] == 'k' ? 'w' : 'k';
+                text[tens] = char('0' + (text[tens] - '0' + 1) % 10);
+            }
+        }
+        const std::vector<cw::Frame> alone = decodePass(keyed, snrDb, 0);
+        QCOMPARE(errors(alone, keyed), 0);
+        const std::vector<cw::Frame> read = cw::readPass(alone);
+        for (std::size_t f = 0; f < read.size(); ++f) {
+            QCOMPARE(read[f].text(), keyed[f]);
+            QVERIFY(!read[f].readWithPass());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(PassTest)
+#include "tst_pass.moc"
