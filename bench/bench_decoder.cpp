@@ -12,6 +12,7 @@
 #include "Decoder.h"
 #include "DecoderScore.h"
 #include "Morse.h"
+#include "Pass.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -80,7 +81,7 @@ struct Options {
     double noiseSeconds = 3600;
     double speedSeconds = 600;
     double memorySeconds = 3600;
-    std::string only; // "speed-changes", "latency" or "fading": that part alone, for work on it
+    std::string only; // "speed-changes", "latency", "fading" or "passes": that part alone, for work on it
 };
 
 double threadCpuSeconds()
@@ -127,6 +128,19 @@ std::string partialText(const quenlar::cw::Frame &frame)
     return text;
 }
 
+Decoded decoded(const quenlar::cw::Frame &f)
+{
+    return {f.partial ? partialText(f) : f.text(), f.startTime, f.endTime, f.wpm, f.partial};
+}
+
+std::vector<Decoded> decodedAll(const std::vector<quenlar::cw::Frame> &frames)
+{
+    std::vector<Decoded> list;
+    for (const quenlar::cw::Frame &f : frames)
+        list.push_back(decoded(f));
+    return list;
+}
+
 // A decoder fed in blocks, keeping every frame it reports.
 class Run {
 public:
@@ -159,6 +173,7 @@ public:
     quenlar::cw::Decoder &decoder() { return decoder_; }
 
     std::vector<Decoded> frames;
+    std::vector<quenlar::cw::Frame> heard; // the same, as the decoder reported them
     // Seconds of input from each whole frame's end to its report.
     std::vector<double> latencies;
     double cpu = 0;
@@ -173,7 +188,8 @@ private:
     {
         quenlar::cw::Events e;
         e.frame = [this](const quenlar::cw::Frame &f) {
-            frames.push_back({f.partial ? partialText(f) : f.text(), f.startTime, f.endTime, f.wpm, f.partial});
+            frames.push_back(decoded(f));
+            heard.push_back(f);
             if (!f.partial)
                 latencies.push_back(decoder_.time() - f.endTime);
             if (!provisional_ || f.partial)
@@ -312,6 +328,78 @@ void runCell(Cell &cell, const Options &options)
         cell.bound += held(false);
         if (spec.fadeDb > 0)
             cell.boundGain += held(true);
+    }
+}
+
+// Passes of ten frames at 25 WPM whose readings drift, a frame about a
+// minute, each read alone and read as one pass; both against the bound, the
+// true tone, speed and gain held.
+struct PassCondition {
+    const char *name;
+    double snr;
+    double jitter;
+    double fadeDb;
+    double target; // character error rate with the pass
+};
+const PassCondition PassConditions[] = {
+    {"clean", 10, 0, 0, 0},
+    {"clean", -12, 0, 0, 0.005},
+    {"clean", -15, 0, 0, 0.05},
+    {"fading 10 dB", -6, 0, 10, 0.02},
+    {"fading 10 dB", -9, 0, 10, 0.05},
+    {"jitter ±10 % + fading", -6, 0.1, 10, 0.03},
+};
+constexpr int PassFrames = 10;
+
+struct PassRow {
+    int condition = 0;
+    Score alone, pass, boundAlone, boundPass;
+    std::size_t worse = 0; // frames read right alone and wrong with the pass
+};
+
+void runPass(PassRow &row, const Options &options)
+{
+    const PassCondition &condition = PassConditions[row.condition];
+    const std::uint64_t rowSeed = mix(options.seed, 0x9a55 + std::uint64_t(row.condition));
+    std::mt19937_64 content(mix(options.seed, 0x9a55));
+    std::uniform_real_distribution<double> toneOf(300, 2500);
+    const int passes = std::max(1, options.framesPerCell / PassFrames);
+    for (int p = 0; p < passes; ++p) {
+        synth::Spec spec;
+        spec.sampleRate = SampleRate;
+        spec.toneHz = toneOf(content);
+        spec.wpm = 25;
+        spec.snrDb = condition.snr;
+        spec.jitter = condition.jitter;
+        spec.fadeDb = condition.fadeDb;
+        spec.pauseSeconds = 12; // frames of 45 to 55 s, a minute apart
+        spec.seed = mix(rowSeed, std::uint64_t(p));
+        const std::vector<std::string> texts = synth::randomPass(content, PassFrames, content() % 2 ? 13 : 12);
+        const synth::Recording recording = synth::synthesize(spec, texts);
+        std::vector<Keyed> keyed;
+        for (const synth::Placement &placed : recording.placements)
+            keyed.push_back({placed.text, placed.start, placed.end, spec.wpm});
+        const auto read = [&](bool held, Score &alone, Score &pass) {
+            Run run(spec.sampleRate, 1);
+            if (held) {
+                run.decoder().setTone(spec.toneHz);
+                run.decoder().setSpeed(spec.wpm);
+                if (spec.fadeDb > 0)
+                    run.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
+            }
+            run.feed(recording.samples);
+            run.finish();
+            const std::vector<Decoded> together = decodedAll(quenlar::cw::readPass(run.heard));
+            alone += quenlar::cwscore::score(keyed, run.frames);
+            pass += quenlar::cwscore::score(keyed, together);
+            if (held)
+                return;
+            for (std::size_t i = 0; i < together.size(); ++i)
+                row.worse += quenlar::cwscore::score(keyed, {run.frames[i]}).wholeCorrect
+                    > quenlar::cwscore::score(keyed, {together[i]}).wholeCorrect;
+        };
+        read(false, row.alone, row.pass);
+        read(true, row.boundAlone, row.boundPass);
     }
 }
 
@@ -681,6 +769,31 @@ void printFading(const std::vector<Cell> &cells)
     std::printf("\n");
 }
 
+void printPasses(const std::vector<PassRow> &rows)
+{
+    if (rows.empty())
+        return;
+    const auto figure = [](const Score &score) {
+        return format("%.4f", score.characterErrorRate()) + ", " + std::to_string(score.wholeCorrect) + "/"
+            + std::to_string(score.keyedFrames);
+    };
+    std::printf("Passes of %d frames at 25 WPM, readings drifting by up to two counts a frame, a frame about a "
+                "minute: character error rate and whole frames read exactly, each frame alone and the pass read "
+                "as one (quenlar-decode --combine), against the bound with the true tone, speed and gain held; "
+                "frames right alone and wrong with the pass:\n\n"
+                "| SNR | Condition | Alone | With the pass | Target | Bound alone | Bound with the pass | Made "
+                "worse |\n|---|---|---:|---:|---:|---:|---:|---:|\n",
+        PassFrames);
+    for (const PassRow &row : rows) {
+        const PassCondition &c = PassConditions[row.condition];
+        const std::string target = c.target > 0 ? format("≤ %.3f", c.target) : std::string("as alone");
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %zu |\n", snrLabel(c.snr).c_str(), c.name,
+            figure(row.alone).c_str(), figure(row.pass).c_str(), target.c_str(), figure(row.boundAlone).c_str(),
+            figure(row.boundPass).c_str(), row.worse);
+    }
+    std::printf("\n");
+}
+
 struct Target {
     std::string what;
     std::string target;
@@ -704,7 +817,7 @@ std::string jsonString(const std::string &s)
     std::fprintf(stderr,
         "bench_decoder: %s\n"
         "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n"
-        "                     [--only speed-changes|latency|fading]\n",
+        "                     [--only speed-changes|latency|fading|passes]\n",
         message.c_str());
     std::exit(2);
 }
@@ -733,10 +846,11 @@ Options parse(int argc, char **argv)
             options.seed = std::uint64_t(value());
         } else if (arg == "--only") {
             if (i + 1 >= argc)
-                usageError("--only wants speed-changes, latency or fading");
+                usageError("--only wants speed-changes, latency, fading or passes");
             options.only = argv[++i];
-            if (options.only != "speed-changes" && options.only != "latency" && options.only != "fading")
-                usageError("--only wants speed-changes, latency or fading, not \"" + options.only + "\"");
+            if (options.only != "speed-changes" && options.only != "latency" && options.only != "fading"
+                && options.only != "passes")
+                usageError("--only wants speed-changes, latency, fading or passes, not \"" + options.only + "\"");
         } else if (arg == "--json") {
             if (i + 1 >= argc)
                 usageError("--json wants a path");
@@ -780,6 +894,10 @@ int main(int argc, char **argv)
         for (double snr : options.snrs)
             firstFrames.push_back({snr, 0, 0, 0});
     }
+    std::vector<PassRow> passRows;
+    if (options.only.empty() || options.only == "passes")
+        for (int c = 0; c < int(sizeof PassConditions / sizeof PassConditions[0]); ++c)
+            passRows.push_back({c, {}, {}, {}, {}, 0});
     std::vector<SpeedChange> speedChanges;
     for (double snr : options.only.empty() || options.only == "speed-changes" ? SpeedChangeSnrs : std::vector<double>{})
         for (double factor : SpeedChangeFactors) {
@@ -795,6 +913,8 @@ int main(int argc, char **argv)
             jobs.push_back([&row, &options] { runFirstFrames(row, options); });
         for (SpeedChange &row : speedChanges)
             jobs.push_back([&row, &options] { runSpeedChange(row, options); });
+        for (PassRow &row : passRows)
+            jobs.push_back([&row, &options] { runPass(row, options); });
         std::atomic<std::size_t> next{0};
         std::mutex progress;
         std::size_t done = 0;
@@ -818,6 +938,10 @@ int main(int argc, char **argv)
     }
     if (options.only == "fading") {
         printFading(cells);
+        return 0;
+    }
+    if (options.only == "passes") {
+        printPasses(passRows);
         return 0;
     }
     if (options.only == "latency") {
@@ -885,6 +1009,16 @@ int main(int argc, char **argv)
     cerTarget("Drift 3 Hz/s, −9 dB", -9, 3, 0.01);
     cerTarget("Interferer 100 Hz (6 dB weaker), +10 dB", 10, 4, 0.001);
     cerTarget("Interferer 100 Hz as strong as the beacon, +10 dB", 10, 6, 0.001);
+    for (const PassRow &row : passRows) {
+        const PassCondition &c = PassConditions[row.condition];
+        const std::string what = std::string("Pass of ten frames read as one, ") + c.name + ", " + snrLabel(c.snr);
+        if (c.target > 0)
+            targets.push_back({what, "CER ≤ " + format("%g", c.target), format("%.4f", row.pass.characterErrorRate()),
+                row.pass.characterErrorRate() <= c.target});
+        else
+            targets.push_back({what, "no frame made worse", std::to_string(row.worse) + " made worse",
+                row.worse == 0 && row.pass.errors <= row.alone.errors});
+    }
     FirstFrames allFirst;
     for (const FirstFrames &row : firstFrames) {
         allFirst.recordings += row.recordings;
@@ -998,6 +1132,7 @@ int main(int argc, char **argv)
         });
 
     printFading(cells);
+    printPasses(passRows);
 
     std::printf("Frames starting one second into a recording (clean; recordings of two frames, the first "
                 "after 1 s of noise), whole frames read exactly:\n\n"
