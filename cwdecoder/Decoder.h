@@ -22,8 +22,9 @@ struct FrameCharacter {
     char runnerUp = '?';  // the next best choice, '?' where there is none
     float confidence = 0; // 0 (a guess) to 1 (certain)
     // Read with the rest of its pass (see Pass.h) to another value than its
-    // frame alone gave, or where its frame alone had none.
+    // frame alone gave, which `alone` keeps.
     bool fromPass = false;
+    char alone = 0;
     // What the frame alone says for each value that may stand here (the
     // status letters or the digits, in their layout order): the log-
     // likelihood against the best, so 0 for the best; all 0 for a letter the

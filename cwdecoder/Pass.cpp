@@ -179,7 +179,10 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames)
                     if (i != best && marginal[i] > marginal[next])
                         next = i;
                 const char value = alternatives[best];
-                c.fromPass = c.fromPass || value != c.value;
+                if (!c.fromPass && value != c.value) {
+                    c.fromPass = true;
+                    c.alone = c.value;
+                }
                 c.value = value;
                 c.runnerUp = alternatives[next];
                 c.confidence = float(marginal[best]);

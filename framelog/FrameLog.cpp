@@ -299,7 +299,7 @@ std::string groupsOf(std::string_view text, int spacecraft)
 Kind kindOf(const unsigned char *text)
 {
     const std::string_view name = text ? reinterpret_cast<const char *>(text) : "";
-    for (Kind kind : {Kind::Read, Kind::Decoded, Kind::Live, Kind::Pasted})
+    for (Kind kind : {Kind::Read, Kind::Decoded, Kind::Live, Kind::Pasted, Kind::Pass})
         if (name == kindName(kind))
             return kind;
     return Kind::Read;
@@ -360,6 +360,8 @@ const char *kindName(Kind kind)
         return "live";
     case Kind::Pasted:
         return "pasted";
+    case Kind::Pass:
+        return "pass";
     }
     return "read";
 }

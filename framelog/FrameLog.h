@@ -23,8 +23,10 @@ struct sqlite3_stmt;
 
 namespace quenlar::framelog {
 
-// How a frame came: "read", "decoded", "live", "pasted".
-enum class Kind { Read, Decoded, Live, Pasted };
+// How a frame came: "read", "decoded", "live", "pasted"; "pass", decoded and
+// then read with the help of the other frames of its pass, which gave some of
+// its characters other values than the frame alone did.
+enum class Kind { Read, Decoded, Live, Pasted, Pass };
 const char *kindName(Kind kind);
 
 struct LoggedFrame {

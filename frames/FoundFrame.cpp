@@ -89,10 +89,15 @@ QString frameHeading(const FoundFrame &found)
         .arg(found.frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame"), when);
 }
 
+QString sourceText(const FoundFrame &found)
+{
+    return found.frame.readWithPass() ? found.source + QStringLiteral(" (read with its pass)") : found.source;
+}
+
 void appendFrames(telemetry::FrameSeries &series, const std::vector<FoundFrame> &frames, std::size_t from)
 {
     for (std::size_t i = from; i < frames.size(); ++i)
-        series.append(recordOf(frames[i]), timeOf(frames[i]), frames[i].source);
+        series.append(recordOf(frames[i]), timeOf(frames[i]), sourceText(frames[i]));
 }
 
 } // namespace quenlar

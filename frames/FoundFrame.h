@@ -52,6 +52,10 @@ std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame);
 // with the text's name where it has no time ("Frame at Pasted Text: ").
 QString frameHeading(const FoundFrame &found);
 
+// Where it came from as the Frames window shows it: its source, and where
+// its pass read some of its characters otherwise, "pass.wav (read with its pass)".
+QString sourceText(const FoundFrame &found);
+
 // Frames `from` on appended to the series the Frames window shows.
 void appendFrames(telemetry::FrameSeries &series, const std::vector<FoundFrame> &frames, std::size_t from = 0);
 

@@ -3,6 +3,7 @@
 #include "AudioInput.h"
 #include "CwDecodeJob.h"
 #include "FrameRecord.h"
+#include "Pass.h"
 #include "RecordingName.h"
 #include "TelemetryFile.h"
 
@@ -156,12 +157,51 @@ void FrameHub::decodeFinished()
         return;
     takeBatch();
     m_decoding = false;
+    // What a cancelled or failed decode found is still a pass.
+    if (m_readPass)
+        readFramesAsPass();
     QStringList errors;
     const std::vector<CwDecodeJob::Failure> failures = m_job->failures();
     for (const CwDecodeJob::Failure &failure : failures)
         errors << (recordingCount() == 1 ? failure.error
                                          : QStringLiteral("\"%1\": %2.").arg(failure.path, failure.error));
     emit decodeEnded(errors.join(QLatin1Char('\n')), m_job->cancelled());
+}
+
+void FrameHub::readFramesAsPass()
+{
+    if (m_frames.empty())
+        return;
+    // One time line for the pass: the clock where every frame has one, else
+    // each recording after the one before it, in the list's order.
+    std::vector<cw::Frame> pass;
+    const bool clocked =
+        std::all_of(m_frames.begin(), m_frames.end(), [](const FoundFrame &f) { return f.heardAt.isValid(); });
+    const qint64 firstMs = clocked ? m_frames.front().heardAt.toMSecsSinceEpoch() : 0;
+    double offset = 0, end = 0;
+    QString source = m_frames.front().sourcePath;
+    for (const FoundFrame &found : m_frames) {
+        cw::Frame frame = found.frame;
+        double at = frame.startTime;
+        if (clocked) {
+            at = double(found.heardAt.toMSecsSinceEpoch() - firstMs) / 1000;
+        } else {
+            if (found.sourcePath != source) {
+                source = found.sourcePath;
+                offset = end + 60; // a frame's period apart, at the least
+            }
+            at += offset;
+            end = std::max(end, at + frame.endTime - frame.startTime);
+        }
+        frame.endTime = at + frame.endTime - frame.startTime;
+        frame.startTime = at;
+        pass.push_back(frame);
+    }
+    const std::vector<cw::Frame> read = cw::readPass(pass);
+    for (std::size_t i = 0; i < m_frames.size(); ++i)
+        m_frames[i].frame.groups = read[i].groups;
+    emit passRead();
+    emit replaced();
 }
 
 void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, std::function<QDateTime()> clock)

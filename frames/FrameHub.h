@@ -93,6 +93,10 @@ public:
     CwEngine *liveEngine() const { return m_liveEngine.get(); }
 
     // The user's settings, for the decode or session running and those to come.
+    // Read the pass together: once a decode of recordings ends, its frames
+    // are read as one pass (Pass.h), each with the help of the others.
+    void setReadPassTogether(bool on) { m_readPass = on; }
+    bool readsPassTogether() const { return m_readPass; }
     void holdTone(std::optional<double> hz);
     void holdSpeed(std::optional<double> wpm);
     // A click on the waterfall: the signal there, a held tone let go.
@@ -133,6 +137,9 @@ signals:
     void recordingStarted(const QString &name, int index, int count);
     // A recording's decode: seconds decoded of its length (0 while unknown).
     void progressed(double done, double total);
+    // The decode's frames were read as one pass: frames() holds them so
+    // read, in the same order, and replaced() follows; before decodeEnded.
+    void passRead();
     // The decode's end: `error` empty when every recording was decoded, else
     // why not; for several, a line for each that was not: "path": reason.
     void decodeEnded(const QString &error, bool cancelled);
@@ -146,6 +153,7 @@ private:
     FrameHub();
     void takeBatch();
     void decodeFinished();
+    void readFramesAsPass();
     void steer(const std::function<void(CwEngine &)> &command);
     void inputFailed(const QString &message);
     // Listening ends, told once: `failure` empty when stopped on purpose.
@@ -180,6 +188,7 @@ private:
     std::optional<cw::QuietInput> m_quiet;
     int m_inputChannels = 1;
 
+    bool m_readPass = false;
     std::optional<double> m_toneHold;
     std::optional<double> m_speedHold;
     std::function<void(const PanelRequest &)> m_panelTaker;

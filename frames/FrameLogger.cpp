@@ -59,6 +59,7 @@ std::vector<framelog::LoggedFrame> loggedFrames(const std::vector<FoundFrame> &f
         if (f.frame.partial)
             continue;
         const framelog::Kind kind = !f.timed ? framelog::Kind::Pasted
+            : f.frame.readWithPass()         ? framelog::Kind::Pass
             : f.sourcePath.isEmpty()         ? framelog::Kind::Live
                                              : framelog::Kind::Decoded;
         framelog::LoggedFrame frame =

@@ -11,8 +11,11 @@
 #include "ScriptedAudioInput.h"
 
 #include "CwDecoderUnit10.h"
+#include "FrameHub.h"
 #include "FramesUnit11.h"
 #include "QuenlarUnit1.h"
+#include "Settings.h"
+#include "ui_CwDecoderUnit10.h"
 #include "ui_FramesUnit11.h"
 #include "ui_QuenlarUnit1.h"
 
@@ -47,6 +50,7 @@ private slots:
     void init();
     void aReadIsLoggedOnce();
     void decodedLiveAndPastedFramesWithTheirKind();
+    void framesReadWithTheirPassAreMarkedAndLoggedAsSuch();
     void loggingTurnedOffIsRemembered();
     void aLogNotOursIsToldOnceAndLeftAlone();
     void aFullDiskIsToldOnceAndItsFramesLoggedLater();
@@ -147,6 +151,97 @@ void FrameLoggingTest::decodedLiveAndPastedFramesWithTheirKind()
     QVERIFY2(times[0].startsWith("2023-03-02T10:15:0"), qPrintable(times[0]));
     QCOMPARE(times[1], QStringLiteral("2026-12-17T05:30:00.000Z"));
     QCOMPARE(times[2], QString());
+}
+
+// "Read the Pass Together" on, a faded pass of six frames: the CW Decoder
+// window marks the characters the pass supplied, "To Panel" takes the frame
+// as shown, the Frames window names the frames the pass helped, and the log
+// keeps each frame as heard ("decoded") and, where the pass read it
+// otherwise, that reading too ("pass"). The choice is remembered.
+void FrameLoggingTest::framesReadWithTheirPassAreMarkedAndLoggedAsSuch()
+{
+    std::mt19937_64 random(21);
+    const std::vector<std::string> keyed = cwsynth::randomPass(random, 6);
+    {
+        Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+        cwsynth::Spec spec;
+        spec.toneHz = 900;
+        spec.snrDb = -6;
+        spec.fadeDb = 10;
+        spec.pauseSeconds = 15;
+        spec.seed = 11;
+        const QString path = f.path("gqrx_20230302_101500_145800000.wav");
+        QVERIFY(cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, keyed), spec));
+        TForm10::instance()->ui->ReadPassTogether->setChecked(true);
+        QCOMPARE(TForm10::instance()->ui->ReadPassTogether->text(), QStringLiteral("Read the Pass Together"));
+        f.fake.dialogAnswers << path;
+        Form1->DecodeRecording1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 60000);
+        QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+
+        // Marked where the pass supplied a character: "*" and a tooltip.
+        const QAbstractItemModel *table = Form10->ui->FramesTable->model();
+        QCOMPARE(table->rowCount(), int(keyed.size()));
+        int row = -1, column = -1;
+        for (int r = 0; r < table->rowCount() && row < 0; ++r)
+            for (int c = CwFrameTable::FirstGroupColumn; c < CwFrameTable::SourceColumn && row < 0; ++c)
+                if (table->index(r, c).data().toString().endsWith('*')) {
+                    row = r;
+                    column = c;
+                }
+        QVERIFY(row >= 0);
+        QVERIFY2(table->index(row, column).data(Qt::ToolTipRole).toString().startsWith("From the pass: "),
+            qPrintable(table->index(row, column).data(Qt::ToolTipRole).toString()));
+        QVERIFY(Form10->ui->DecodedText->toPlainText().contains("Read with its pass: "));
+
+        // Fewer wrong characters than the frames alone had.
+        int wrong = 0, wrongAlone = 0;
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            const cw::Frame &frame = Form10->frames.frames()[i].frame;
+            std::string alone = frame.text();
+            for (int g = 0; g < cw::GroupCount; ++g)
+                for (int k = 0; k < cw::GroupLength; ++k)
+                    if (frame.groups[std::size_t(g)].characters[std::size_t(k)].fromPass)
+                        alone[std::size_t(5 + g * 6 + k)] =
+                            frame.groups[std::size_t(g)].characters[std::size_t(k)].alone;
+            for (std::size_t k = 0; k < keyed[i].size(); ++k) {
+                wrong += frame.text()[k] != keyed[i][k];
+                wrongAlone += alone[k] != keyed[i][k];
+            }
+        }
+        QVERIFY2(wrong < wrongAlone, qPrintable(QStringLiteral("%1 against %2 alone").arg(wrong).arg(wrongAlone)));
+
+        // "To Panel" takes the frame as shown.
+        Form10->ui->FramesTable->selectRow(row);
+        Form10->ToPanelClick();
+        QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+        const cw::FrameGroup &group = Form10->frames.frames()[std::size_t(row)]
+                                          .frame.groups[std::size_t(column - CwFrameTable::FirstGroupColumn)];
+        const QString shown = QString::fromStdString(group.text());
+        const int channel = column - CwFrameTable::FirstGroupColumn + 1;
+        QCOMPARE(Form1->codeField(channel)->currentText() + Form1->numberField(channel)->text(), shown);
+
+        // The Frames window names the frames the pass helped.
+        Form1->Frames1Click();
+        QTRY_VERIFY(Form11 && !Form11->loading());
+        int helped = 0;
+        for (int r = 0; r < Form11->frames.rowCount(); ++r)
+            for (int c = 0; c < Form11->frames.columnCount(); ++c)
+                helped += Form11->frames.index(r, c).data().toString().endsWith(" (read with its pass)");
+        QVERIFY(helped > 0);
+        QCOMPARE(helped,
+            int(std::count_if(Form10->frames.frames().begin(), Form10->frames.frames().end(),
+                [](const FoundFrame &found) { return found.frame.readWithPass(); })));
+        f.windows.reset();
+        QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+        QCOMPARE(
+            queryLog(m_log, "SELECT COUNT(*) FROM frames WHERE kind = 'pass'"), QStringList{QString::number(helped)});
+    }
+    QCOMPARE(queryLog(m_log, "SELECT COUNT(*) FROM frames WHERE kind = 'decoded'"),
+        QStringList{QString::number(keyed.size())});
+    // Remembered for the next run.
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    QVERIFY(TForm10::instance()->ui->ReadPassTogether->isChecked());
 }
 
 void FrameLoggingTest::loggingTurnedOffIsRemembered()

@@ -94,6 +94,7 @@ private slots:
         QCOMPARE(read.size(), frames.size());
         QCOMPARE(read[1].groups[1].text(), std::string("ink47"));
         QVERIFY(read[1].groups[1].characters[4].fromPass);
+        QCOMPARE(read[1].groups[1].characters[4].alone, '8');
         QVERIFY(!read[1].groups[1].characters[3].fromPass);
         QVERIFY(read[1].readWithPass());
         QVERIFY(!read[0].readWithPass());

@@ -31,6 +31,8 @@ TForm10 *Form10 = nullptr;
 namespace {
 // The UDP port listened to last.
 const QString UdpPortSetting = QStringLiteral("Listen/UDP port");
+// Whether a decode's frames are read as one pass.
+const QString ReadPassSetting = QStringLiteral("Decoder/Read the pass together");
 
 // Free text remembered for a frame to take back: longer than the longest frame.
 constexpr double RecentSeconds = 180;
@@ -69,7 +71,7 @@ TForm10::TForm10(QWidget *parent)
     // group there can be sets the width, not the rows that came first.
     const QFontMetrics metrics(ui->FramesTable->font());
     int groupWidth = 0;
-    for (const char *widest : {"mmm88?", "mmw88?"})
+    for (const char *widest : {"mmm88?*", "mmw88?*"})
         groupWidth = std::max(groupWidth, metrics.horizontalAdvance(QString::fromLatin1(widest)));
     groupWidth += 2 * ui->FramesTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui->FramesTable) + 8;
     for (int c = CwFrameTable::FirstGroupColumn; c < CwFrameTable::SourceColumn; ++c) {
@@ -96,6 +98,13 @@ TForm10::TForm10(QWidget *parent)
             ui->ToneHold->setChecked(false);
             FrameHub::instance().followToneNear(hz);
         });
+    });
+    // Remembered between runs; the hub reads each decode's pass by it.
+    ui->ReadPassTogether->setChecked(rememberedSetting(ReadPassSetting, false).toBool());
+    FrameHub::instance().setReadPassTogether(ui->ReadPassTogether->isChecked());
+    onSignal(ui->ReadPassTogether, &QCheckBox::toggled, this, [this] {
+        FrameHub::instance().setReadPassTogether(ui->ReadPassTogether->isChecked());
+        rememberSetting(ReadPassSetting, ui->ReadPassTogether->isChecked());
     });
     onSignal(ui->ToneHold, &QCheckBox::toggled, this, [this] { holdTone(); });
     onSignal(ui->SpeedHold, &QCheckBox::toggled, this, [this] { holdSpeed(); });
@@ -135,6 +144,7 @@ TForm10::TForm10(QWidget *parent)
         [this](const QString &name, int index, int count) { guarded([=] { recordingStarted(name, index, count); }); });
     connect(&hub, &FrameHub::progressed, this,
         [this](double done, double total) { guarded([=] { showProgress(done, total); }); });
+    connect(&hub, &FrameHub::passRead, this, [this] { guarded([this] { showPass(); }); });
     connect(&hub, &FrameHub::decodeEnded, this,
         [this](const QString &error, bool cancelled) { guarded([=] { decodeEnded(error, cancelled); }); });
     connect(&hub, &FrameHub::listeningStopped, this,
@@ -303,6 +313,26 @@ void TForm10::decodeEnded(const QString &error, bool cancelled)
         ui->Progress->setFormat(ui->Progress->format() + QStringLiteral(", cancelled"));
     else
         ui->Progress->setValue(1000);
+}
+
+void TForm10::showPass()
+{
+    frames.takePass(FrameHub::instance().frames());
+    int helped = 0, characters = 0;
+    for (const FoundFrame &found : frames.frames())
+        if (found.frame.readWithPass()) {
+            ++helped;
+            for (const cw::FrameGroup &g : found.frame.groups)
+                for (const cw::FrameCharacter &c : g.characters)
+                    characters += g.present && c.fromPass;
+        }
+    QTextCursor cursor(ui->DecodedText->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\nRead with its pass: %1 of %2 frames, %3 characters from the pass.\n")
+                          .arg(helped)
+                          .arg(frames.frames().size())
+                          .arg(characters),
+        plainFormat());
 }
 
 void TForm10::holdTone()

@@ -72,6 +72,8 @@ private:
     void listeningStopped(const QString &failure);
     void holdTone();
     void holdSpeed();
+    // The decode's frames as their pass read them, marked where it helped.
+    void showPass();
     void appendFree(const quenlar::cw::TextCharacter &character);
     void describeDoubts();
 

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace quenlar {
 
 namespace {
@@ -21,6 +23,18 @@ QStringList doubts(const cw::FrameGroup &group)
             list.append(doubtText(c));
     return list;
 }
+
+// The group's characters that its pass supplied, each described.
+QStringList fromPass(const cw::FrameGroup &group)
+{
+    QStringList list;
+    if (!group.present)
+        return list;
+    for (const cw::FrameCharacter &c : group.characters)
+        if (c.fromPass)
+            list.append(passText(c));
+    return list;
+}
 } // namespace
 
 QString doubtText(const cw::FrameCharacter &character)
@@ -32,6 +46,14 @@ QString doubtText(const cw::FrameCharacter &character)
             .arg(QChar::fromLatin1(character.runnerUp))
             .arg(percent);
     return QStringLiteral("Doubtful: %1 (%2 % sure)").arg(QChar::fromLatin1(character.value)).arg(percent);
+}
+
+QString passText(const cw::FrameCharacter &character)
+{
+    return QStringLiteral("From the pass: %1, the frame alone %2 (%3 % sure)")
+        .arg(QChar::fromLatin1(character.value))
+        .arg(QChar::fromLatin1(character.alone))
+        .arg(int(character.confidence * 100 + 0.5f));
 }
 
 int CwFrameTable::rowCount(const QModelIndex &parent) const
@@ -79,21 +101,27 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
     if (column >= FirstGroupColumn && column < SourceColumn) {
         const cw::FrameGroup &group = found.frame.groups[std::size_t(column - FirstGroupColumn)];
         const QStringList doubtful = doubts(group);
+        const QStringList passed = fromPass(group);
         switch (role) {
         case Qt::DisplayRole:
-            // Doubtful groups carry a mark in the text too, not colour alone.
+            // Doubtful groups, and those the pass helped, carry a mark in the
+            // text too, not colour alone.
             return group.present
                 ? QString::fromStdString(group.text()) + (doubtful.isEmpty() ? QString() : QStringLiteral("?"))
+                    + (passed.isEmpty() ? QString() : QStringLiteral("*"))
                 : QStringLiteral("-");
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
             if (!group.present)
                 return QStringLiteral("Not heard");
-            return doubtful.isEmpty() ? QVariant() : QVariant(doubtful.join(QStringLiteral("; ")));
+            return doubtful.isEmpty() && passed.isEmpty() ? QVariant()
+                                                          : QVariant((passed + doubtful).join(QStringLiteral("; ")));
         case Qt::ForegroundRole:
-            return doubtful.isEmpty() ? QVariant() : QVariant(QBrush(QColor(0xc0, 0x30, 0x00)));
+            if (!doubtful.isEmpty())
+                return QBrush(QColor(0xc0, 0x30, 0x00));
+            return passed.isEmpty() ? QVariant() : QVariant(QBrush(QColor(0x10, 0x50, 0xb0)));
         case Qt::FontRole:
-            if (doubtful.isEmpty())
+            if (doubtful.isEmpty() && passed.isEmpty())
                 return {};
             {
                 QFont font;
@@ -181,6 +209,25 @@ void CwFrameTable::withdraw(long long provisionalId)
     beginRemoveRows({}, row, row);
     m_frames.erase(m_frames.begin() + row);
     endRemoveRows();
+}
+
+void CwFrameTable::takePass(const std::vector<FoundFrame> &read)
+{
+    bool changed = false;
+    for (FoundFrame &shown : m_frames) {
+        if (shown.provisional)
+            continue;
+        const auto same = std::find_if(read.begin(), read.end(), [&shown](const FoundFrame &f) {
+            return f.sourcePath == shown.sourcePath && f.source == shown.source
+                && f.frame.startTime == shown.frame.startTime;
+        });
+        if (same != read.end()) {
+            shown.frame.groups = same->frame.groups;
+            changed = true;
+        }
+    }
+    if (changed && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 void CwFrameTable::clear()

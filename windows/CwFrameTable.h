@@ -15,6 +15,9 @@ constexpr float DoubtfulBelow = 0.5f;
 
 // "Doubtful: 8, or 3 (40 % sure)": what a doubtful character's mark says.
 QString doubtText(const cw::FrameCharacter &character);
+// "From the pass: 7, the frame alone 4 (85 % sure)": what the mark of a
+// character the pass supplied says.
+QString passText(const cw::FrameCharacter &character);
 
 class CwFrameTable : public QAbstractTableModel {
     Q_OBJECT
@@ -41,6 +44,9 @@ public:
     void show(const FoundFrame &found);
     // A provisional frame taken back: its row goes.
     void withdraw(long long provisionalId);
+    // The frames as their pass read them: each row whose frame is among
+    // them (the same source and start) takes its characters from there.
+    void takePass(const std::vector<FoundFrame> &read);
     void clear();
     const std::vector<FoundFrame> &frames() const { return m_frames; }
 

@@ -270,7 +270,7 @@ private:
 };
 
 // One input decoded: its result for JSON and messages, and its whole frames
-// for the log.
+// for the log (with --combine, also those its pass read otherwise).
 struct Decoded {
     cli::FileResult result;
     std::vector<Frame> heard;
@@ -302,8 +302,13 @@ Decoded decodeFile(const std::string &path, const InputCoding &coding, const Pri
     } catch (const std::exception &e) {
         result.error = std::string("decoding failed: ") + e.what();
     }
-    // What was decoded before a failure is still a pass.
+    // What was decoded before a failure is still a pass. The log keeps the
+    // frames as heard, and besides them those the pass read otherwise.
     readAsPass(printing, result, inputName(path), print);
+    if (keepHeard)
+        for (const Frame &f : result.frames)
+            if (!f.partial && f.readWithPass())
+                decoded.heard.push_back(f);
     return decoded;
 }
 
@@ -611,7 +616,8 @@ int main(int argc, char **argv)
             const std::string full = fullPath(path);
             const std::optional<long long> start = decoded.result.recordingStart;
             for (const Frame &f : decoded.heard)
-                logged.push_back(framelog::loggedFrame(f, framelog::Kind::Decoded, fileNameOf(name), full,
+                logged.push_back(framelog::loggedFrame(f,
+                    f.readWithPass() ? framelog::Kind::Pass : framelog::Kind::Decoded, fileNameOf(name), full,
                     start ? std::optional<long long>(frameClock(f, *start)) : std::nullopt));
             log.add(logged);
             if (!decoded.result.error.empty()) {
