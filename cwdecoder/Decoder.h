@@ -43,7 +43,11 @@ struct FrameGroup {
 struct Frame {
     double startTime = 0; // seconds from the start of the input
     double endTime = 0;
-    int spacecraft = 0;   // 12 or 13
+    int spacecraft = 0; // 12 or 13
+    // What its calls say for RS 13 over RS 12, a log-likelihood ratio (0:
+    // nothing either way); and whether its pass read the other spacecraft.
+    float callEvidence = 0;
+    bool spacecraftFromPass = false;
     bool partial = false; // cut off by the input's start or end, or too weak in part
     std::array<FrameGroup, GroupCount> groups{};
     double toneHz = 0;
@@ -57,7 +61,7 @@ struct Frame {
     std::string text() const;
     // The lowest confidence of any character of the present groups.
     float confidence() const;
-    // Whether its pass gave any of its characters another value.
+    // Whether its pass gave its spacecraft or any of its characters another value.
     bool readWithPass() const;
 };
 

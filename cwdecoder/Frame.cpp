@@ -49,6 +49,8 @@ float Frame::confidence() const
 
 bool Frame::readWithPass() const
 {
+    if (spacecraftFromPass)
+        return true;
     for (const FrameGroup &g : groups)
         if (g.present)
             for (const FrameCharacter &c : g.characters)

@@ -854,6 +854,7 @@ struct FrameSearch::Impl {
         for (const FrameGroup &g : frame.groups)
             present += g.present;
         frame.spacecraft = score13 > score12 ? 13 : 12;
+        frame.callEvidence = float(std::clamp(score13 - score12, -100.0, 100.0));
         frame.startTime = timeAt(path.front().begin);
         frame.endTime = timeAt(lastMarkEnd);
         frame.partial = !whole || atEnd;

@@ -89,6 +89,50 @@ Belief likelihood(const FrameGroup &group)
     return l;
 }
 
+// A pass is of one spacecraft: each frame's calls weighed with the others,
+// the spacecraft seldom changing from one frame to the next (two passes
+// decoded together).
+void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &order)
+{
+    constexpr double Change = 0.01;
+    const std::size_t n = order.size();
+    std::vector<std::array<double, 2>> forward(n), backward(n);
+    const auto seen = [&read](std::size_t i) {
+        // RS 12, RS 13, as likelihoods against each other.
+        const double half = std::clamp(EvidenceWeight * double(read[i].callEvidence) / 2, -300.0, 300.0);
+        return std::array<double, 2>{std::exp(-half), std::exp(half)};
+    };
+    const auto step = [](std::array<double, 2> b) {
+        return std::array<double, 2>{(1 - Change) * b[0] + Change * b[1], Change * b[0] + (1 - Change) * b[1]};
+    };
+    const auto normalised = [](std::array<double, 2> b) {
+        const double total = b[0] + b[1];
+        return total > 0 ? std::array<double, 2>{b[0] / total, b[1] / total} : std::array<double, 2>{0.5, 0.5};
+    };
+    std::array<double, 2> b{0.5, 0.5};
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0)
+            b = step(b);
+        const auto l = seen(order[k]);
+        b = normalised({b[0] * l[0], b[1] * l[1]});
+        forward[k] = b;
+    }
+    b = {0.5, 0.5};
+    for (std::size_t k = n; k-- > 0;) {
+        backward[k] = b;
+        const auto l = seen(order[k]);
+        b = step(normalised({b[0] * l[0], b[1] * l[1]}));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        Frame &frame = read[order[k]];
+        const int spacecraft = forward[k][1] * backward[k][1] > forward[k][0] * backward[k][0] ? 13 : 12;
+        if (spacecraft != frame.spacecraft) {
+            frame.spacecraft = spacecraft;
+            frame.spacecraftFromPass = !frame.spacecraftFromPass;
+        }
+    }
+}
+
 } // namespace
 
 std::vector<Frame> readPass(const std::vector<Frame> &frames)
@@ -116,6 +160,7 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames)
         steps[k] = period > 0 ? std::clamp(int(std::lround(gap / period)), 1, MostSteps) : 1;
     }
 
+    readSpacecraft(read, order);
     const std::size_t n = order.size();
     std::vector<Belief> forward(n), backward(n);
     for (int g = 0; g < GroupCount; ++g) {

@@ -198,8 +198,12 @@ void FrameHub::readFramesAsPass()
         pass.push_back(frame);
     }
     const std::vector<cw::Frame> read = cw::readPass(pass);
-    for (std::size_t i = 0; i < m_frames.size(); ++i)
-        m_frames[i].frame.groups = read[i].groups;
+    for (std::size_t i = 0; i < m_frames.size(); ++i) {
+        cw::Frame &frame = m_frames[i].frame;
+        frame.groups = read[i].groups;
+        frame.spacecraft = read[i].spacecraft;
+        frame.spacecraftFromPass = read[i].spacecraftFromPass;
+    }
     emit passRead();
     emit replaced();
 }

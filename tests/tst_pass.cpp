@@ -103,6 +103,28 @@ private slots:
         QVERIFY(read[0].groups[1].characters[3].confidence > 0.99f);
         QVERIFY(read[1].groups[1].characters[4].confidence < read[1].groups[1].characters[3].confidence);
         QVERIFY(cw::readPass({}).empty());
+        QVERIFY(!read[1].spacecraftFromPass);
+    }
+
+    // A pass is of one spacecraft: a call heard faintly otherwise is read as
+    // the others', one heard clearly otherwise (passes decoded together) stands.
+    void theSpacecraftIsThePass()
+    {
+        std::vector<cw::Frame> frames;
+        for (int i = 0; i < 5; ++i) {
+            frames.push_back(frameSaying(60.0 * i, "k47", 20));
+            frames.back().callEvidence = -40;
+        }
+        frames[1].spacecraft = 13;
+        frames[1].callEvidence = 2;
+        frames[4].spacecraft = 13;
+        frames[4].callEvidence = 60;
+        const std::vector<cw::Frame> read = cw::readPass(frames);
+        QCOMPARE(read[1].spacecraft, 12);
+        QVERIFY(read[1].spacecraftFromPass && read[1].readWithPass());
+        QCOMPARE(read[4].spacecraft, 13);
+        QVERIFY(!read[4].readWithPass());
+        QCOMPARE(read[0].spacecraft, 12);
     }
 
     // Readings drifting by a count or two, faded 10 dB at -6 dB: alone the

@@ -132,13 +132,19 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
             return {};
         }
     }
+    if (column == SpacecraftColumn && found.frame.spacecraftFromPass
+        && (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole))
+        return QStringLiteral("From the pass: RS %1, the frame's calls alone RS %2")
+            .arg(found.frame.spacecraft)
+            .arg(found.frame.spacecraft == 13 ? 12 : 13);
     if (role == Qt::DisplayRole) {
         switch (column) {
         case TimeColumn:
             return timeText(found);
         case SpacecraftColumn:
-            return QStringLiteral("RS %1%2")
+            return QStringLiteral("RS %1%2%3")
                 .arg(found.frame.spacecraft == 13 ? 13 : 12)
+                .arg(found.frame.spacecraftFromPass ? QStringLiteral("*") : QString())
                 .arg(found.provisional        ? QStringLiteral(" (not yet confirmed)")
                         : found.frame.partial ? QStringLiteral(" (partial)")
                                               : QString());
@@ -223,6 +229,8 @@ void CwFrameTable::takePass(const std::vector<FoundFrame> &read)
         });
         if (same != read.end()) {
             shown.frame.groups = same->frame.groups;
+            shown.frame.spacecraft = same->frame.spacecraft;
+            shown.frame.spacecraftFromPass = same->frame.spacecraftFromPass;
             changed = true;
         }
     }
