@@ -394,9 +394,9 @@ void runPass(PassRow &row, const Options &options)
             pass += quenlar::cwscore::score(keyed, together);
             if (held)
                 return;
-            for (std::size_t i = 0; i < together.size(); ++i)
-                row.worse += quenlar::cwscore::score(keyed, {run.frames[i]}).wholeCorrect
-                    > quenlar::cwscore::score(keyed, {together[i]}).wholeCorrect;
+            for (const Keyed &k : keyed)
+                row.worse += quenlar::cwscore::score({k}, run.frames).wholeCorrect
+                    > quenlar::cwscore::score({k}, together).wholeCorrect;
         };
         read(false, row.alone, row.pass);
         read(true, row.boundAlone, row.boundPass);
