@@ -339,7 +339,8 @@ struct PassCondition {
     double snr;
     double jitter;
     double fadeDb;
-    double target; // character error rate with the pass
+    double target;    // character error rate with the pass
+    int stations = 1; // recordings of the pass, each with its own noise and fading, read as one
 };
 const PassCondition PassConditions[] = {
     {"clean", 10, 0, 0, 0},
@@ -348,6 +349,7 @@ const PassCondition PassConditions[] = {
     {"fading 10 dB", -6, 0, 10, 0.02},
     {"fading 10 dB", -9, 0, 10, 0.05},
     {"jitter ±10 % + fading", -6, 0.1, 10, 0.03},
+    {"fading 10 dB, two stations", -9, 0, 10, 0.05, 2},
 };
 constexpr int PassFrames = 10;
 
@@ -375,28 +377,49 @@ void runPass(PassRow &row, const Options &options)
         spec.pauseSeconds = 12; // frames of 45 to 55 s, a minute apart
         spec.seed = mix(rowSeed, std::uint64_t(p));
         const std::vector<std::string> texts = synth::randomPass(content, PassFrames, content() % 2 ? 13 : 12);
-        const synth::Recording recording = synth::synthesize(spec, texts);
-        std::vector<Keyed> keyed;
-        for (const synth::Placement &placed : recording.placements)
-            keyed.push_back({placed.text, placed.start, placed.end, spec.wpm});
+        std::vector<synth::Recording> recordings;
+        for (int station = 0; station < condition.stations; ++station) {
+            synth::Spec own = spec;
+            own.seed = station == 0 ? spec.seed : mix(spec.seed, std::uint64_t(station));
+            recordings.push_back(synth::synthesize(own, texts));
+        }
+        // Each station's frames alone, and all of them read as one pass.
         const auto read = [&](bool held, Score &alone, Score &pass) {
-            Run run(spec.sampleRate, 1);
-            if (held) {
-                run.decoder().setTone(spec.toneHz);
-                run.decoder().setSpeed(spec.wpm);
-                if (spec.fadeDb > 0)
-                    run.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
+            std::vector<quenlar::cw::Frame> heard;
+            std::vector<std::size_t> firstOf;
+            std::vector<std::vector<Keyed>> keyedOf;
+            for (const synth::Recording &recording : recordings) {
+                std::vector<Keyed> keyed;
+                for (const synth::Placement &placed : recording.placements)
+                    keyed.push_back({placed.text, placed.start, placed.end, spec.wpm});
+                Run run(spec.sampleRate, 1);
+                if (held) {
+                    run.decoder().setTone(spec.toneHz);
+                    run.decoder().setSpeed(spec.wpm);
+                    if (spec.fadeDb > 0)
+                        run.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
+                }
+                run.feed(recording.samples);
+                run.finish();
+                alone += quenlar::cwscore::score(keyed, run.frames);
+                firstOf.push_back(heard.size());
+                heard.insert(heard.end(), run.heard.begin(), run.heard.end());
+                keyedOf.push_back(keyed);
             }
-            run.feed(recording.samples);
-            run.finish();
-            const std::vector<Decoded> together = decodedAll(quenlar::cw::readPass(run.heard));
-            alone += quenlar::cwscore::score(keyed, run.frames);
-            pass += quenlar::cwscore::score(keyed, together);
-            if (held)
-                return;
-            for (const Keyed &k : keyed)
-                row.worse += quenlar::cwscore::score({k}, run.frames).wholeCorrect
-                    > quenlar::cwscore::score({k}, together).wholeCorrect;
+            firstOf.push_back(heard.size());
+            const std::vector<quenlar::cw::Frame> together = quenlar::cw::readPass(heard);
+            for (std::size_t r = 0; r < recordings.size(); ++r) {
+                const std::vector<Decoded> before =
+                    decodedAll({heard.begin() + long(firstOf[r]), heard.begin() + long(firstOf[r + 1])});
+                const std::vector<Decoded> after =
+                    decodedAll({together.begin() + long(firstOf[r]), together.begin() + long(firstOf[r + 1])});
+                pass += quenlar::cwscore::score(keyedOf[r], after);
+                if (held)
+                    continue;
+                for (const Keyed &k : keyedOf[r])
+                    row.worse += quenlar::cwscore::score({k}, before).wholeCorrect
+                        > quenlar::cwscore::score({k}, after).wholeCorrect;
+            }
         };
         read(false, row.alone, row.pass);
         read(true, row.boundAlone, row.boundPass);

@@ -23,8 +23,12 @@ constexpr double StatusChange = 0.01;
 // The frame search's scores are sums over ticks that overlap in what they
 // hear, so as log-likelihoods they overstate: weighed down by this much.
 constexpr double EvidenceWeight = 0.5;
-// Frames this many periods apart drift as many steps (up to the cap).
+// Frames this many periods apart drift as many steps (up to the cap); frames
+// further apart than a pass lasts are of another pass, and tell nothing of
+// each other.
 constexpr int MostSteps = 30;
+constexpr double PassSeconds = 20 * 60;
+constexpr int OtherPass = -1;
 
 int stateOf(int status, int value)
 {
@@ -92,7 +96,7 @@ Belief likelihood(const FrameGroup &group)
 // A pass is of one spacecraft: each frame's calls weighed with the others,
 // the spacecraft seldom changing from one frame to the next (two passes
 // decoded together).
-void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &order)
+void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &order, const std::vector<int> &steps)
 {
     constexpr double Change = 0.01;
     const std::size_t n = order.size();
@@ -112,7 +116,7 @@ void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &or
     std::array<double, 2> b{0.5, 0.5};
     for (std::size_t k = 0; k < n; ++k) {
         if (k > 0)
-            b = step(b);
+            b = steps[k] == OtherPass ? std::array<double, 2>{0.5, 0.5} : steps[k] > 0 ? step(b) : b;
         const auto l = seen(order[k]);
         b = normalised({b[0] * l[0], b[1] * l[1]});
         forward[k] = b;
@@ -121,7 +125,8 @@ void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &or
     for (std::size_t k = n; k-- > 0;) {
         backward[k] = b;
         const auto l = seen(order[k]);
-        b = step(normalised({b[0] * l[0], b[1] * l[1]}));
+        b = normalised({b[0] * l[0], b[1] * l[1]});
+        b = steps[k] == OtherPass ? std::array<double, 2>{0.5, 0.5} : steps[k] > 0 ? step(b) : b;
     }
     for (std::size_t k = 0; k < n; ++k) {
         Frame &frame = read[order[k]];
@@ -146,7 +151,8 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames)
         [&frames](std::size_t a, std::size_t b) { return frames[a].startTime < frames[b].startTime; });
 
     // The period: the shortest gap between frames that is not one frame
-    // read twice; frames further apart drift that many steps.
+    // heard twice (by two stations); frames further apart drift that many
+    // steps, one frame heard twice none.
     double period = 0;
     for (std::size_t k = 1; k < order.size(); ++k) {
         const double gap = frames[order[k]].startTime - frames[order[k - 1]].startTime;
@@ -157,10 +163,14 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames)
     std::vector<int> steps(order.size(), 1);
     for (std::size_t k = 1; k < order.size(); ++k) {
         const double gap = frames[order[k]].startTime - frames[order[k - 1]].startTime;
-        steps[k] = period > 0 ? std::clamp(int(std::lround(gap / period)), 1, MostSteps) : 1;
+        const double length = frames[order[k - 1]].endTime - frames[order[k - 1]].startTime;
+        steps[k] = gap > PassSeconds ? OtherPass
+            : gap < 0.5 * length     ? 0
+            : period > 0             ? std::clamp(int(std::lround(gap / period)), 1, MostSteps)
+                                     : 1;
     }
 
-    readSpacecraft(read, order);
+    readSpacecraft(read, order, steps);
     const std::size_t n = order.size();
     std::vector<Belief> forward(n), backward(n);
     for (int g = 0; g < GroupCount; ++g) {
@@ -176,7 +186,9 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames)
         Belief b;
         b.fill(1.0 / States);
         for (std::size_t k = 0; k < n; ++k) {
-            if (k > 0)
+            if (k > 0 && steps[k] == OtherPass)
+                b.fill(1.0 / States);
+            else if (k > 0)
                 for (int i = 0; i < steps[k]; ++i)
                     drift(b);
             if (heard[k])
@@ -194,8 +206,11 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames)
                 for (std::size_t i = 0; i < b.size(); ++i)
                     b[i] *= seen[k][i];
             normalise(b);
-            for (int i = 0; i < steps[k]; ++i)
-                drift(b);
+            if (steps[k] == OtherPass)
+                b.fill(1.0 / States);
+            else
+                for (int i = 0; i < steps[k]; ++i)
+                    drift(b);
         }
         for (std::size_t k = 0; k < n; ++k) {
             if (!heard[k])

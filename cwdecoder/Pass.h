@@ -15,10 +15,13 @@
 namespace quenlar::cw {
 
 // The frames of one source (a recording, recordings decoded together, a
-// live session), in any order; returned in the same order, each group that
-// was heard read as the whole pass supports it: its characters' confidences
-// are the pass's, and `fromPass` marks those that differ from the frame
-// alone. Groups not heard stay so, and the layout's letters are untouched.
+// live session), in any order, on one time line (startTime): returned in the
+// same order, each group that was heard read as the whole pass supports it:
+// its characters' confidences are the pass's, and `fromPass` marks those
+// that differ from the frame alone. Groups not heard stay so, and the
+// layout's letters are untouched. Frames that overlap in time are one frame
+// heard twice (two stations' recordings of a pass); frames more than twenty
+// minutes apart are of different passes, read each on its own.
 std::vector<Frame> readPass(const std::vector<Frame> &frames);
 
 } // namespace quenlar::cw

@@ -594,6 +594,25 @@ void DecodeCliTest::combineReadsAFadedPass()
     }
     QVERIFY(fromPass > 0 && fromFrame > fromPass);
 
+    // Two stations' recordings of one pass, -9 dB each with its own noise and
+    // fading, named by the same start: read together, fewer characters are
+    // wrong than with each station's pass read alone.
+    spec.snrDb = -9;
+    QVERIFY(writeWav(path("one_20230302_101500.wav").toStdString(), synthesize(spec, keyed), spec));
+    spec.seed = 12;
+    QVERIFY(writeWav(path("two_2023-03-02T10-15-00.wav").toStdString(), synthesize(spec, keyed), spec));
+    const QStringList stations{path("one_20230302_101500.wav"), path("two_2023-03-02T10-15-00.wav")};
+    const Run first = decode({QStringLiteral("--combine"), stations[0]});
+    const Run second = decode({QStringLiteral("--combine"), stations[1]});
+    const Run both = decode({QStringLiteral("--combine"), stations[0], stations[1]});
+    QVERIFY2(both.status == 0, qPrintable(describe(both)));
+    const QList<QByteArray> lines = both.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), qsizetype(2 * keyed.size()));
+    const int apart = wrongCharacters(first.out) + wrongCharacters(second.out);
+    const int together = wrongCharacters(lines.mid(0, qsizetype(keyed.size())).join('\n'))
+        + wrongCharacters(lines.mid(qsizetype(keyed.size())).join('\n'));
+    QVERIFY2(together * 3 <= apart * 2, qPrintable(QStringLiteral("%1 apart, %2 together").arg(apart).arg(together)));
+
     // A clear recording: the pass changes nothing, and JSON without it has no marks.
     const Run clear = decode({QStringLiteral("--combine"), path("pass.wav")});
     QCOMPARE(clear.out, decode({path("pass.wav")}).out);

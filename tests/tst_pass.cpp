@@ -127,6 +127,22 @@ private slots:
         QCOMPARE(read[0].spacecraft, 12);
     }
 
+    // Two stations heard the same frames, each faintly wrong somewhere else:
+    // read together, both are right. A frame of another pass, an hour
+    // later, is read on its own.
+    void twoStationsAndAnotherPass()
+    {
+        std::vector<cw::Frame> frames{frameSaying(0, "k47", 20), frameSaying(60, "k48", 20), frameSaying(0.4, "k41", 1),
+            frameSaying(60.3, "k48", 20), frameSaying(3660, "k41", 1)};
+        frames[1].groups[3].characters[3].evidence.fill(-1);
+        frames[1].groups[3].characters[3].evidence[size_t('2' - '0')] = 0;
+        const std::vector<cw::Frame> read = cw::readPass(frames);
+        QCOMPARE(read[2].groups[0].text(), std::string("iik47"));
+        QCOMPARE(read[1].groups[3].text(), std::string("imk48"));
+        QCOMPARE(read[4].groups[0].text(), std::string("iik41"));
+        QVERIFY(!read[4].readWithPass());
+    }
+
     // Readings drifting by a count or two, faded 10 dB at -6 dB: alone the
     // frames are read with many errors; with the pass, with a third fewer
     // at the least (about half as many, in the bench's passes of ten).

@@ -49,6 +49,8 @@ enum class Format { Lines, Telemetry, Json };
 struct Printing {
     Format format = Format::Lines;
     bool combine = false;
+    // Several files combined: their pass is read once all are decoded.
+    bool acrossFiles = false;
 };
 
 const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--raw RATE] [--combine] [--log] FILE...\n"
@@ -71,11 +73,13 @@ const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--r
                      "  --format json       one JSON document: the frames, partial ones too, with\n"
                      "                      times, tone, speed and each character's confidence,\n"
                      "                      and the free text keyed between frames\n"
-                     "  --combine           read each file's frames as one pass: a channel's\n"
-                     "                      reading drifts slowly from frame to frame, so each\n"
-                     "                      frame is read with the help of the others (JSON marks\n"
-                     "                      each character the pass supplied); printed once the\n"
-                     "                      file is decoded\n"
+                     "  --combine           read the frames as one pass: a channel's reading\n"
+                     "                      drifts slowly from frame to frame, so each frame is\n"
+                     "                      read with the help of the others (JSON marks each\n"
+                     "                      character the pass supplied); each file on its own,\n"
+                     "                      but files whose names give their start together, by\n"
+                     "                      clock time (a pass recorded by several stations);\n"
+                     "                      printed once the files are decoded\n"
                      "  --log               add the frames found to the frame log the program keeps\n"
                      "                      ($XDG_DATA_HOME/quenlar/frames.sqlite); frames logged\n"
                      "                      before are not added again\n"
@@ -213,19 +217,41 @@ Events frameEvents(const Printing &printing, cli::FileResult &result, const std:
     return events;
 }
 
-// The frames waiting for their pass, read as one and printed; JSON prints
-// them with the whole document.
-void readAsPass(const Printing &printing, cli::FileResult &result, const std::string &name,
-    const std::function<void(const std::string &)> &print)
+// The frames of these files read as one pass: those of files whose names
+// give their start on one clock time line (a pass recorded by several
+// stations, or in several pieces), each other file's on its own.
+void readAsPass(const std::vector<cli::FileResult *> &results)
 {
-    if (!printing.combine)
-        return;
-    result.frames = readPass(result.frames);
-    result.combined = true;
-    if (printing.format == Format::Json)
-        return;
-    for (const Frame &f : result.frames)
-        printFrame(f, printing.format, name, result.recordingStart, print);
+    std::vector<Frame> clocked;
+    std::optional<long long> first;
+    for (const cli::FileResult *result : results)
+        if (result->recordingStart)
+            first = std::min(first.value_or(*result->recordingStart), *result->recordingStart);
+    for (cli::FileResult *result : results) {
+        result->combined = true;
+        if (!result->recordingStart) {
+            result->frames = readPass(result->frames);
+            continue;
+        }
+        for (Frame f : result->frames) {
+            const double offset = double(*result->recordingStart - *first) / 1000;
+            f.startTime += offset;
+            f.endTime += offset;
+            clocked.push_back(f);
+        }
+    }
+    const std::vector<Frame> read = readPass(clocked);
+    std::size_t next = 0;
+    for (cli::FileResult *result : results) {
+        if (!result->recordingStart)
+            continue;
+        for (Frame &f : result->frames) {
+            const double start = f.startTime, end = f.endTime;
+            f = read[next++];
+            f.startTime = start;
+            f.endTime = end;
+        }
+    }
 }
 
 // The frame log, when --log asks for it: opened at the first frame to log.
@@ -276,6 +302,23 @@ struct Decoded {
     std::vector<Frame> heard;
 };
 
+// A file's frames as its pass read them, printed; JSON prints them with the
+// whole document. The log keeps the frames as heard, and besides them those
+// the pass read otherwise.
+void printPass(const Printing &printing, Decoded &decoded, const std::string &name, bool keepHeard,
+    const std::function<void(const std::string &)> &print)
+{
+    const cli::FileResult &result = decoded.result;
+    if (keepHeard)
+        for (const Frame &f : result.frames)
+            if (!f.partial && f.readWithPass())
+                decoded.heard.push_back(f);
+    if (printing.format == Format::Json)
+        return;
+    for (const Frame &f : result.frames)
+        printFrame(f, printing.format, name, result.recordingStart, print);
+}
+
 // Decodes one input; its frames go to `print` as they are found, and its
 // whole frames are kept where `keepHeard`. `progress` returns false to stop.
 Decoded decodeFile(const std::string &path, const InputCoding &coding, const Printing &printing, bool keepHeard,
@@ -302,13 +345,11 @@ Decoded decodeFile(const std::string &path, const InputCoding &coding, const Pri
     } catch (const std::exception &e) {
         result.error = std::string("decoding failed: ") + e.what();
     }
-    // What was decoded before a failure is still a pass. The log keeps the
-    // frames as heard, and besides them those the pass read otherwise.
-    readAsPass(printing, result, inputName(path), print);
-    if (keepHeard)
-        for (const Frame &f : result.frames)
-            if (!f.partial && f.readWithPass())
-                decoded.heard.push_back(f);
+    // What was decoded before a failure is still a pass.
+    if (printing.combine && !printing.acrossFiles) {
+        readAsPass({&result});
+        printPass(printing, decoded, inputName(path), keepHeard, print);
+    }
     return decoded;
 }
 
@@ -595,6 +636,7 @@ int main(int argc, char **argv)
         return usageError("--udp listens for audio; it takes no file ('" + files.front() + "')");
     if (udp && printing.combine)
         return usageError("--combine reads the frames of files; it does not listen (--udp)");
+    printing.acrossFiles = printing.combine && files.size() > 1;
     if (!udp && files.empty())
         return usageError("no audio file named");
     if (std::count(files.begin(), files.end(), std::string(StandardInputPath)) > 1)
@@ -610,7 +652,7 @@ int main(int argc, char **argv)
         if (format == Format::Json)
             write(cli::jsonRunStart(QUENLAR_VERSION));
         // Each input's decode, printed, logged and told in the order given.
-        const auto report = [&](const std::string &path, Decoded &decoded) {
+        const auto told = [&](const std::string &path, Decoded &decoded) {
             const std::string name = inputName(path);
             std::vector<framelog::LoggedFrame> logged;
             const std::string full = fullPath(path);
@@ -629,6 +671,15 @@ int main(int argc, char **argv)
                 firstJson = false;
             }
         };
+        // Several files read as one pass: each is told once all are decoded
+        // and the pass read.
+        std::vector<std::pair<std::string, Decoded>> waiting;
+        const auto report = [&](const std::string &path, Decoded &decoded) {
+            if (!printing.acrossFiles)
+                told(path, decoded);
+            else
+                waiting.emplace_back(path, std::move(decoded));
+        };
         if (files.size() == 1 || std::thread::hardware_concurrency() <= 1) {
             // One at a time, each frame printed as it is found.
             for (const std::string &path : files) {
@@ -644,6 +695,16 @@ int main(int argc, char **argv)
             }
         } else {
             decodeSideBySide(files, coding, printing, log.on(), progress, report);
+        }
+        if (printing.acrossFiles && outputError == 0) {
+            std::vector<cli::FileResult *> results;
+            for (auto &[path, decoded] : waiting)
+                results.push_back(&decoded.result);
+            readAsPass(results);
+            for (auto &[path, decoded] : waiting) {
+                printPass(printing, decoded, inputName(path), log.on(), printNow(progress));
+                told(path, decoded);
+            }
         }
         if (format == Format::Json)
             write(cli::jsonRunEnd());
