@@ -323,6 +323,11 @@ void FrameHub::endListening(const QString &failure)
         m_liveEngine->finish();
         m_liveEngine.reset();
     }
+    // A live session's frames are read as one pass once it ends: read again
+    // as each frame came, a frame's reading could change more than once, and
+    // the log would keep each.
+    if (m_readPass)
+        readFramesAsPass();
     emit listeningStopped(failure);
 }
 

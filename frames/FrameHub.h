@@ -93,8 +93,9 @@ public:
     CwEngine *liveEngine() const { return m_liveEngine.get(); }
 
     // The user's settings, for the decode or session running and those to come.
-    // Read the pass together: once a decode of recordings ends, its frames
-    // are read as one pass (Pass.h), each with the help of the others.
+    // Read the pass together: once a decode of recordings or a live session
+    // ends, its frames are read as one pass (Pass.h), each with the help of
+    // the others.
     void setReadPassTogether(bool on) { m_readPass = on; }
     bool readsPassTogether() const { return m_readPass; }
     void holdTone(std::optional<double> hz);
@@ -138,7 +139,8 @@ signals:
     // A recording's decode: seconds decoded of its length (0 while unknown).
     void progressed(double done, double total);
     // The decode's frames were read as one pass: frames() holds them so
-    // read, in the same order, and replaced() follows; before decodeEnded.
+    // read, in the same order, and replaced() follows; before decodeEnded or
+    // listeningStopped.
     void passRead();
     // The decode's end: `error` empty when every recording was decoded, else
     // why not; for several, a line for each that was not: "path": reason.

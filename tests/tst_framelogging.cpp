@@ -51,6 +51,7 @@ private slots:
     void aReadIsLoggedOnce();
     void decodedLiveAndPastedFramesWithTheirKind();
     void framesReadWithTheirPassAreMarkedAndLoggedAsSuch();
+    void aLiveSessionIsReadAsOnePassWhenItStops();
     void loggingTurnedOffIsRemembered();
     void aLogNotOursIsToldOnceAndLeftAlone();
     void aFullDiskIsToldOnceAndItsFramesLoggedLater();
@@ -242,6 +243,43 @@ void FrameLoggingTest::framesReadWithTheirPassAreMarkedAndLoggedAsSuch()
     // Remembered for the next run.
     Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
     QVERIFY(TForm10::instance()->ui->ReadPassTogether->isChecked());
+}
+
+void FrameLoggingTest::aLiveSessionIsReadAsOnePassWhenItStops()
+{
+    std::mt19937_64 random(21);
+    const std::vector<std::string> keyed = cwsynth::randomPass(random, 6);
+    {
+        Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+        TForm10::instance()->ui->ReadPassTogether->setChecked(true);
+        f.fake.inputs = QList<AudioInputDevice>{{"rx", "Receiver", true}};
+        ScriptedAudioInput *input = nullptr;
+        f.fake.openInput = [&input](const QString &) {
+            auto made = std::make_unique<ScriptedAudioInput>(8000, 1, QStringLiteral("Receiver"));
+            input = made.get();
+            return made;
+        };
+        f.fake.clock = QDateTime(QDate(2026, 12, 18), QTime(5, 30), Qt::UTC);
+        Form1->Listen1Click();
+        QVERIFY(input);
+        cwsynth::Spec spec;
+        spec.toneHz = 900;
+        spec.snrDb = -6;
+        spec.fadeDb = 10;
+        spec.pauseSeconds = 15;
+        spec.seed = 11;
+        input->feed(cwsynth::synthesize(spec, keyed).samples);
+        QVERIFY(!Form10->ui->DecodedText->toPlainText().contains("Read with its pass: "));
+        Form10->StopListeningClick();
+        QVERIFY(Form10->ui->DecodedText->toPlainText().contains("Read with its pass: "));
+        const int helped = int(std::count_if(Form10->frames.frames().begin(), Form10->frames.frames().end(),
+            [](const FoundFrame &found) { return found.frame.readWithPass(); }));
+        QVERIFY(helped > 0);
+        f.windows.reset();
+        QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+        QCOMPARE(queryLog(m_log, "SELECT COUNT(*) FROM frames WHERE kind = 'pass' AND source = 'CW Decoder'"),
+            QStringList{QString::number(helped)});
+    }
 }
 
 void FrameLoggingTest::loggingTurnedOffIsRemembered()
