@@ -20,6 +20,7 @@
 #include "ui_QuenlarUnit1.h"
 
 #include <QtTest>
+#include <memory>
 #include <random>
 
 using namespace quenlar;
@@ -35,6 +36,35 @@ QByteArray threeRecords()
     QList<QByteArray> second = sampleLines("rs13");
     second[0] = "pass.wav at 1:02.5";
     return joined(first) + joined(second) + joined(sampleLines());
+}
+
+// Frames a quarter of a minute apart, faded 10 dB at -6 dB: alone, each is
+// read with a few wrong characters.
+cwsynth::Spec fadedPass()
+{
+    cwsynth::Spec spec;
+    spec.toneHz = 900;
+    spec.snrDb = -6;
+    spec.fadeDb = 10;
+    spec.pauseSeconds = 15;
+    spec.seed = 11;
+    return spec;
+}
+
+// Decode > Listen... on a scripted sound input, the only one, with the
+// clock at `now`; the input, or null where none was opened.
+ScriptedAudioInput *listen(Fixture &f, const QDateTime &now)
+{
+    const auto opened = std::make_shared<ScriptedAudioInput *>(nullptr);
+    f.fake.inputs = QList<AudioInputDevice>{{"rx", "Receiver", true}};
+    f.fake.openInput = [opened](const QString &) {
+        auto made = std::make_unique<ScriptedAudioInput>(8000, 1, QStringLiteral("Receiver"));
+        *opened = made.get();
+        return made;
+    };
+    f.fake.clock = now;
+    Form1->Listen1Click();
+    return *opened;
 }
 
 QString logPath(const QString &dataHome)
@@ -122,15 +152,7 @@ void FrameLoggingTest::decodedLiveAndPastedFramesWithTheirKind()
     QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 60000);
 
     const std::string live = cwsynth::randomFrame(random, 13);
-    f.fake.inputs = QList<AudioInputDevice>{{"rx", "Receiver", true}};
-    ScriptedAudioInput *input = nullptr;
-    f.fake.openInput = [&input](const QString &) {
-        auto made = std::make_unique<ScriptedAudioInput>(8000, 1, QStringLiteral("Receiver"));
-        input = made.get();
-        return made;
-    };
-    f.fake.clock = QDateTime(QDate(2026, 12, 17), QTime(5, 30), Qt::UTC);
-    Form1->Listen1Click();
+    ScriptedAudioInput *input = listen(f, QDateTime(QDate(2026, 12, 17), QTime(5, 30), Qt::UTC));
     QVERIFY(input);
     cwsynth::Spec spec;
     spec.snrDb = 10;
@@ -165,12 +187,7 @@ void FrameLoggingTest::framesReadWithTheirPassAreMarkedAndLoggedAsSuch()
     const std::vector<std::string> keyed = cwsynth::randomPass(random, 6);
     {
         Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
-        cwsynth::Spec spec;
-        spec.toneHz = 900;
-        spec.snrDb = -6;
-        spec.fadeDb = 10;
-        spec.pauseSeconds = 15;
-        spec.seed = 11;
+        const cwsynth::Spec spec = fadedPass();
         const QString path = f.path("gqrx_20230302_101500_145800000.wav");
         QVERIFY(cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, keyed), spec));
         TForm10::instance()->ui->ReadPassTogether->setChecked(true);
@@ -252,23 +269,9 @@ void FrameLoggingTest::aLiveSessionIsReadAsOnePassWhenItStops()
     {
         Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
         TForm10::instance()->ui->ReadPassTogether->setChecked(true);
-        f.fake.inputs = QList<AudioInputDevice>{{"rx", "Receiver", true}};
-        ScriptedAudioInput *input = nullptr;
-        f.fake.openInput = [&input](const QString &) {
-            auto made = std::make_unique<ScriptedAudioInput>(8000, 1, QStringLiteral("Receiver"));
-            input = made.get();
-            return made;
-        };
-        f.fake.clock = QDateTime(QDate(2026, 12, 18), QTime(5, 30), Qt::UTC);
-        Form1->Listen1Click();
+        ScriptedAudioInput *input = listen(f, QDateTime(QDate(2026, 12, 18), QTime(5, 30), Qt::UTC));
         QVERIFY(input);
-        cwsynth::Spec spec;
-        spec.toneHz = 900;
-        spec.snrDb = -6;
-        spec.fadeDb = 10;
-        spec.pauseSeconds = 15;
-        spec.seed = 11;
-        input->feed(cwsynth::synthesize(spec, keyed).samples);
+        input->feed(cwsynth::synthesize(fadedPass(), keyed).samples);
         QVERIFY(!Form10->ui->DecodedText->toPlainText().contains("Read with its pass: "));
         Form10->StopListeningClick();
         QVERIFY(Form10->ui->DecodedText->toPlainText().contains("Read with its pass: "));
