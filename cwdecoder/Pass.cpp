@@ -140,29 +140,30 @@ void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &or
 
 } // namespace
 
-std::vector<Frame> readPass(const std::vector<Frame> &frames)
+std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<double> &starts)
 {
     std::vector<Frame> read = frames;
     if (frames.empty())
         return read;
+    const auto startOf = [&](std::size_t i) { return starts.empty() ? frames[i].startTime : starts[i]; };
     std::vector<std::size_t> order(frames.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-        [&frames](std::size_t a, std::size_t b) { return frames[a].startTime < frames[b].startTime; });
+    std::stable_sort(
+        order.begin(), order.end(), [&startOf](std::size_t a, std::size_t b) { return startOf(a) < startOf(b); });
 
     // The period: the shortest gap between frames that is not one frame
     // heard twice (by two stations); frames further apart drift that many
     // steps, one frame heard twice none.
     double period = 0;
     for (std::size_t k = 1; k < order.size(); ++k) {
-        const double gap = frames[order[k]].startTime - frames[order[k - 1]].startTime;
+        const double gap = startOf(order[k]) - startOf(order[k - 1]);
         const double length = frames[order[k - 1]].endTime - frames[order[k - 1]].startTime;
         if (gap > 0.5 * length && (period == 0 || gap < period))
             period = gap;
     }
     std::vector<int> steps(order.size(), 1);
     for (std::size_t k = 1; k < order.size(); ++k) {
-        const double gap = frames[order[k]].startTime - frames[order[k - 1]].startTime;
+        const double gap = startOf(order[k]) - startOf(order[k - 1]);
         const double length = frames[order[k - 1]].endTime - frames[order[k - 1]].startTime;
         steps[k] = gap > PassSeconds ? OtherPass
             : gap < 0.5 * length     ? 0
@@ -230,11 +231,11 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames)
                 }
             FrameGroup &group = read[order[k]].groups[std::size_t(g)];
             const auto take = [](FrameCharacter &c, std::string_view alternatives, const auto &marginal) {
-                std::size_t best = 0, next = marginal.size() > 1 ? 1 : 0;
+                std::size_t best = 0;
                 for (std::size_t i = 0; i < marginal.size(); ++i)
                     if (marginal[i] > marginal[best])
                         best = i;
-                next = best == 0 ? 1 : 0;
+                std::size_t next = best == 0 ? 1 : 0;
                 for (std::size_t i = 0; i < marginal.size(); ++i)
                     if (i != best && marginal[i] > marginal[next])
                         next = i;

@@ -22,6 +22,9 @@ namespace quenlar::cw {
 // layout's letters are untouched. Frames that overlap in time are one frame
 // heard twice (two stations' recordings of a pass); frames more than twenty
 // minutes apart are of different passes, read each on its own.
-std::vector<Frame> readPass(const std::vector<Frame> &frames);
+// `starts` puts frames whose own times are not on one line (recordings of
+// their own) on the pass's: each frame's start there, in seconds; empty
+// takes their startTime. The frames returned keep their own times.
+std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<double> &starts = {});
 
 } // namespace quenlar::cw

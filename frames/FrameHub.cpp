@@ -175,13 +175,14 @@ void FrameHub::readFramesAsPass()
     // One time line for the pass: the clock where every frame has one, else
     // each recording after the one before it, in the list's order.
     std::vector<cw::Frame> pass;
+    std::vector<double> starts;
     const bool clocked =
         std::all_of(m_frames.begin(), m_frames.end(), [](const FoundFrame &f) { return f.heardAt.isValid(); });
     const qint64 firstMs = clocked ? m_frames.front().heardAt.toMSecsSinceEpoch() : 0;
     double offset = 0, end = 0;
     QString source = m_frames.front().sourcePath;
     for (const FoundFrame &found : m_frames) {
-        cw::Frame frame = found.frame;
+        const cw::Frame &frame = found.frame;
         double at = frame.startTime;
         if (clocked) {
             at = double(found.heardAt.toMSecsSinceEpoch() - firstMs) / 1000;
@@ -193,17 +194,12 @@ void FrameHub::readFramesAsPass()
             at += offset;
             end = std::max(end, at + frame.endTime - frame.startTime);
         }
-        frame.endTime = at + frame.endTime - frame.startTime;
-        frame.startTime = at;
         pass.push_back(frame);
+        starts.push_back(at);
     }
-    const std::vector<cw::Frame> read = cw::readPass(pass);
-    for (std::size_t i = 0; i < m_frames.size(); ++i) {
-        cw::Frame &frame = m_frames[i].frame;
-        frame.groups = read[i].groups;
-        frame.spacecraft = read[i].spacecraft;
-        frame.spacecraftFromPass = read[i].spacecraftFromPass;
-    }
+    const std::vector<cw::Frame> read = cw::readPass(pass, starts);
+    for (std::size_t i = 0; i < m_frames.size(); ++i)
+        m_frames[i].frame = read[i];
     emit passRead();
     emit replaced();
 }

@@ -228,9 +228,7 @@ void CwFrameTable::takePass(const std::vector<FoundFrame> &read)
                 && f.frame.startTime == shown.frame.startTime;
         });
         if (same != read.end()) {
-            shown.frame.groups = same->frame.groups;
-            shown.frame.spacecraft = same->frame.spacecraft;
-            shown.frame.spacecraftFromPass = same->frame.spacecraftFromPass;
+            shown.frame = same->frame;
             changed = true;
         }
     }

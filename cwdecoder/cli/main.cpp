@@ -223,6 +223,7 @@ Events frameEvents(const Printing &printing, cli::FileResult &result, const std:
 void readAsPass(const std::vector<cli::FileResult *> &results)
 {
     std::vector<Frame> clocked;
+    std::vector<double> starts;
     std::optional<long long> first;
     for (const cli::FileResult *result : results)
         if (result->recordingStart)
@@ -233,25 +234,18 @@ void readAsPass(const std::vector<cli::FileResult *> &results)
             result->frames = readPass(result->frames);
             continue;
         }
-        for (Frame f : result->frames) {
-            const double offset = double(*result->recordingStart - *first) / 1000;
-            f.startTime += offset;
-            f.endTime += offset;
+        const double offset = double(*result->recordingStart - *first) / 1000;
+        for (const Frame &f : result->frames) {
             clocked.push_back(f);
+            starts.push_back(f.startTime + offset);
         }
     }
-    const std::vector<Frame> read = readPass(clocked);
+    const std::vector<Frame> read = readPass(clocked, starts);
     std::size_t next = 0;
-    for (cli::FileResult *result : results) {
-        if (!result->recordingStart)
-            continue;
-        for (Frame &f : result->frames) {
-            const double start = f.startTime, end = f.endTime;
-            f = read[next++];
-            f.startTime = start;
-            f.endTime = end;
-        }
-    }
+    for (cli::FileResult *result : results)
+        if (result->recordingStart)
+            for (Frame &f : result->frames)
+                f = read[next++];
 }
 
 // The frame log, when --log asks for it: opened at the first frame to log.
