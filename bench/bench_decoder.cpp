@@ -341,6 +341,8 @@ struct PassCondition {
     double fadeDb;
     double target;    // character error rate with the pass
     int stations = 1; // recordings of the pass, each with its own noise and fading, read as one
+    // Keyed far under the noise: what the pass finds there is found on noise.
+    bool noiseAlone = false;
 };
 const PassCondition PassConditions[] = {
     {"clean", 10, 0, 0, 0},
@@ -350,13 +352,16 @@ const PassCondition PassConditions[] = {
     {"fading 10 dB", -9, 0, 10, 0.05},
     {"jitter ±10 % + fading", -6, 0.1, 10, 0.03},
     {"fading 10 dB, two stations", -9, 0, 10, 0.05, 2},
+    {"noise alone", -40, 0, 0, 0, 1, true},
 };
 constexpr int PassFrames = 10;
 
 struct PassRow {
     int condition = 0;
     Score alone, pass, boundAlone, boundPass;
-    std::size_t worse = 0; // frames read right alone and wrong with the pass
+    std::size_t worse = 0;       // frames read right alone and wrong with the pass
+    std::size_t framesFound = 0; // by the pass, partial ones too
+    double audioSeconds = 0, cpuSeconds = 0;
 };
 
 void runPass(PassRow &row, const Options &options)
@@ -365,7 +370,9 @@ void runPass(PassRow &row, const Options &options)
     const std::uint64_t rowSeed = mix(options.seed, 0x9a55 + std::uint64_t(row.condition));
     std::mt19937_64 content(mix(options.seed, 0x9a55));
     std::uniform_real_distribution<double> toneOf(300, 2500);
-    const int passes = std::max(1, options.framesPerCell / PassFrames);
+    // Twice a cell's frames: a pass's figures move more from draw to draw
+    // than single frames', its frames sharing one tone, speed and noise.
+    const int passes = std::max(1, 2 * options.framesPerCell / PassFrames);
     for (int p = 0; p < passes; ++p) {
         synth::Spec spec;
         spec.sampleRate = SampleRate;
@@ -388,6 +395,7 @@ void runPass(PassRow &row, const Options &options)
             std::vector<quenlar::cw::Frame> heard;
             std::vector<std::size_t> firstOf;
             std::vector<std::vector<Keyed>> keyedOf;
+            std::vector<std::vector<Decoded>> aloneOf;
             for (const synth::Recording &recording : recordings) {
                 std::vector<Keyed> keyed;
                 for (const synth::Placement &placed : recording.placements)
@@ -402,15 +410,31 @@ void runPass(PassRow &row, const Options &options)
                 run.feed(recording.samples);
                 run.finish();
                 alone += quenlar::cwscore::score(keyed, run.frames);
+                aloneOf.push_back(run.frames);
                 firstOf.push_back(heard.size());
-                heard.insert(heard.end(), run.heard.begin(), run.heard.end());
+                // As quenlar-decode --combine finds a file's frames: where the
+                // keying alone gives few, again at held speeds.
+                const std::vector<quenlar::cw::Frame> found =
+                    held ? run.heard : quenlar::cw::findPassFrames(run.heard, [&](double wpm) {
+                        Run again(spec.sampleRate, 1);
+                        again.decoder().setSpeed(wpm);
+                        again.feed(recording.samples);
+                        again.finish();
+                        row.cpuSeconds += again.cpu;
+                        return again.heard;
+                    });
+                if (!held) {
+                    row.cpuSeconds += run.cpu;
+                    row.audioSeconds += recording.seconds();
+                    row.framesFound += found.size();
+                }
+                heard.insert(heard.end(), found.begin(), found.end());
                 keyedOf.push_back(keyed);
             }
             firstOf.push_back(heard.size());
             const std::vector<quenlar::cw::Frame> together = quenlar::cw::readPass(heard);
             for (std::size_t r = 0; r < recordings.size(); ++r) {
-                const std::vector<Decoded> before =
-                    decodedAll({heard.begin() + long(firstOf[r]), heard.begin() + long(firstOf[r + 1])});
+                const std::vector<Decoded> &before = aloneOf[r];
                 const std::vector<Decoded> after =
                     decodedAll({together.begin() + long(firstOf[r]), together.begin() + long(firstOf[r + 1])});
                 pass += quenlar::cwscore::score(keyedOf[r], after);
@@ -803,16 +827,20 @@ void printPasses(const std::vector<PassRow> &rows)
     std::printf("Passes of %d frames at 25 WPM, readings drifting by up to two counts a frame, a frame about a "
                 "minute: character error rate and whole frames read exactly, each frame alone and the pass read "
                 "as one (quenlar-decode --combine), against the bound with the true tone, speed and gain held; "
-                "frames right alone and wrong with the pass:\n\n"
+                "frames right alone and wrong with the pass; the frames the pass found, partial ones too, and "
+                "how fast it found them (times real time, on one core):\n\n"
                 "| SNR | Condition | Alone | With the pass | Target | Bound alone | Bound with the pass | Made "
-                "worse |\n|---|---|---:|---:|---:|---:|---:|---:|\n",
+                "worse | Frames found | Speed |\n|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n",
         PassFrames);
     for (const PassRow &row : rows) {
         const PassCondition &c = PassConditions[row.condition];
-        const std::string target = c.target > 0 ? format("≤ %.3f", c.target) : std::string("as alone");
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %zu |\n", snrLabel(c.snr).c_str(), c.name,
+        const std::string target = c.noiseAlone ? std::string("no frame")
+            : c.target > 0                      ? format("≤ %.3f", c.target)
+                                                : std::string("as alone");
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %zu | %zu | %.0f× |\n", snrLabel(c.snr).c_str(), c.name,
             figure(row.alone).c_str(), figure(row.pass).c_str(), target.c_str(), figure(row.boundAlone).c_str(),
-            figure(row.boundPass).c_str(), row.worse);
+            figure(row.boundPass).c_str(), row.worse, row.framesFound,
+            row.cpuSeconds > 0 ? row.audioSeconds / row.cpuSeconds : 0.0);
     }
     std::printf("\n");
 }
@@ -1035,7 +1063,9 @@ int main(int argc, char **argv)
     for (const PassRow &row : passRows) {
         const PassCondition &c = PassConditions[row.condition];
         const std::string what = std::string("Pass of ten frames read as one, ") + c.name + ", " + snrLabel(c.snr);
-        if (c.target > 0)
+        if (c.noiseAlone)
+            targets.push_back({what, "no frame", std::to_string(row.framesFound) + " frames", row.framesFound == 0});
+        else if (c.target > 0)
             targets.push_back({what, "CER ≤ " + format("%g", c.target), format("%.4f", row.pass.characterErrorRate()),
                 row.pass.characterErrorRate() <= c.target});
         else

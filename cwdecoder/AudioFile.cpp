@@ -221,10 +221,10 @@ FileInfo decodeFile(const std::string &path, const Events &events, const std::fu
 }
 
 FileInfo decodeInput(const std::string &path, const InputCoding &coding, const Events &events,
-    const std::function<bool(double, double)> &progress)
+    const std::function<bool(double, double)> &progress, const std::function<void(Decoder &)> &beforeBlock)
 {
     const OpenedInput input = openInput(path, coding, true);
-    return decodeOpened(input.get(), input.format, events, progress);
+    return decodeOpened(input.get(), input.format, events, progress, beforeBlock);
 }
 
 FileInfo decodeBytes(

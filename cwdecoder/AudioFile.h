@@ -46,6 +46,6 @@ struct InputCoding {
 // As decodeFile, where `path` may also be StandardInputPath (read to its
 // end, from a pipe or a file) and the samples may come without a header.
 FileInfo decodeInput(const std::string &path, const InputCoding &coding, const Events &events,
-    const std::function<bool(double, double)> &progress = {});
+    const std::function<bool(double, double)> &progress = {}, const std::function<void(Decoder &)> &beforeBlock = {});
 
 } // namespace quenlar::cw

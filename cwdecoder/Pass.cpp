@@ -256,4 +256,68 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<
     return read;
 }
 
+namespace {
+
+// The ladder's steps: the search still places frames keyed 7 % off the
+// speed held, if less well; the speed they were keyed at is then tried.
+constexpr double SlowestWpm = 9, FastestWpm = 44, LadderStep = 1.14;
+constexpr int FewGroups = 3 * GroupCount;
+
+int groupsPlaced(const std::vector<Frame> &frames)
+{
+    int groups = 0;
+    for (const Frame &f : frames)
+        for (const FrameGroup &g : f.groups)
+            groups += g.present;
+    return groups;
+}
+
+// The speed most of the groups placed were keyed at.
+double keyedSpeed(const std::vector<Frame> &frames)
+{
+    std::vector<std::pair<double, int>> speeds;
+    for (const Frame &f : frames)
+        speeds.emplace_back(f.wpm, groupsPlaced({f}));
+    std::sort(speeds.begin(), speeds.end());
+    int below = 0;
+    const int half = groupsPlaced(frames) / 2;
+    for (const auto &[wpm, groups] : speeds) {
+        below += groups;
+        if (below > half)
+            return wpm;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::vector<Frame> findPassFrames(
+    std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt)
+{
+    std::vector<Frame> best = std::move(heard);
+    int bestGroups = groupsPlaced(best);
+    const auto tryAt = [&](double wpm) {
+        std::vector<Frame> frames = decodeAt(wpm);
+        const int groups = groupsPlaced(frames);
+        // A frame or two at a speed held is what noise gives at some speed
+        // of the ladder now and then; a pass's frames are more.
+        if (groups > bestGroups && groups >= FewGroups) {
+            best = std::move(frames);
+            bestGroups = groups;
+        }
+    };
+    if (bestGroups < FewGroups)
+        for (double wpm = SlowestWpm; wpm < FastestWpm * LadderStep; wpm *= LadderStep)
+            tryAt(std::min(wpm, FastestWpm));
+    double tried = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double keyed = keyedSpeed(best);
+        if (keyed <= 0 || std::abs(keyed / tried - 1) < 0.001)
+            break;
+        tryAt(keyed);
+        tried = keyed;
+    }
+    return best;
+}
+
 } // namespace quenlar::cw

@@ -10,6 +10,7 @@
 
 #include "Decoder.h"
 
+#include <functional>
 #include <vector>
 
 namespace quenlar::cw {
@@ -26,5 +27,16 @@ namespace quenlar::cw {
 // their own) on the pass's: each frame's start there, in seconds; empty
 // takes their startTime. The frames returned keep their own times.
 std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<double> &starts = {});
+
+// A pass's frames where the keying is too weak for its speed to be measured
+// from marks (noise breaks them into what looks like fast dots): the frame
+// layout measures it instead. `heard` are a recording's frames decoded as
+// usual; `decodeAt(wpm)` decodes the whole recording again with the speed
+// held at `wpm` and gives its frames. Where the frames heard place fewer
+// than three frames' groups, a ladder of speeds from 9 to 44 WPM is tried;
+// then the speed the best frames so far were keyed at. The frames that
+// place the most groups are returned, those heard where nothing does better.
+std::vector<Frame> findPassFrames(
+    std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt);
 
 } // namespace quenlar::cw

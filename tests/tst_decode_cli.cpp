@@ -261,6 +261,7 @@ private slots:
     void jsonFormat();
     void jsonNamesAFileItCouldNotRead();
     void combineReadsAFadedPass();
+    void combineFindsAPassTooWeakForItsSpeed();
     void exitStatus_data();
     void exitStatus();
     void unreadableFileMessage_data();
@@ -545,6 +546,20 @@ void DecodeCliTest::jsonFormat()
 // Six frames whose readings drift, faded 10 dB at -6 dB: alone, their lines
 // hold many wrong characters; read as a pass, far fewer, and JSON marks the
 // characters the pass supplied. A clear recording reads the same either way.
+// Characters of the frames keyed that the lines printed do not give, line
+// by line; a line missing is wrong throughout.
+int wrongIn(const QByteArray &out, const std::vector<std::string> &keyed)
+{
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    int wrong = 0;
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const QByteArray line = i < std::size_t(lines.size()) ? lines[qsizetype(i)] : QByteArray();
+        for (std::size_t k = 0; k < keyed[i].size(); ++k)
+            wrong += qsizetype(k) >= line.size() || line[qsizetype(k)] != keyed[i][k];
+    }
+    return wrong;
+}
+
 void DecodeCliTest::combineReadsAFadedPass()
 {
     using namespace quenlar::cwsynth;
@@ -558,16 +573,7 @@ void DecodeCliTest::combineReadsAFadedPass()
     spec.seed = 11;
     QVERIFY(writeWav(path("faded.wav").toStdString(), synthesize(spec, keyed), spec));
 
-    const auto wrongCharacters = [&keyed](const QByteArray &out) {
-        const QList<QByteArray> lines = out.trimmed().split('\n');
-        int wrong = 0;
-        for (std::size_t i = 0; i < keyed.size(); ++i) {
-            const QByteArray line = i < std::size_t(lines.size()) ? lines[qsizetype(i)] : QByteArray();
-            for (std::size_t k = 0; k < keyed[i].size(); ++k)
-                wrong += qsizetype(k) >= line.size() || line[qsizetype(k)] != keyed[i][k];
-        }
-        return wrong;
-    };
+    const auto wrongCharacters = [&keyed](const QByteArray &out) { return wrongIn(out, keyed); };
     const Run alone = decode({path("faded.wav")});
     const Run combined = decode({QStringLiteral("--combine"), path("faded.wav")});
     QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
@@ -631,6 +637,33 @@ void DecodeCliTest::jsonNamesAFileItCouldNotRead()
     QVERIFY(files.at(0).toObject().value("error").toString().contains(QLatin1String("not an audio file")));
     QVERIFY(!files.at(1).toObject().contains("error"));
     QCOMPARE(files.at(1).toObject().value("frames").toArray().size(), 2);
+}
+
+// At -15 dB noise breaks the marks into what looks like fast keying, and the
+// speed the keying gives fits no frame: alone, next to nothing is printed.
+// The pass's frames fit one speed, and --combine finds them at it.
+void DecodeCliTest::combineFindsAPassTooWeakForItsSpeed()
+{
+    using namespace quenlar::cwsynth;
+    std::mt19937_64 random(34);
+    const std::vector<std::string> keyed = randomPass(random, 5);
+    Spec spec = cleanSpec();
+    spec.toneHz = 1200;
+    spec.snrDb = -15;
+    spec.pauseSeconds = 12;
+    spec.seed = 16;
+    QVERIFY(writeWav(path("weak.wav").toStdString(), synthesize(spec, keyed), spec));
+    const Run alone = decode({path("weak.wav")});
+    const Run combined = decode({QStringLiteral("--combine"), path("weak.wav")});
+    QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
+    int characters = 0;
+    for (const std::string &k : keyed)
+        characters += int(k.size());
+    const int before = wrongIn(alone.out, keyed), after = wrongIn(combined.out, keyed);
+    QVERIFY2(before > characters / 2 && after * 10 <= characters
+            && combined.out.trimmed().split('\n').size() == qsizetype(keyed.size()),
+        qPrintable(QStringLiteral("%1 -> %2 of %3\n").arg(before).arg(after).arg(characters) + describe(alone)
+            + describe(combined)));
 }
 
 void DecodeCliTest::exitStatus_data()

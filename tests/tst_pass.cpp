@@ -198,6 +198,51 @@ private slots:
             QVERIFY(!read[f].readWithPass());
         }
     }
+
+    // The frames of a pass placed only near 25 WPM, and a stray frame at
+    // 40 WPM, as noise gives: where the keying gave no frame the ladder finds
+    // them and settles at the speed they were keyed at; where it gave the
+    // pass, only that speed is tried again; a stray frame alone is no pass.
+    void aPassIsFoundAtTheSpeedItsFramesFit_data()
+    {
+        QTest::addColumn<int>("heardFrames");
+        QTest::addColumn<bool>("beaconKeyed");
+        QTest::addColumn<int>("framesFound");
+        QTest::addColumn<bool>("ladderTried");
+        QTest::newRow("none heard") << 0 << true << 5 << true;
+        QTest::newRow("the pass heard") << 5 << true << 5 << false;
+        QTest::newRow("noise") << 0 << false << 0 << true;
+    }
+
+    void aPassIsFoundAtTheSpeedItsFramesFit()
+    {
+        QFETCH(int, heardFrames);
+        QFETCH(bool, beaconKeyed);
+        QFETCH(int, framesFound);
+        QFETCH(bool, ladderTried);
+        const auto keyedAt = [](double wpm, int count) {
+            std::vector<cw::Frame> frames;
+            for (int i = 0; i < count; ++i) {
+                frames.push_back(frameSaying(60.0 * i, "k12", 3));
+                frames.back().wpm = wpm;
+            }
+            return frames;
+        };
+        std::vector<double> tried;
+        const std::vector<cw::Frame> found =
+            cw::findPassFrames(keyedAt(25.2, heardFrames), [&](double wpm) -> std::vector<cw::Frame> {
+                tried.push_back(wpm);
+                if (beaconKeyed && std::abs(wpm / 25.2 - 1) < 0.08)
+                    return keyedAt(25.2 + (wpm - 25.2) / 20, 5);
+                return std::abs(wpm / 40 - 1) < 0.08 ? keyedAt(wpm, 1) : std::vector<cw::Frame>{};
+            });
+        QCOMPARE(int(found.size()), framesFound);
+        QCOMPARE(tried.size() > 2, ladderTried);
+        if (framesFound > 0) {
+            QVERIFY2(std::abs(found.front().wpm - 25.2) < 0.05, qPrintable(QString::number(found.front().wpm)));
+            QVERIFY(std::abs(tried.back() - 25.2) < 0.5);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(PassTest)

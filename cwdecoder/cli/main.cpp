@@ -313,6 +313,22 @@ void printPass(const Printing &printing, Decoded &decoded, const std::string &na
         printFrame(f, printing.format, name, result.recordingStart, print);
 }
 
+// The frames of a whole input decoded again with the speed held at `wpm`;
+// none where it cannot be read again or `progress` stops it.
+std::vector<Frame> decodedAtSpeed(
+    const std::string &path, const InputCoding &coding, double wpm, const std::function<bool(double, double)> &progress)
+{
+    std::vector<Frame> frames;
+    Events events{[](const TextCharacter &) {}, [&frames](const Frame &f) { frames.push_back(f); },
+        [](const Status &) {}, [](const SpectrumLine &) {}, nullptr, nullptr};
+    try {
+        decodeInput(path, coding, events, progress, [wpm](Decoder &decoder) { decoder.setSpeed(wpm); });
+    } catch (const std::exception &) {
+        return {};
+    }
+    return frames;
+}
+
 // Decodes one input; its frames go to `print` as they are found, and its
 // whole frames are kept where `keepHeard`. `progress` returns false to stop.
 Decoded decodeFile(const std::string &path, const InputCoding &coding, const Printing &printing, bool keepHeard,
@@ -325,19 +341,42 @@ Decoded decodeFile(const std::string &path, const InputCoding &coding, const Pri
     const std::optional<long long> start = result.recordingStart;
     Events events = frameEvents(
         printing, result, inputName(path), [start] { return start; }, print);
-    if (keepHeard) {
+    if (keepHeard && !printing.combine) {
         events.frame = [inner = events.frame, &heard = decoded.heard](const Frame &f) {
             inner(f);
             if (!f.partial)
                 heard.push_back(f);
         };
     }
+    bool cancelled = false;
     try {
-        result.info = decodeInput(path, coding, events, progress);
+        result.info = decodeInput(path, coding, events, [&](double done, double total) {
+            cancelled = progress && !progress(done, total);
+            return !cancelled;
+        });
     } catch (const AudioFileError &e) {
         result.error = e.what();
     } catch (const std::exception &e) {
         result.error = std::string("decoding failed: ") + e.what();
+    }
+    if (printing.combine) {
+        // Too weak for the keying to give its speed, a pass may still give
+        // its frames at the speed their layout fits; standard input is read
+        // only once.
+        if (result.error.empty() && !cancelled && path != StandardInputPath)
+            result.frames = findPassFrames(std::move(result.frames), [&](double wpm) {
+                return decodedAtSpeed(path, coding, wpm, [&](double, double total) {
+                    cancelled = progress && !progress(total, total);
+                    return !cancelled;
+                });
+            });
+        result.frameClocks.clear();
+        for (const Frame &f : result.frames) {
+            if (start)
+                result.frameClocks.push_back(frameClock(f, *start));
+            if (keepHeard && !f.partial)
+                decoded.heard.push_back(f);
+        }
     }
     // What was decoded before a failure is still a pass.
     if (printing.combine && !printing.acrossFiles) {
