@@ -272,7 +272,8 @@ int groupsPlaced(const std::vector<Frame> &frames)
     return groups;
 }
 
-// The speed most of the groups placed were keyed at.
+} // namespace
+
 double keyedSpeed(const std::vector<Frame> &frames)
 {
     std::vector<std::pair<double, int>> speeds;
@@ -288,8 +289,6 @@ double keyedSpeed(const std::vector<Frame> &frames)
     }
     return 0;
 }
-
-} // namespace
 
 std::vector<Frame> findPassFrames(
     std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt)

@@ -1,8 +1,11 @@
 #include "CwDecodeJob.h"
 
+#include "Pass.h"
+
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <thread>
 
 namespace quenlar {
@@ -109,6 +112,7 @@ void CwDecodeJob::moveOn()
         Batch next = std::move(m_waiting[size_t(++m_told)].reports);
         m_batch.text.insert(m_batch.text.end(), next.text.begin(), next.text.end());
         m_batch.frames.insert(m_batch.frames.end(), next.frames.begin(), next.frames.end());
+        m_batch.refound.insert(m_batch.refound.end(), next.refound.begin(), next.refound.end());
         for (const cw::SpectrumLine &line : next.spectrum)
             keepSpectrum(m_batch.spectrum, line);
         if (next.status)
@@ -153,7 +157,9 @@ void CwDecodeJob::decode(int recording)
         const std::lock_guard<std::mutex> hold(m_lock);
         reportsOf(recording).text.push_back(HeardIn{recording, c});
     };
-    events.frame = [this, recording](const cw::Frame &f) {
+    std::vector<cw::Frame> heard; // this thread's own
+    events.frame = [this, recording, &heard](const cw::Frame &f) {
+        heard.push_back(f);
         {
             const std::lock_guard<std::mutex> hold(m_lock);
             reportsOf(recording).frames.push_back(FoundIn{recording, f});
@@ -210,13 +216,34 @@ void CwDecodeJob::decode(int recording)
             command(engine);
     };
     const CwFileResult result = m_module.decodeFile(m_paths[size_t(recording)], events, progress, steer);
+    std::optional<std::vector<cw::Frame>> refound;
+    bool searchCancelled = false;
+    bool speedHeld = false;
     {
         const std::lock_guard<std::mutex> hold(m_lock);
+        speedHeld = m_speedHold.has_value();
+    }
+    // A speed the user holds is the speed; none is looked for.
+    if (m_findPass && !speedHeld && result.error.empty() && !result.cancelled) {
+        std::vector<cw::Frame> found =
+            cw::findPassFrames(heard, [this, recording](double wpm) { return decodeAtSpeed(recording, wpm); });
+        const auto same = [](const cw::Frame &a, const cw::Frame &b) {
+            return a.startTime == b.startTime && a.endTime == b.endTime && a.text() == b.text();
+        };
+        // Cancelled while searching: the frames heard stay.
+        searchCancelled = m_cancel;
+        if (!searchCancelled && !std::equal(found.begin(), found.end(), heard.begin(), heard.end(), same))
+            refound = std::move(found);
+    }
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (refound)
+            reportsOf(recording).refound.emplace_back(recording, std::move(*refound));
         Waiting &mine = m_waiting[size_t(recording)];
         if (!result.error.empty())
             mine.failure =
                 Failure{QFile::decodeName(m_paths[size_t(recording)].c_str()), QString::fromStdString(result.error)};
-        m_cancelled = m_cancelled || result.cancelled;
+        m_cancelled = m_cancelled || result.cancelled || searchCancelled;
         if (result.error.empty() && !result.cancelled) {
             Batch &reports = reportsOf(recording);
             reports.done = reports.total = result.seconds;
@@ -225,6 +252,30 @@ void CwDecodeJob::decode(int recording)
         moveOn();
     }
     notify();
+}
+
+// The whole recording decoded again with the speed held at `wpm` and the
+// tone where the user holds it; none where that fails or is cancelled.
+std::vector<cw::Frame> CwDecodeJob::decodeAtSpeed(int recording, double wpm)
+{
+    std::optional<double> tone;
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        tone = m_toneHold;
+    }
+    std::vector<cw::Frame> frames;
+    const cw::Events events{[](const cw::TextCharacter &) {}, [&frames](const cw::Frame &f) { frames.push_back(f); },
+        [](const cw::Status &) {}, [](const cw::SpectrumLine &) {}, nullptr, nullptr};
+    const CwFileResult result = m_module.decodeFile(
+        m_paths[size_t(recording)], events, [this](double, double) { return !m_cancel; },
+        [tone, wpm](CwEngine &engine) {
+            if (tone)
+                engine.setTone(tone);
+            engine.setSpeed(wpm);
+        });
+    if (!result.error.empty() || result.cancelled)
+        return {};
+    return frames;
 }
 
 } // namespace quenlar

@@ -42,6 +42,10 @@ public:
         std::vector<FoundIn> frames;
         std::deque<cw::SpectrumLine> spectrum; // the latest lines only
         std::optional<cw::Status> status;
+        // Recordings whose frames were found anew for their pass, at the
+        // speed the frames fit (cw::findPassFrames): these take the place
+        // of the frames the recording reported.
+        std::vector<std::pair<int, std::vector<cw::Frame>>> refound;
         int recording = 0; // the one being decoded
         double done = 0;   // seconds of it decoded
         double total = 0;  // its length, 0 while unknown
@@ -68,6 +72,9 @@ public:
     // The tone and speed the user holds, given to each recording's decoder
     // from its first block (a change during one is steer()ed to it as well).
     void hold(std::optional<double> toneHz, std::optional<double> wpm);
+    // Whether each recording is read as a pass: where its keying gives too
+    // few frames, it is decoded again at the speed the frames fit.
+    void setFindPass(bool on) { m_findPass = on; }
     Batch take();
     bool running() const;
     // Once finished: the recordings that could not be decoded, in order.
@@ -88,6 +95,7 @@ private:
 
     void run();
     void decode(int recording);
+    std::vector<cw::Frame> decodeAtSpeed(int recording, double wpm);
     void notify();
     // With the lock held: where a recording's reports go now, the batch
     // while it is the one being told.
@@ -101,6 +109,7 @@ private:
     std::vector<std::string> m_paths;
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_findPass{false};
     std::atomic<bool> m_notified{false};
     mutable std::mutex m_lock;
     Batch m_batch;

@@ -95,6 +95,7 @@ void FrameHub::decodeRecordings(DecoderModule &module, QStringList paths)
     connect(m_job.get(), &CwDecodeJob::finished, this, &FrameHub::decodeFinished, Qt::QueuedConnection);
     // Settings the user holds apply from each recording's start.
     m_job->hold(m_toneHold, m_speedHold);
+    m_job->setFindPass(m_readPass);
     m_decoding = true;
     emit recordingStarted(m_recordings.front().name, 0, recordingCount());
     m_job->start();
@@ -137,18 +138,45 @@ void FrameHub::takeBatch()
         for (; t < batch.text.size() && batch.text[t].recording == recording; ++t)
             emit textHeard(batch.text[t].character);
         for (; f < batch.frames.size() && batch.frames[f].recording == recording; ++f) {
-            const cw::Frame &frame = batch.frames[f].frame;
-            const Recording &from = m_recordings.at(size_t(recording));
-            // A recording whose name gives its start: the frame's clock time.
-            const QDateTime heardAt =
-                from.start ? QDateTime::fromMSecsSinceEpoch(cw::frameClock(frame, *from.start)) : QDateTime();
-            found.push_back(FoundFrame{frame, from.name, from.path, heardAt, true});
+            found.push_back(foundIn(recording, batch.frames[f].frame));
             emit frameFound(found.back());
         }
     }
     addFrames(found);
+    for (const auto &[recording, frames] : batch.refound)
+        takeRefound(recording, frames);
     begin(batch.recording);
     emit progressed(batch.done, batch.total);
+}
+
+FoundFrame FrameHub::foundIn(int recording, const cw::Frame &frame) const
+{
+    const Recording &from = m_recordings.at(size_t(recording));
+    // A recording whose name gives its start: the frame's clock time.
+    const QDateTime heardAt =
+        from.start ? QDateTime::fromMSecsSinceEpoch(cw::frameClock(frame, *from.start)) : QDateTime();
+    return FoundFrame{frame, from.name, from.path, heardAt, true};
+}
+
+// A recording is told in full before the next begins, so its frames are the
+// last of the list.
+void FrameHub::takeRefound(int recording, const std::vector<cw::Frame> &frames)
+{
+    const Recording &from = m_recordings.at(size_t(recording));
+    const auto first = std::find_if(
+        m_frames.begin(), m_frames.end(), [&from](const FoundFrame &f) { return f.sourcePath == from.path; });
+    m_frames.erase(first, m_frames.end());
+    for (const cw::Frame &frame : frames)
+        m_frames.push_back(foundIn(recording, frame));
+    emit framesRefound(from.path, cw::keyedSpeed(frames));
+    emit replaced();
+}
+
+void FrameHub::setReadPassTogether(bool on)
+{
+    m_readPass = on;
+    if (m_job)
+        m_job->setFindPass(on);
 }
 
 void FrameHub::decodeFinished()

@@ -96,7 +96,11 @@ public:
     // Read the pass together: once a decode of recordings or a live session
     // ends, its frames are read as one pass (Pass.h), each with the help of
     // the others.
-    void setReadPassTogether(bool on) { m_readPass = on; }
+    // Each recording of a decode is then also found as a pass: where its
+    // keying gives too few frames, it is decoded again at the speed the
+    // frames fit (cw::findPassFrames), and those frames take the place of
+    // the ones it gave (framesRefound()).
+    void setReadPassTogether(bool on);
     bool readsPassTogether() const { return m_readPass; }
     void holdTone(std::optional<double> hz);
     void holdSpeed(std::optional<double> wpm);
@@ -134,6 +138,9 @@ signals:
     // that number, or provisionalWithdrawn takes it back. Never in frames().
     void provisionalFrame(const quenlar::FoundFrame &found);
     void provisionalWithdrawn(qint64 provisionalId);
+    // The frames of the recording at `path`, found anew at `wpm` for its
+    // pass, took the place of those it gave (replaced() follows).
+    void framesRefound(const QString &path, double wpm);
     // One recording of a decode begins: its name, which of how many it is.
     void recordingStarted(const QString &name, int index, int count);
     // A recording's decode: seconds decoded of its length (0 while unknown).
@@ -156,6 +163,8 @@ private:
     void takeBatch();
     void decodeFinished();
     void readFramesAsPass();
+    FoundFrame foundIn(int recording, const cw::Frame &frame) const;
+    void takeRefound(int recording, const std::vector<cw::Frame> &frames);
     void steer(const std::function<void(CwEngine &)> &command);
     void inputFailed(const QString &message);
     // Listening ends, told once: `failure` empty when stopped on purpose.

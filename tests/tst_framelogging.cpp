@@ -82,6 +82,7 @@ private slots:
     void decodedLiveAndPastedFramesWithTheirKind();
     void framesReadWithTheirPassAreMarkedAndLoggedAsSuch();
     void aLiveSessionIsReadAsOnePassWhenItStops();
+    void aPassTooWeakForItsSpeedIsFoundAtTheSpeedItsFramesFit();
     void loggingTurnedOffIsRemembered();
     void aLogNotOursIsToldOnceAndLeftAlone();
     void aFullDiskIsToldOnceAndItsFramesLoggedLater();
@@ -260,6 +261,51 @@ void FrameLoggingTest::framesReadWithTheirPassAreMarkedAndLoggedAsSuch()
     // Remembered for the next run.
     Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
     QVERIFY(TForm10::instance()->ui->ReadPassTogether->isChecked());
+}
+
+// At -15 dB the keying gives a speed no frame fits: with Read the Pass
+// Together the recording is decoded again at the speed its frames fit, and
+// the table, the Frames window and the log take the frames found there.
+void FrameLoggingTest::aPassTooWeakForItsSpeedIsFoundAtTheSpeedItsFramesFit()
+{
+    std::mt19937_64 random(34);
+    const std::vector<std::string> keyed = cwsynth::randomPass(random, 5);
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    cwsynth::Spec spec;
+    spec.toneHz = 1200;
+    spec.snrDb = -15;
+    spec.pauseSeconds = 12;
+    spec.seed = 16;
+    const QString path = f.path("weak.wav");
+    QVERIFY(cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, keyed), spec));
+    TForm10::instance()->ui->ReadPassTogether->setChecked(true);
+    f.fake.dialogAnswers << path;
+    Form1->DecodeRecording1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 60000);
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+
+    QCOMPARE(Form10->ui->FramesTable->model()->rowCount(), int(keyed.size()));
+    int wrong = 0, characters = 0;
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const std::string read = Form10->frames.frames()[i].frame.text();
+        for (std::size_t k = 0; k < keyed[i].size(); ++k)
+            wrong += k >= read.size() || read[k] != keyed[i][k];
+        characters += int(keyed[i].size());
+    }
+    QVERIFY2(wrong * 10 <= characters, qPrintable(QStringLiteral("%1 of %2 wrong").arg(wrong).arg(characters)));
+    const QString text = Form10->ui->DecodedText->toPlainText();
+    QVERIFY2(text.contains(QRegularExpression("weak\\.wav: 5 frames found at 2[4-6]\\.\\d WPM, the speed their "
+                                              "layout fits \\(the keying alone gave [0-4]\\)\\.")),
+        qPrintable(text.right(400)));
+
+    Form1->Frames1Click();
+    QTRY_VERIFY(Form11 && !Form11->loading());
+    QCOMPARE(Form11->frames.rowCount(), int(keyed.size()));
+    f.windows.reset();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    // The frames found at that speed are logged as heard there.
+    QVERIFY(
+        queryLog(m_log, "SELECT COUNT(*) FROM frames WHERE kind = 'decoded'").value(0).toInt() >= int(keyed.size()));
 }
 
 void FrameLoggingTest::aLiveSessionIsReadAsOnePassWhenItStops()

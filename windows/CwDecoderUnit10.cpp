@@ -145,6 +145,8 @@ TForm10::TForm10(QWidget *parent)
     connect(&hub, &FrameHub::progressed, this,
         [this](double done, double total) { guarded([=] { showProgress(done, total); }); });
     connect(&hub, &FrameHub::passRead, this, [this] { guarded([this] { showPass(); }); });
+    connect(&hub, &FrameHub::framesRefound, this,
+        [this](const QString &path, double wpm) { guarded([=] { showRefound(path, wpm); }); });
     connect(&hub, &FrameHub::decodeEnded, this,
         [this](const QString &error, bool cancelled) { guarded([=] { decodeEnded(error, cancelled); }); });
     connect(&hub, &FrameHub::listeningStopped, this,
@@ -332,6 +334,24 @@ void TForm10::showPass()
                           .arg(helped)
                           .arg(frames.frames().size())
                           .arg(characters),
+        plainFormat());
+}
+
+void TForm10::showRefound(const QString &path, double wpm)
+{
+    std::vector<FoundFrame> found;
+    for (const FoundFrame &f : FrameHub::instance().frames())
+        if (f.sourcePath == path)
+            found.push_back(f);
+    const int alone = frames.replaceSource(path, found);
+    QTextCursor cursor(ui->DecodedText->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\n%1: %2 frames found at %3 WPM, the speed their layout fits (the keying alone "
+                                     "gave %4).\n")
+                          .arg(QFileInfo(path).fileName())
+                          .arg(found.size())
+                          .arg(wpm, 0, 'f', 1)
+                          .arg(alone),
         plainFormat());
 }
 

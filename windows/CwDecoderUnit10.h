@@ -74,6 +74,8 @@ private:
     void holdSpeed();
     // The decode's frames as their pass read them, marked where it helped.
     void showPass();
+    // A recording's frames found anew, at the speed they fit, in place of its rows.
+    void showRefound(const QString &path, double wpm);
     void appendFree(const quenlar::cw::TextCharacter &character);
     void describeDoubts();
 

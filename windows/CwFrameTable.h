@@ -47,6 +47,9 @@ public:
     // The frames as their pass read them: each row whose frame is among
     // them (the same source and start) takes its characters from there.
     void takePass(const std::vector<FoundFrame> &read);
+    // The rows of the recording at `sourcePath` give way to `frames`, found
+    // anew; returns how many rows there were.
+    int replaceSource(const QString &sourcePath, const std::vector<FoundFrame> &frames);
     void clear();
     const std::vector<FoundFrame> &frames() const { return m_frames; }
 
