@@ -35,14 +35,14 @@ int stateOf(int status, int value)
     return status * Values + value;
 }
 
-void normalise(Belief &b)
+template<std::size_t N> void normalise(std::array<double, N> &b)
 {
     const double total = std::accumulate(b.begin(), b.end(), 0.0);
     if (total > 0)
         for (double &p : b)
             p /= total;
     else
-        b.fill(1.0 / States);
+        b.fill(1.0 / N);
 }
 
 // One frame's step of drift applied to a belief.
@@ -93,44 +93,72 @@ Belief likelihood(const FrameGroup &group)
     return l;
 }
 
+// Forward-backward over the frames in the pass's order: `seen[k]` is what
+// frame k says of each state, as likelihoods (all alike where it heard
+// nothing); `drift` moves a belief on by one period, `steps` as readPass
+// works them out. Returns each frame's belief given the whole pass.
+template<std::size_t N, class Drift>
+std::vector<std::array<double, N>> forwardBackward(
+    const std::vector<std::array<double, N>> &seen, const std::vector<int> &steps, Drift drift)
+{
+    using B = std::array<double, N>;
+    const std::size_t n = seen.size();
+    const auto moveOn = [&](B &b, std::size_t k) {
+        if (steps[k] == OtherPass)
+            b.fill(1.0 / N);
+        else
+            for (int i = 0; i < steps[k]; ++i)
+                drift(b);
+    };
+    const auto weigh = [&](B &b, std::size_t k) {
+        for (std::size_t i = 0; i < N; ++i)
+            b[i] *= seen[k][i];
+        normalise(b);
+    };
+    // Forward: what the frames up to each say, its own included.
+    std::vector<B> forward(n), backward(n);
+    B b;
+    b.fill(1.0 / N);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0)
+            moveOn(b, k);
+        weigh(b, k);
+        forward[k] = b;
+    }
+    // Backward: what the frames after each say. Drift is symmetric but for
+    // the edges, so it carries the message back as well.
+    b.fill(1.0 / N);
+    for (std::size_t k = n; k-- > 0;) {
+        backward[k] = b;
+        weigh(b, k);
+        moveOn(b, k);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t i = 0; i < N; ++i)
+            forward[k][i] *= backward[k][i];
+        normalise(forward[k]);
+    }
+    return forward;
+}
+
 // A pass is of one spacecraft: each frame's calls weighed with the others,
 // the spacecraft seldom changing from one frame to the next (two passes
 // decoded together).
 void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &order, const std::vector<int> &steps)
 {
     constexpr double Change = 0.01;
-    const std::size_t n = order.size();
-    std::vector<std::array<double, 2>> forward(n), backward(n);
-    const auto seen = [&read](std::size_t i) {
+    std::vector<std::array<double, 2>> seen;
+    for (std::size_t i : order) {
         // RS 12, RS 13, as likelihoods against each other.
         const double half = std::clamp(EvidenceWeight * double(read[i].callEvidence) / 2, -300.0, 300.0);
-        return std::array<double, 2>{std::exp(-half), std::exp(half)};
-    };
-    const auto step = [](std::array<double, 2> b) {
-        return std::array<double, 2>{(1 - Change) * b[0] + Change * b[1], Change * b[0] + (1 - Change) * b[1]};
-    };
-    const auto normalised = [](std::array<double, 2> b) {
-        const double total = b[0] + b[1];
-        return total > 0 ? std::array<double, 2>{b[0] / total, b[1] / total} : std::array<double, 2>{0.5, 0.5};
-    };
-    std::array<double, 2> b{0.5, 0.5};
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k > 0)
-            b = steps[k] == OtherPass ? std::array<double, 2>{0.5, 0.5} : steps[k] > 0 ? step(b) : b;
-        const auto l = seen(order[k]);
-        b = normalised({b[0] * l[0], b[1] * l[1]});
-        forward[k] = b;
+        seen.push_back({std::exp(-half), std::exp(half)});
     }
-    b = {0.5, 0.5};
-    for (std::size_t k = n; k-- > 0;) {
-        backward[k] = b;
-        const auto l = seen(order[k]);
-        b = normalised({b[0] * l[0], b[1] * l[1]});
-        b = steps[k] == OtherPass ? std::array<double, 2>{0.5, 0.5} : steps[k] > 0 ? step(b) : b;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
+    const std::vector<std::array<double, 2>> pass = forwardBackward(seen, steps, [](std::array<double, 2> &b) {
+        b = {(1 - Change) * b[0] + Change * b[1], Change * b[0] + (1 - Change) * b[1]};
+    });
+    for (std::size_t k = 0; k < order.size(); ++k) {
         Frame &frame = read[order[k]];
-        const int spacecraft = forward[k][1] * backward[k][1] > forward[k][0] * backward[k][0] ? 13 : 12;
+        const int spacecraft = pass[k][1] > pass[k][0] ? 13 : 12;
         if (spacecraft != frame.spacecraft) {
             frame.spacecraft = spacecraft;
             frame.spacecraftFromPass = !frame.spacecraftFromPass;
@@ -173,53 +201,20 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<
 
     readSpacecraft(read, order, steps);
     const std::size_t n = order.size();
-    std::vector<Belief> forward(n), backward(n);
     for (int g = 0; g < GroupCount; ++g) {
-        std::vector<bool> heard(n);
         std::vector<Belief> seen(n);
         for (std::size_t k = 0; k < n; ++k) {
             const FrameGroup &group = frames[order[k]].groups[std::size_t(g)];
-            heard[k] = group.present;
-            if (heard[k])
+            if (group.present)
                 seen[k] = likelihood(group);
-        }
-        // Forward: what the frames up to each say, its own included.
-        Belief b;
-        b.fill(1.0 / States);
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k > 0 && steps[k] == OtherPass)
-                b.fill(1.0 / States);
-            else if (k > 0)
-                for (int i = 0; i < steps[k]; ++i)
-                    drift(b);
-            if (heard[k])
-                for (std::size_t i = 0; i < b.size(); ++i)
-                    b[i] *= seen[k][i];
-            normalise(b);
-            forward[k] = b;
-        }
-        // Backward: what the frames after each say. Drift is symmetric
-        // but for the edges, so it carries the message back as well.
-        b.fill(1.0 / States);
-        for (std::size_t k = n; k-- > 0;) {
-            backward[k] = b;
-            if (heard[k])
-                for (std::size_t i = 0; i < b.size(); ++i)
-                    b[i] *= seen[k][i];
-            normalise(b);
-            if (steps[k] == OtherPass)
-                b.fill(1.0 / States);
             else
-                for (int i = 0; i < steps[k]; ++i)
-                    drift(b);
+                seen[k].fill(1.0);
         }
+        const std::vector<Belief> pass = forwardBackward(seen, steps, drift);
         for (std::size_t k = 0; k < n; ++k) {
-            if (!heard[k])
+            if (!frames[order[k]].groups[std::size_t(g)].present)
                 continue;
-            Belief post;
-            for (std::size_t i = 0; i < post.size(); ++i)
-                post[i] = forward[k][i] * backward[k][i];
-            normalise(post);
+            const Belief &post = pass[k];
             std::array<double, Statuses> status{};
             std::array<double, 10> tens{}, units{};
             for (int s = 0; s < Statuses; ++s)
