@@ -3,6 +3,7 @@
 // says about a file it cannot read; audio piped to it by another program
 // and sent to it over UDP on loopback; clock times from recordings' names.
 
+#include "CwRecording.h"
 #include "CwSynth.h"
 #include "Faults.h"
 #include "FrameLog.h"
@@ -644,15 +645,10 @@ void DecodeCliTest::jsonNamesAFileItCouldNotRead()
 // The pass's frames fit one speed, and --combine finds them at it.
 void DecodeCliTest::combineFindsAPassTooWeakForItsSpeed()
 {
-    using namespace quenlar::cwsynth;
-    std::mt19937_64 random(34);
-    const std::vector<std::string> keyed = randomPass(random, 5);
-    Spec spec = cleanSpec();
-    spec.toneHz = 1200;
-    spec.snrDb = -15;
-    spec.pauseSeconds = 12;
-    spec.seed = 16;
-    QVERIFY(writeWav(path("weak.wav").toStdString(), synthesize(spec, keyed), spec));
+    const quenlar::test::WeakPass weak = quenlar::test::weakPass();
+    const std::vector<std::string> &keyed = weak.keyed;
+    QVERIFY(quenlar::cwsynth::writeWav(
+        path("weak.wav").toStdString(), quenlar::cwsynth::synthesize(weak.spec, keyed), weak.spec));
     const Run alone = decode({path("weak.wav")});
     const Run combined = decode({QStringLiteral("--combine"), path("weak.wav")});
     QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));

@@ -268,16 +268,11 @@ void FrameLoggingTest::framesReadWithTheirPassAreMarkedAndLoggedAsSuch()
 // the table, the Frames window and the log take the frames found there.
 void FrameLoggingTest::aPassTooWeakForItsSpeedIsFoundAtTheSpeedItsFramesFit()
 {
-    std::mt19937_64 random(34);
-    const std::vector<std::string> keyed = cwsynth::randomPass(random, 5);
+    const test::WeakPass weak = test::weakPass();
+    const std::vector<std::string> &keyed = weak.keyed;
     Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
-    cwsynth::Spec spec;
-    spec.toneHz = 1200;
-    spec.snrDb = -15;
-    spec.pauseSeconds = 12;
-    spec.seed = 16;
     const QString path = f.path("weak.wav");
-    QVERIFY(cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, keyed), spec));
+    QVERIFY(cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(weak.spec, keyed), weak.spec));
     TForm10::instance()->ui->ReadPassTogether->setChecked(true);
     f.fake.dialogAnswers << path;
     Form1->DecodeRecording1Click();

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,24 @@ inline QString writeRecording(const QString &path, const std::vector<std::string
     if (!cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, texts), spec))
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+// A pass of five frames at -15 dB, each reading drifting: noise breaks its
+// marks into what looks like fast keying, so the speed the keying gives fits
+// no frame, and alone next to nothing is read.
+struct WeakPass {
+    std::vector<std::string> keyed;
+    cwsynth::Spec spec;
+};
+inline WeakPass weakPass()
+{
+    std::mt19937_64 random(34);
+    WeakPass pass{cwsynth::randomPass(random, 5), {}};
+    pass.spec.toneHz = 1200;
+    pass.spec.snrDb = -15;
+    pass.spec.pauseSeconds = 12;
+    pass.spec.seed = 16;
+    return pass;
 }
 
 } // namespace quenlar::test
