@@ -16,7 +16,8 @@
 #include <vector>
 
 namespace {
-const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+// This window's own copy of the design every window shares (Scaling.h).
+const quenlar::DesignSettings Design{};
 
 // One quantity of the table: the labels that show it, read as the user sees them.
 struct Quantity {

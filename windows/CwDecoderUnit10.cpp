@@ -6,6 +6,7 @@
 #include "FrameRecord.h"
 #include "HandlerWiring.h"
 #include "LazyModule.h"
+#include "MadeOnFirstUse.h"
 #include "Platform.h"
 #include "SafeSave.h"
 #include "Settings.h"
@@ -160,23 +161,17 @@ TForm10::~TForm10()
 }
 
 namespace {
-// Made on first use, owned here until the window set goes.
-std::unique_ptr<TForm10> made;
+quenlar::MadeOnFirstUse<TForm10> made(&Form10);
 } // namespace
 
 TForm10 *TForm10::instance()
 {
-    if (!made) {
-        made = std::make_unique<TForm10>();
-        Form10 = made.get();
-    }
     return made.get();
 }
 
 void TForm10::destroyInstance()
 {
     made.reset();
-    Form10 = nullptr;
 }
 
 bool TForm10::decoding() const

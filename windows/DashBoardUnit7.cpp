@@ -15,7 +15,8 @@
 #include <QPushButton>
 
 namespace {
-const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+// This window's own copy of the design every window shares (Scaling.h).
+const quenlar::DesignSettings Design{};
 
 const QString LitLed = QStringLiteral("GreenLedRound.bmp");
 const QString UnlitLed = QStringLiteral("RedLedRound.bmp");

@@ -8,7 +8,8 @@
 #include <QFileInfo>
 
 namespace {
-const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+// This window's own copy of the design every window shares (Scaling.h).
+const quenlar::DesignSettings Design{};
 
 // Looked for in the working directory, by bare name.
 const QString RecordingName = QStringLiteral("RS12_230302cw.Wav");

@@ -5,6 +5,7 @@
 #include "FrameHub.h"
 #include "FrameLogger.h"
 #include "HandlerWiring.h"
+#include "MadeOnFirstUse.h"
 #include "Platform.h"
 #include "PlotCurves.h"
 #include "SafeSave.h"
@@ -128,24 +129,17 @@ TForm11::~TForm11()
 }
 
 namespace {
-// Made on first use, owned here until the window set goes.
-std::unique_ptr<TForm11> made;
-std::unique_ptr<TForm11> madeLog;
+quenlar::MadeOnFirstUse<TForm11> made(&Form11);
+quenlar::MadeOnFirstUse<TForm11> madeLog;
 } // namespace
 
 TForm11 *TForm11::logInstance()
 {
-    if (!madeLog)
-        madeLog = std::make_unique<TForm11>(nullptr, FrameLog);
-    return madeLog.get();
+    return madeLog.get(nullptr, FrameLog);
 }
 
 TForm11 *TForm11::instance()
 {
-    if (!made) {
-        made = std::make_unique<TForm11>();
-        Form11 = made.get();
-    }
     return made.get();
 }
 
@@ -153,7 +147,6 @@ void TForm11::destroyInstance()
 {
     madeLog.reset();
     made.reset();
-    Form11 = nullptr;
 }
 
 void TForm11::showEvent(QShowEvent *event)

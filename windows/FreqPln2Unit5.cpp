@@ -6,8 +6,9 @@
 #include "WindowList.h"
 
 namespace {
-const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
-}
+// This window's own copy of the design every window shares (Scaling.h).
+const quenlar::DesignSettings Design{};
+} // namespace
 
 TForm5 *Form5 = nullptr;
 

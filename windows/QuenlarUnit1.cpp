@@ -28,7 +28,8 @@
 #include <climits>
 
 namespace {
-const quenlar::DesignSettings Design{/*DesignScreenWidth*/ 800, /*DesignScreenHeight*/ 600, /*FontReferenceWidth*/ 800};
+// This window's own copy of the design every window shares (Scaling.h).
+const quenlar::DesignSettings Design{};
 
 // The index of the list item that matches a text, ignoring case; -1 for none.
 int matchingItem(const QComboBox *combo, const QString &text)
