@@ -276,7 +276,9 @@ void FrameLoggingTest::aPassTooWeakForItsSpeedIsFoundAtTheSpeedItsFramesFit()
     TForm10::instance()->ui->ReadPassTogether->setChecked(true);
     f.fake.dialogAnswers << path;
     Form1->DecodeRecording1Click();
-    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 60000);
+    // The recording is decoded fifteen times over (the ladder of speeds):
+    // seconds in a normal build, minutes in the sanitizer build.
+    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 900000);
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
 
     QCOMPARE(Form10->ui->FramesTable->model()->rowCount(), int(keyed.size()));
