@@ -158,17 +158,26 @@ FoundFrame FrameHub::foundIn(int recording, const cw::Frame &frame) const
     return FoundFrame{frame, from.name, from.path, heardAt, true};
 }
 
-// A recording is told in full before the next begins, so its frames are the
-// last of the list.
+// The recording's frames go where its frames were, or, where it gave none,
+// before those of the recordings after it (told in the same batch).
 void FrameHub::takeRefound(int recording, const std::vector<cw::Frame> &frames)
 {
-    const Recording &from = m_recordings.at(size_t(recording));
-    const auto first = std::find_if(
-        m_frames.begin(), m_frames.end(), [&from](const FoundFrame &f) { return f.sourcePath == from.path; });
-    m_frames.erase(first, m_frames.end());
+    const auto recordingOf = [this](const FoundFrame &f) {
+        for (std::size_t r = 0; r < m_recordings.size(); ++r)
+            if (m_recordings[r].path == f.sourcePath)
+                return int(r);
+        return -1;
+    };
+    const auto at = std::find_if(
+        m_frames.begin(), m_frames.end(), [&](const FoundFrame &f) { return recordingOf(f) >= recording; });
+    std::vector<FoundFrame> found;
     for (const cw::Frame &frame : frames)
-        m_frames.push_back(foundIn(recording, frame));
-    emit framesRefound(from.path, cw::keyedSpeed(frames));
+        found.push_back(foundIn(recording, frame));
+    const auto after = m_frames.insert(at, found.begin(), found.end()) + std::ptrdiff_t(found.size());
+    m_frames.erase(
+        std::remove_if(after, m_frames.end(), [&](const FoundFrame &f) { return recordingOf(f) == recording; }),
+        m_frames.end());
+    emit framesRefound(m_recordings.at(size_t(recording)).path, cw::keyedSpeed(frames));
     emit replaced();
 }
 

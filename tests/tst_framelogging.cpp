@@ -265,7 +265,8 @@ void FrameLoggingTest::framesReadWithTheirPassAreMarkedAndLoggedAsSuch()
 
 // At -15 dB the keying gives a speed no frame fits: with Read the Pass
 // Together the recording is decoded again at the speed its frames fit, and
-// the table, the Frames window and the log take the frames found there.
+// the table, the Frames window and the log take the frames found there, in
+// their place before the frame of the clean recording decoded with it.
 void FrameLoggingTest::aPassTooWeakForItsSpeedIsFoundAtTheSpeedItsFramesFit()
 {
     const test::WeakPass weak = test::weakPass();
@@ -273,18 +274,25 @@ void FrameLoggingTest::aPassTooWeakForItsSpeedIsFoundAtTheSpeedItsFramesFit()
     Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
     const QString path = f.path("weak.wav");
     QVERIFY(cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(weak.spec, keyed), weak.spec));
+    std::mt19937_64 random(35);
+    const std::string clear = cwsynth::randomFrame(random, 13);
+    const QString after = writeRecording(f.path("zulu.wav"), {clear});
     TForm10::instance()->ui->ReadPassTogether->setChecked(true);
-    f.fake.dialogAnswers << path;
+    f.fake.fileListAnswers << QStringList{after, path};
     Form1->DecodeRecording1Click();
     // The recording is decoded fifteen times over (the ladder of speeds):
     // seconds in a normal build, minutes in the sanitizer build.
     QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 900000);
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
 
-    QCOMPARE(Form10->ui->FramesTable->model()->rowCount(), int(keyed.size()));
+    QCOMPARE(Form10->ui->FramesTable->model()->rowCount(), int(keyed.size()) + 1);
+    const std::vector<FoundFrame> &rows = Form10->frames.frames();
+    QCOMPARE(rows.back().sourcePath, after);
+    QCOMPARE(rows.back().frame.text(), clear);
     int wrong = 0, characters = 0;
     for (std::size_t i = 0; i < keyed.size(); ++i) {
-        const std::string read = Form10->frames.frames()[i].frame.text();
+        QCOMPARE(rows[i].sourcePath, path);
+        const std::string read = rows[i].frame.text();
         for (std::size_t k = 0; k < keyed[i].size(); ++k)
             wrong += k >= read.size() || read[k] != keyed[i][k];
         characters += int(keyed[i].size());
@@ -297,12 +305,12 @@ void FrameLoggingTest::aPassTooWeakForItsSpeedIsFoundAtTheSpeedItsFramesFit()
 
     Form1->Frames1Click();
     QTRY_VERIFY(Form11 && !Form11->loading());
-    QCOMPARE(Form11->frames.rowCount(), int(keyed.size()));
+    QCOMPARE(Form11->frames.rowCount(), int(keyed.size()) + 1);
     f.windows.reset();
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
     // The frames found at that speed are logged as heard there.
-    QVERIFY(
-        queryLog(m_log, "SELECT COUNT(*) FROM frames WHERE kind = 'decoded'").value(0).toInt() >= int(keyed.size()));
+    QVERIFY(queryLog(m_log, "SELECT COUNT(*) FROM frames WHERE kind = 'decoded'").value(0).toInt()
+        >= int(keyed.size()) + 1);
 }
 
 void FrameLoggingTest::aLiveSessionIsReadAsOnePassWhenItStops()

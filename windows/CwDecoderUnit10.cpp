@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 using namespace quenlar;
@@ -334,17 +335,18 @@ void TForm10::showPass()
 
 void TForm10::showRefound(const QString &path, double wpm)
 {
-    std::vector<FoundFrame> found;
-    for (const FoundFrame &f : FrameHub::instance().frames())
-        if (f.sourcePath == path)
-            found.push_back(f);
-    const int alone = frames.replaceSource(path, found);
+    const auto ofPath = [&path](const FoundFrame &f) { return f.sourcePath == path; };
+    const std::vector<FoundFrame> &all = FrameHub::instance().frames();
+    const auto alone = std::count_if(frames.frames().begin(), frames.frames().end(), ofPath);
+    const auto found = std::count_if(all.begin(), all.end(), ofPath);
+    // A decode's rows are its frames, here in the hub's order.
+    frames.replaceAll(all);
     QTextCursor cursor(ui->DecodedText->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("\n%1: %2 frames found at %3 WPM, the speed their layout fits (the keying alone "
                                      "gave %4).\n")
                           .arg(QFileInfo(path).fileName())
-                          .arg(found.size())
+                          .arg(found)
                           .arg(wpm, 0, 'f', 1)
                           .arg(alone),
         plainFormat());

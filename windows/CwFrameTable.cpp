@@ -236,17 +236,11 @@ void CwFrameTable::takePass(const std::vector<FoundFrame> &read)
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
-int CwFrameTable::replaceSource(const QString &sourcePath, const std::vector<FoundFrame> &frames)
+void CwFrameTable::replaceAll(const std::vector<FoundFrame> &frames)
 {
-    const auto ofSource = [&sourcePath](const FoundFrame &f) { return !f.provisional && f.sourcePath == sourcePath; };
     beginResetModel();
-    const auto first = std::find_if(m_frames.begin(), m_frames.end(), ofSource);
-    const auto at = m_frames.insert(first, frames.begin(), frames.end()) + std::ptrdiff_t(frames.size());
-    const auto kept = std::remove_if(at, m_frames.end(), ofSource);
-    const int replaced = int(m_frames.end() - kept);
-    m_frames.erase(kept, m_frames.end());
+    m_frames = frames;
     endResetModel();
-    return replaced;
 }
 
 void CwFrameTable::clear()

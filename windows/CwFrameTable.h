@@ -47,9 +47,8 @@ public:
     // The frames as their pass read them: each row whose frame is among
     // them (the same source and start) takes its characters from there.
     void takePass(const std::vector<FoundFrame> &read);
-    // The rows of the recording at `sourcePath` give way to `frames`, found
-    // anew; returns how many rows there were.
-    int replaceSource(const QString &sourcePath, const std::vector<FoundFrame> &frames);
+    // All rows give way to `frames` (a decode's, some found anew).
+    void replaceAll(const std::vector<FoundFrame> &frames);
     void clear();
     const std::vector<FoundFrame> &frames() const { return m_frames; }
 
