@@ -258,12 +258,16 @@ namespace {
 constexpr double SlowestWpm = 9, FastestWpm = 44, LadderStep = 1.14;
 constexpr int FewGroups = 3 * GroupCount;
 
+int groupsPlaced(const Frame &frame)
+{
+    return int(std::count_if(frame.groups.begin(), frame.groups.end(), [](const FrameGroup &g) { return g.present; }));
+}
+
 int groupsPlaced(const std::vector<Frame> &frames)
 {
     int groups = 0;
     for (const Frame &f : frames)
-        for (const FrameGroup &g : f.groups)
-            groups += g.present;
+        groups += groupsPlaced(f);
     return groups;
 }
 
@@ -273,7 +277,7 @@ double keyedSpeed(const std::vector<Frame> &frames)
 {
     std::vector<std::pair<double, int>> speeds;
     for (const Frame &f : frames)
-        speeds.emplace_back(f.wpm, groupsPlaced({f}));
+        speeds.emplace_back(f.wpm, groupsPlaced(f));
     std::sort(speeds.begin(), speeds.end());
     int below = 0;
     const int half = groupsPlaced(frames) / 2;
@@ -303,10 +307,11 @@ std::vector<Frame> findPassFrames(
     if (bestGroups < FewGroups)
         for (double wpm = SlowestWpm; wpm < FastestWpm * LadderStep; wpm *= LadderStep)
             tryAt(std::min(wpm, FastestWpm));
+    // Again while the frames kept give another speed than the one tried.
     double tried = 0;
     for (int i = 0; i < 3; ++i) {
         const double keyed = keyedSpeed(best);
-        if (keyed <= 0 || std::abs(keyed / tried - 1) < 0.001)
+        if (keyed <= 0 || (tried > 0 && std::abs(keyed / tried - 1) < 0.001))
             break;
         tryAt(keyed);
         tried = keyed;

@@ -36,10 +36,10 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<
 // than three frames' groups, a ladder of speeds from 9 to 44 WPM is tried;
 // then the speed the best frames so far were keyed at. The frames that
 // place the most groups are returned, those heard where nothing does better.
-// The speed most of the groups of `frames` were keyed at, in WPM; 0 for none.
-double keyedSpeed(const std::vector<Frame> &frames);
-
 std::vector<Frame> findPassFrames(
     std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt);
+
+// The speed most of the groups of `frames` were keyed at, in WPM; 0 for none.
+double keyedSpeed(const std::vector<Frame> &frames);
 
 } // namespace quenlar::cw
