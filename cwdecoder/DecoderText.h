@@ -4,7 +4,7 @@
 // no Qt.
 #pragma once
 
-#include "Decoder.h"
+#include "Frame.h"
 
 #include <cstddef>
 #include <string_view>

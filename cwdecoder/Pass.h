@@ -8,7 +8,7 @@
 // frames around it. Window-free; no Qt.
 #pragma once
 
-#include "Decoder.h"
+#include "Frame.h"
 
 #include <functional>
 #include <vector>

@@ -8,7 +8,7 @@
 // another entry. A file that is not this program's log, is damaged, or was
 // written by a newer version is never written to.
 
-#include "Decoder.h"
+#include "Frame.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // one place that turns such a frame into a telemetry record, the record's
 // text, and the time the windows show.
 
-#include "Decoder.h"
+#include "Frame.h"
 #include "FrameSeries.h"
 
 #include <QByteArray>

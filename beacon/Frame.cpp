@@ -1,4 +1,4 @@
-#include "Decoder.h"
+#include "Frame.h"
 
 #include <algorithm>
 #include <cmath>

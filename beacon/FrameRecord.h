@@ -4,7 +4,7 @@
 // the program's windows write frames through these alone, so a frame read
 // back names the same time wherever it was written.
 
-#include "Decoder.h"
+#include "Frame.h"
 
 #include <optional>
 #include <string>
