@@ -26,17 +26,6 @@ std::string Frame::text() const
     return s;
 }
 
-std::string clockText(double seconds)
-{
-    const long long s = std::isfinite(seconds) && seconds > 0 ? (long long)seconds : 0;
-    char text[40];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-    return text;
-}
-
 float Frame::confidence() const
 {
     float lowest = 1;

@@ -59,14 +59,15 @@ struct Frame {
     bool readWithPass() const;
 };
 
+// A character closer than this to a frame's ends belongs to the frame: the
+// frame's times and its characters' are measured a little apart.
+constexpr double FrameSlack = 0.3;
+
 // A character of free text: everything keyed, frame or not.
 struct TextCharacter {
     double time = 0;  // seconds, the start of its first element
     char value = ' '; // lower-case letter, digit, '/', '?' for an unknown code, ' ' a word gap
     float confidence = 0;
 };
-
-// A time in the input as people read it: "12:30", "1:02:05".
-std::string clockText(double seconds);
 
 } // namespace quenlar::cw

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace quenlar::cw {
@@ -24,7 +25,10 @@ constexpr int CodeLength = 3;
 // The groups' channel letters, in the order they are keyed: channels 1 to 16.
 constexpr std::array<std::string_view, GroupCount> ChannelLetters{
     "ii", "in", "ia", "im", "ni", "nn", "na", "nm", "ai", "an", "aa", "am", "mi", "mn", "ma", "mm"};
+// The status letters: the first four (s, d, r, g) give a channel one of its
+// two states, the last four (u, k, w, o) the other.
 constexpr std::string_view StatusLetters = "sdrgukwo";
+constexpr std::size_t FirstStatesLetters = 4;
 constexpr std::string_view Digits = "0123456789";
 
 // The call: "rs1" and the spacecraft's last digit.
@@ -46,6 +50,21 @@ constexpr bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// "II" ... "MM": the letters of channels 1 to 16, upper case, as the
+// program's windows and the catalogue name channels; empty for no channel.
+inline constexpr std::array<char, 2 *GroupCount> UpperChannelLetters = [] {
+    std::array<char, 2 * GroupCount> upper{};
+    for (std::size_t g = 0; g < std::size_t(GroupCount); ++g)
+        for (std::size_t k = 0; k < 2; ++k)
+            upper[2 * g + k] = char(ChannelLetters[g][k] - 'a' + 'A');
+    return upper;
+}();
+constexpr std::string_view frameChannelLetters(int channel)
+{
+    return channel >= 1 && channel <= GroupCount ? std::string_view(UpperChannelLetters.data() + 2 * (channel - 1), 2)
+                                                 : std::string_view();
+}
+
 // The group whose channel letters these are, -1 for none.
 constexpr int groupWithLetters(char first, char second)
 {
@@ -59,6 +78,13 @@ constexpr int groupWithLetters(char first, char second)
 constexpr std::string_view callOf(int spacecraft)
 {
     return spacecraft == 13 ? "rs13" : "rs12";
+}
+
+// The call of any spacecraft number, as a line read back may name it:
+// "rs12", "rs13", "rs7".
+inline std::string callText(int spacecraft)
+{
+    return std::string(CallStart.substr(0, 2)) + std::to_string(spacecraft);
 }
 
 // 12 or 13 for a call, 0 for any other text.

@@ -1,7 +1,7 @@
 #include "RecordingName.h"
 
 #include "FrameLayout.h"
-#include "FrameRecord.h"
+#include "TimeText.h"
 
 #include <cstdio>
 #include <ctime>
@@ -23,17 +23,6 @@ int digitsAt(const std::string &text, std::size_t at, int count)
         value = value * 10 + (c - '0');
     }
     return value;
-}
-
-// Days from 1970-01-01 to the date (proleptic Gregorian).
-long long daysFromCivil(long long y, int m, int d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153LL * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
 }
 
 bool leapYear(int y)
@@ -97,34 +86,15 @@ std::optional<long long> recordingStartFromName(const std::string &path)
     return std::nullopt;
 }
 
-namespace {
-// "2023-03-02T10:15:01.6Z" in UTC, or "2023-03-02 11:15:01.6" in local time.
-std::string clockTextOf(long long ms, bool utc)
+std::string fileNameOf(const std::string &path, Folders folders)
 {
-    // Whole seconds and the tenth, rounded to the tenth.
-    const long long tenths = (ms >= 0 ? ms + 50 : ms - 49) / 100;
-    const auto seconds = std::time_t(tenths >= 0 ? tenths / 10 : (tenths - 9) / 10);
-    const int tenth = int(tenths - (long long)seconds * 10);
-    std::tm t{};
-    if (utc)
-        gmtime_r(&seconds, &t);
-    else
-        localtime_r(&seconds, &t);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d.%d%s", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-        utc ? 'T' : ' ', t.tm_hour, t.tm_min, t.tm_sec, tenth, utc ? "Z" : "");
-    return text;
-}
-} // namespace
-
-std::string isoUtcText(long long ms)
-{
-    return clockTextOf(ms, true);
-}
-
-std::string localClockText(long long ms)
-{
-    return clockTextOf(ms, false);
+    const std::size_t slash = path.find_last_of(folders == Folders::AnySystem ? "/\\" : "/");
+    if (slash != std::string::npos)
+        return path.substr(slash + 1);
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (folders == Folders::AnySystem && path.size() >= 2 && path[1] == ':' && letter(path[0]))
+        return path.substr(2);
+    return path;
 }
 
 } // namespace quenlar::cw

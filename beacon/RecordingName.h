@@ -14,11 +14,10 @@ namespace quenlar::cw {
 // UTC as those programs write it. Nothing when the name holds none.
 std::optional<long long> recordingStartFromName(const std::string &path);
 
-// "2023-03-02T10:15:01.6Z": ISO 8601 in UTC, to the tenth.
-std::string isoUtcText(long long ms);
-
-// "2023-03-02 11:15:01.6": local time, to the tenth, as a telemetry record's
-// header holds a date and time.
-std::string localClockText(long long ms);
+// The name without its folder. On this system a folder ends at the last
+// "/"; in a name that may come from any system, at the last "/" or "\\", or
+// at the colon of a drive ("C:name.txt").
+enum class Folders { ThisSystem, AnySystem };
+std::string fileNameOf(const std::string &path, Folders folders = Folders::ThisSystem);
 
 } // namespace quenlar::cw

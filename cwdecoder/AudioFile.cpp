@@ -1,5 +1,6 @@
 #include "AudioFile.h"
 #include "AudioBytes.h"
+#include "TimeText.h"
 
 #include <sndfile.h>
 
@@ -87,8 +88,9 @@ FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events
             return info;
     }
     if (sf_error(file) != SF_ERR_NO_ERROR)
-        throw AudioFileError(
-            "reading it stopped at " + clockText(double(framesRead) / format.samplerate) + ": " + libraryReason(file));
+        throw AudioFileError("reading it stopped at "
+            + recordingTimeText(double(framesRead) / format.samplerate, Precision::Seconds) + ": "
+            + libraryReason(file));
     decoder.finish();
     info.seconds = double(framesRead) / format.samplerate;
     return info;

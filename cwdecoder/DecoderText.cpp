@@ -92,20 +92,6 @@ int callIn(const std::vector<Call> &calls, std::size_t from, std::size_t to, boo
 
 } // namespace
 
-std::string_view frameChannelLetters(int channel)
-{
-    // The layout's letters in upper case, as the program's windows show channels.
-    static constexpr auto names = [] {
-        std::array<std::array<char, 2>, GroupCount> upper{};
-        for (std::size_t g = 0; g < upper.size(); ++g)
-            for (std::size_t k = 0; k < 2; ++k)
-                upper[g][k] = char(ChannelLetters[g][k] - 'a' + 'A');
-        return upper;
-    }();
-    return channel >= 1 && channel <= GroupCount ? std::string_view(names[std::size_t(channel - 1)].data(), 2)
-                                                 : std::string_view();
-}
-
 std::vector<int> TextFrame::unplaced() const
 {
     std::vector<int> out;

@@ -44,7 +44,4 @@ std::vector<TextFrame> framesInText(std::string_view text);
 // The last complete frame of framesInText's result, or -1 when none is.
 int lastCompleteFrame(const std::vector<TextFrame> &frames);
 
-// "II" ... "MM": the letters of channels 1 to 16 in a frame, upper case.
-std::string_view frameChannelLetters(int channel);
-
 } // namespace quenlar::cw

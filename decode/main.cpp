@@ -118,9 +118,9 @@ public:
             return;
         m_last = now;
         // The name alone, so the line fits on the terminal and \r can take it back.
-        std::string line = cli::fileNameOf(file) + " " + clockText(done);
+        std::string line = cli::fileNameOf(file) + " " + recordingTimeText(done, Precision::Seconds);
         if (total > 0)
-            line += " / " + clockText(total);
+            line += " / " + recordingTimeText(total, Precision::Seconds);
         clear();
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);

@@ -25,8 +25,8 @@ namespace {
 constexpr int BusyWaitMs = 30000;
 
 // A frame's channels, and the characters of each one's group.
-constexpr int GroupCount = 16;
-constexpr int GroupSize = 5;
+using cw::GroupCount;
+constexpr std::size_t GroupSize = cw::GroupLength;
 
 const char *const AdditionsTable = R"sql(
 CREATE TABLE additions (
@@ -60,10 +60,11 @@ CREATE INDEX frame_rows_by_time ON frame_rows (utc_ms);)sql";
 
 std::string framesView()
 {
-    std::string whole = "'rs' || spacecraft";
+    std::string whole = "'" + std::string(cw::CallStart.substr(0, 2)) + "' || spacecraft";
     for (int n = 0; n < GroupCount; ++n)
-        whole += " || ' ' || substr(groups, " + std::to_string(GroupSize * n + 1) + ", 5)";
-    whole += " || ' rs' || spacecraft";
+        whole +=
+            " || ' ' || substr(groups, " + std::to_string(GroupSize * n + 1) + ", " + std::to_string(GroupSize) + ")";
+    whole += " || ' " + std::string(cw::CallStart.substr(0, 2)) + "' || spacecraft";
     return R"sql(
 CREATE VIEW frames AS
 SELECT frame_rows.id AS id,
@@ -279,7 +280,7 @@ std::string groupsOf(std::string_view text, int spacecraft)
 {
     if (spacecraft != 12 && spacecraft != 13)
         return {};
-    const std::string call = "rs" + std::to_string(spacecraft);
+    const std::string call = cw::callText(spacecraft);
     const std::size_t groupsLength = GroupCount * GroupSize;
     if (text.size() != 2 * call.size() + groupsLength + GroupCount + 1 || text.substr(0, call.size()) != call
         || text.substr(text.size() - call.size()) != call)
@@ -789,7 +790,7 @@ std::string LogRow::frameText() const
 {
     if (groups.empty())
         return std::string(text);
-    const std::string call = "rs" + std::to_string(spacecraft);
+    const std::string call = cw::callText(spacecraft);
     std::string whole = call;
     for (std::size_t at = 0; at < groups.size(); at += GroupSize) {
         whole += ' ';

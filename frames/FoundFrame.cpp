@@ -12,7 +12,7 @@ telemetry::TelemetryRecord recordOf(const FoundFrame &found)
 {
     telemetry::TelemetryRecord record;
     const cw::Frame &frame = found.frame;
-    record.spacecraft = frame.spacecraft ? QStringLiteral("rs%1").arg(frame.spacecraft) : QString();
+    record.spacecraft = frame.spacecraft ? QString::fromStdString(cw::callText(frame.spacecraft)) : QString();
     record.closing = record.spacecraft;
     for (int n = 0; n < telemetry::ChannelCount; ++n) {
         const cw::FrameGroup &group = frame.groups[size_t(n)];
@@ -52,13 +52,36 @@ QString timeText(const FoundFrame &found)
     return {};
 }
 
+namespace {
+// The clock time a recording's name gave, as the command line writes it.
+std::optional<long long> recordingStart(const FoundFrame &found)
+{
+    if (!found.sourcePath.isEmpty() && found.heardAt.isValid())
+        return cw::recordingStartFromName(QFile::encodeName(found.sourcePath).toStdString());
+    return std::nullopt;
+}
+} // namespace
+
 QByteArray recordText(const FoundFrame &found)
 {
-    // The clock time a recording's name gave, as the command line writes it.
-    std::optional<long long> start;
-    if (!found.sourcePath.isEmpty() && found.heardAt.isValid())
-        start = cw::recordingStartFromName(QFile::encodeName(found.sourcePath).toStdString());
-    return QByteArray::fromStdString(cw::telemetryRecord(found.frame, found.source.toStdString(), start));
+    return QByteArray::fromStdString(
+        cw::telemetryRecord(found.frame, found.source.toStdString(), recordingStart(found)));
+}
+
+telemetry::TelemetryRecord panelRecord(const FoundFrame &found)
+{
+    // Each line's text as "Read" takes it from the file: single-byte.
+    const auto lines = cw::recordLines(found.frame, found.source.toStdString(), recordingStart(found));
+    const auto text = [&lines](int line) { return QString::fromLatin1(lines[std::size_t(line)]); };
+    telemetry::TelemetryRecord record;
+    record.header = text(0);
+    record.spacecraft = text(cw::CallLine);
+    for (int n = 0; n < telemetry::ChannelCount; ++n) {
+        record.code[std::size_t(n)] = text(cw::codeLine(n));
+        record.reading[std::size_t(n)] = text(cw::readingLine(n));
+    }
+    record.closing = text(cw::ClosingLine);
+    return record;
 }
 
 std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame)

@@ -39,9 +39,12 @@ telemetry::FrameTime timeOf(const FoundFrame &found);
 // recording, empty for text.
 QString timeText(const FoundFrame &found);
 
-// The 35 lines of the frame's telemetry record, as "Save Frames..." writes it
-// and "To Panel" reads it; a recording's frame with a clock time names both.
+// The 35 lines of the frame's telemetry record, as "Save Frames..." writes it;
+// a recording's frame with a clock time names both.
 QByteArray recordText(const FoundFrame &found);
+// The same record's texts, as "To Panel" hands them to the panel and "Read"
+// would take them from the file.
+telemetry::TelemetryRecord panelRecord(const FoundFrame &found);
 
 // The frame as the CW Decoder window writes it after its heading: "rs13
 // iio92 ... rs13", a group not heard as "-----", each character with how sure

@@ -32,7 +32,7 @@ class CwDecodeJob;
 // "Put this record into the panel": what "To Panel" and a double-click on a
 // frame ask of the main window.
 struct PanelRequest {
-    QByteArray record;  // one telemetry record, its 35 lines
+    telemetry::TelemetryRecord record; // one telemetry record's texts
     QString source;     // the source caption: a file's or recording's name, "CW Decoder"
     QString sourcePath; // the file it came from; empty for none (live, pasted)
     // A record of a file "Read" took: refused as "Read" refuses it. Otherwise

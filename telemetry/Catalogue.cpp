@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include "FrameLayout.h"
+
 #include <QByteArray>
 #include <cmath>
 #include <limits>
@@ -11,8 +13,9 @@ namespace {
 enum class Text { Number, OnOff, Power, YesNo, RobotAttenuator, MaxMin };
 enum class Formula { Quarter, Tenth, Fifth, Third, LessTen, None };
 
+// A channel's row, channels 1 to 16 in the order the frame keys them; its
+// letters are the frame layout's.
 struct Row {
-    const char *letters;
     int ConversionState::*intState;     // null for the two beacon powers
     double ConversionState::*realState; // null for the rest
     double sdrg;                        // state given by S, D, R, G
@@ -26,24 +29,23 @@ struct Row {
 using S = ConversionState;
 
 const std::array<Row, ChannelCount> Rows{{
-    {"II", &S::SamplingPeriod, nullptr, 90, 10, Text::Number, Formula::Quarter, &S::SupplyVoltage, " Volts"},
-    {"IN", &S::Rx2mAttenuator, nullptr, 20, 0, Text::Number, Formula::Tenth, &S::Tx2mPower, " Watts"},
-    {"IA", &S::Rx15mAttenuator, nullptr, 10, 0, Text::Number, Formula::Tenth, &S::Tx10mPower, " Watts"},
-    {"IM", &S::Rx15mUplink, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::Rx15mAgcVoltage, " Volts"},
-    {"NI", &S::Rx2mUplink, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::Rx2mAgcVoltage, " Volts"},
-    {"NN", &S::CommandStationChannel, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::CommandAgcVoltage, " Volts"},
-    {"NA", nullptr, &S::Beacon1Power, 1.2, 0.45, Text::Power, Formula::Third, &S::ServiceParameter1, " Code"},
-    {"NM", nullptr, &S::Beacon2Power, 1.2, 0.45, Text::Power, Formula::Third, &S::ServiceParameter2, " Code"},
-    {"AI", &S::MemoryBoard1Status, nullptr, 0, 1, Text::OnOff, Formula::LessTen, &S::Tx10mTemperature, " Deg C"},
-    {"AN", &S::MemoryBoard2Status, nullptr, 0, 1, Text::OnOff, Formula::LessTen, &S::Tx2mTemperature, " Deg C"},
-    {"AA", &S::MemoryBoard1Info, nullptr, 1, 0, Text::YesNo, Formula::LessTen, &S::Supply20VTemperature, " Deg C"},
-    {"AM", &S::MemoryBoard2Info, nullptr, 1, 0, Text::YesNo, Formula::LessTen, &S::Supply9VTemperature, " Deg C"},
-    {"MI", &S::MemorySendBeacon, nullptr, 2, 1, Text::Number, Formula::Fifth, &S::Supply9VControl, " Volts"},
-    {"MN", &S::Robot15mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot15mAgcVoltage,
+    {&S::SamplingPeriod, nullptr, 90, 10, Text::Number, Formula::Quarter, &S::SupplyVoltage, " Volts"},
+    {&S::Rx2mAttenuator, nullptr, 20, 0, Text::Number, Formula::Tenth, &S::Tx2mPower, " Watts"},
+    {&S::Rx15mAttenuator, nullptr, 10, 0, Text::Number, Formula::Tenth, &S::Tx10mPower, " Watts"},
+    {&S::Rx15mUplink, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::Rx15mAgcVoltage, " Volts"},
+    {&S::Rx2mUplink, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::Rx2mAgcVoltage, " Volts"},
+    {&S::CommandStationChannel, nullptr, 0, 1, Text::OnOff, Formula::Fifth, &S::CommandAgcVoltage, " Volts"},
+    {nullptr, &S::Beacon1Power, 1.2, 0.45, Text::Power, Formula::Third, &S::ServiceParameter1, " Code"},
+    {nullptr, &S::Beacon2Power, 1.2, 0.45, Text::Power, Formula::Third, &S::ServiceParameter2, " Code"},
+    {&S::MemoryBoard1Status, nullptr, 0, 1, Text::OnOff, Formula::LessTen, &S::Tx10mTemperature, " Deg C"},
+    {&S::MemoryBoard2Status, nullptr, 0, 1, Text::OnOff, Formula::LessTen, &S::Tx2mTemperature, " Deg C"},
+    {&S::MemoryBoard1Info, nullptr, 1, 0, Text::YesNo, Formula::LessTen, &S::Supply20VTemperature, " Deg C"},
+    {&S::MemoryBoard2Info, nullptr, 1, 0, Text::YesNo, Formula::LessTen, &S::Supply9VTemperature, " Deg C"},
+    {&S::MemorySendBeacon, nullptr, 2, 1, Text::Number, Formula::Fifth, &S::Supply9VControl, " Volts"},
+    {&S::Robot15mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot15mAgcVoltage,
         " Volts"},
-    {"MA", &S::Robot2mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot2mAgcVoltage,
-        " Volts"},
-    {"MM", &S::CommandOutputPower, nullptr, 1, 0, Text::MaxMin, Formula::None, nullptr, ""},
+    {&S::Robot2mAttenuatorFlag, nullptr, 0, 1, Text::RobotAttenuator, Formula::Fifth, &S::Robot2mAgcVoltage, " Volts"},
+    {&S::CommandOutputPower, nullptr, 1, 0, Text::MaxMin, Formula::None, nullptr, ""},
 }};
 
 const Row &row(int channel)
@@ -81,7 +83,8 @@ bool isDecimalDigit(QChar c)
 
 QString channelLetters(int channel)
 {
-    return QString::fromLatin1(row(channel).letters);
+    Q_ASSERT(channel >= 1 && channel <= ChannelCount);
+    return QString::fromLatin1(quenlar::cw::frameChannelLetters(channel));
 }
 
 double stateOf(const ConversionState &state, int channel)
@@ -98,31 +101,23 @@ void decodeStatus(ConversionState &state, int channel, const QString &code)
 
 StatusGroup statusGroup(int channel, QByteArrayView code)
 {
+    using quenlar::cw::StatusLetters;
     if (code.size() != 3)
         return StatusGroup::Unknown;
-    const Row &r = row(channel);
+    Q_ASSERT(channel >= 1 && channel <= ChannelCount);
+    const std::string_view letters = quenlar::cw::ChannelLetters[size_t(channel - 1)];
     // The channel's letters and a status letter, all upper case or all
     // lower case, and nothing else.
-    const auto lower = [](char c) { return char(c | 0x20); };
-    const bool upper = code[0] == r.letters[0] && code[1] == r.letters[1] && code[2] >= 'A' && code[2] <= 'Z';
-    const bool allLower =
-        code[0] == lower(r.letters[0]) && code[1] == lower(r.letters[1]) && code[2] >= 'a' && code[2] <= 'z';
-    if (!upper && !allLower)
+    const auto upper = [](char c) { return char(c & ~0x20); };
+    const bool allUpper =
+        code[0] == upper(letters[0]) && code[1] == upper(letters[1]) && code[2] >= 'A' && code[2] <= 'Z';
+    const bool allLower = code[0] == letters[0] && code[1] == letters[1] && code[2] >= 'a' && code[2] <= 'z';
+    if (!allUpper && !allLower)
         return StatusGroup::Unknown;
-    switch (char(code[2] & ~0x20)) {
-    case 'S':
-    case 'D':
-    case 'R':
-    case 'G':
-        return StatusGroup::SDRG;
-    case 'U':
-    case 'K':
-    case 'W':
-    case 'O':
-        return StatusGroup::UKWO;
-    default:
+    const std::size_t at = StatusLetters.find(char(code[2] | 0x20));
+    if (at == std::string_view::npos)
         return StatusGroup::Unknown;
-    }
+    return at < quenlar::cw::FirstStatesLetters ? StatusGroup::SDRG : StatusGroup::UKWO;
 }
 
 double groupState(int channel, StatusGroup group)

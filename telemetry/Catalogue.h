@@ -3,6 +3,8 @@
 // translation only through this header and Conversion.h; nothing here knows
 // about widgets.
 
+#include "FrameLayout.h"
+
 #include <QByteArrayView>
 #include <QLocale>
 #include <QString>
@@ -13,7 +15,7 @@
 
 namespace telemetry {
 
-constexpr int ChannelCount = 16;
+constexpr int ChannelCount = quenlar::cw::GroupCount;
 
 // Everything that lasts from one conversion run to the next. All zero or
 // empty at start and never reset.

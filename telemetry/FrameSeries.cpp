@@ -48,12 +48,17 @@ void FrameSeries::append(const TelemetryRecord &record, FrameTime time, const QS
 
 namespace {
 // The status letters of the catalogue's codes in lower case, as the decoder
-// writes them; a frame kept as its letters keeps each one's place here, 3 bits.
-constexpr char StatusLetters[] = "sdrgukwo";
+// writes them; a frame kept as its letters keeps each one's place among
+// them, 3 bits.
+using quenlar::cw::CodeLength;
+using quenlar::cw::GroupLength;
+using quenlar::cw::isDigit;
+using quenlar::cw::StatusLetters;
+static_assert(StatusLetters.size() <= 8);
 
-bool isDigit(char c)
+QByteArray callBytes(int spacecraft)
 {
-    return c >= '0' && c <= '9';
+    return QByteArray::fromStdString(quenlar::cw::callText(spacecraft));
 }
 } // namespace
 
@@ -66,14 +71,15 @@ bool FrameSeries::keepLetters(Packed &frame, const std::array<QByteArrayView, Ch
     std::array<quint8, ChannelCount> readings{};
     for (int n = 1; n <= ChannelCount; ++n) {
         const QByteArrayView g = groups[size_t(n - 1)];
-        if (g.size() != 5)
+        if (g.size() != GroupLength)
             return false;
-        const StatusGroup group = statusGroup(n, g.first(3));
+        const StatusGroup group = statusGroup(n, g.first(CodeLength));
         // A known code in upper case has no place among the letters.
-        const char *letter = group == StatusGroup::Unknown ? nullptr : std::strchr(StatusLetters, g[2]);
-        if (!letter || !isDigit(g[3]) || !isDigit(g[4]))
+        const std::size_t letter =
+            group == StatusGroup::Unknown ? std::string_view::npos : StatusLetters.find(g[quenlar::cw::StatusIndex]);
+        if (letter == std::string_view::npos || !isDigit(g[3]) || !isDigit(g[4]))
             return false;
-        letters |= quint64(letter - StatusLetters) << (3 * (n - 1));
+        letters |= quint64(letter) << (3 * (n - 1));
         statusGroups |= quint32(group) << (2 * (n - 1));
         readings[size_t(n - 1)] = quint8((g[3] - '0') * 10 + (g[4] - '0'));
     }
@@ -101,9 +107,9 @@ void FrameSeries::push(Packed &frame, const Readings &readings)
 void FrameSeries::appendGroups(QByteArrayView groups, int spacecraft, FrameTime time, const QString &sourceName)
 {
     std::array<QByteArrayView, ChannelCount> each;
-    if (groups.size() == 5 * ChannelCount && (spacecraft == 12 || spacecraft == 13)) {
+    if (groups.size() == GroupLength * ChannelCount && (spacecraft == 12 || spacecraft == 13)) {
         for (int n = 0; n < ChannelCount; ++n)
-            each[size_t(n)] = groups.sliced(5 * n, 5);
+            each[size_t(n)] = groups.sliced(GroupLength * n, GroupLength);
         Packed frame;
         frame.timeKind = time.kind;
         frame.timeMs = time.ms;
@@ -115,10 +121,10 @@ void FrameSeries::appendGroups(QByteArrayView groups, int spacecraft, FrameTime 
         }
     }
     // Any other frame as its line.
-    const QByteArray call = "rs" + QByteArray::number(spacecraft);
+    const QByteArray call = callBytes(spacecraft);
     QByteArray line = call;
-    for (qsizetype at = 0; at < groups.size(); at += 5)
-        line += ' ' + groups.sliced(at, std::min<qsizetype>(5, groups.size() - at)).toByteArray();
+    for (qsizetype at = 0; at < groups.size(); at += GroupLength)
+        line += ' ' + groups.sliced(at, std::min<qsizetype>(GroupLength, groups.size() - at)).toByteArray();
     appendLine(line + ' ' + call, time, sourceName);
 }
 
@@ -155,7 +161,7 @@ void FrameSeries::appendLine(QByteArrayView line, FrameTime time, const QString 
     Readings readings{};
     for (int n = 1; n <= ChannelCount; ++n) {
         const QByteArrayView group = word(n);
-        const QByteArrayView code = group.first(std::min<qsizetype>(group.size(), 3));
+        const QByteArrayView code = group.first(std::min<qsizetype>(group.size(), CodeLength));
         frame.groups |= quint32(statusGroup(n, code)) << (2 * (n - 1));
         if (const auto reading = tryConvertReading(group.sliced(code.size())))
             readings[size_t(n - 1)] = *reading;
@@ -274,7 +280,7 @@ QByteArray FrameSeries::recordBytes(int frame) const
         // The record of the frame's line, its header naming where it came from.
         QList<QByteArray> words;
         if (f.kept == Kept::Letters) {
-            const QByteArray call = "rs" + QByteArray::number(f.spacecraft);
+            const QByteArray call = callBytes(f.spacecraft);
             words << call;
             for (int n = 1; n <= ChannelCount; ++n) {
                 QByteArray g = channelLetters(n).toLatin1().toLower();
@@ -291,16 +297,15 @@ QByteArray FrameSeries::recordBytes(int frame) const
         TelemetryRecord record;
         const FrameTime when = time(frame);
         const QString &name = m_sources[f.source].name;
-        // The date first, as the decoder writes it, so that no date in the name is read instead.
-        record.header = when.kind == FrameTime::Clock ? clockTimeText(when.ms) + QLatin1Char(' ') + name
-            : when.kind == FrameTime::Recording       ? name + QStringLiteral(" at ") + recordingTimeText(when.ms)
-                                                      : name;
+        record.header = QString::fromStdString(quenlar::cw::recordHeader(name.toStdString(),
+            when.kind == FrameTime::Clock ? clockTimeText(when.ms).toStdString() : std::string(),
+            when.kind == FrameTime::Recording ? recordingTimeText(when.ms).toStdString() : std::string()));
         const auto word = [&words](int i) { return i < words.size() ? QString::fromLatin1(words[i]) : QString(); };
         record.spacecraft = word(0);
         for (int n = 1; n <= ChannelCount; ++n) {
             const QString group = word(n);
-            record.code[size_t(n - 1)] = group.left(3);
-            record.reading[size_t(n - 1)] = group.mid(3);
+            record.code[size_t(n - 1)] = group.left(CodeLength);
+            record.reading[size_t(n - 1)] = group.mid(CodeLength);
         }
         record.closing = word(ChannelCount + 1);
         return formatRecord(record);

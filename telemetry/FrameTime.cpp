@@ -158,27 +158,7 @@ FrameTime headerTime(QByteArrayView header)
 // The zone is asked once an hour here too, as in localToUtcMs.
 QString clockTimeText(qint64 ms)
 {
-    constexpr qint64 Hour = 3600 * 1000;
-    constexpr qint64 Day = 24 * Hour;
-    thread_local qint64 cachedHour = std::numeric_limits<qint64>::min();
-    thread_local std::optional<qint64> cachedOffset; // none: the offset changes inside the hour
-    const qint64 hour = (ms >= 0 ? ms : ms - Hour + 1) / Hour * Hour;
-    if (hour != cachedHour) {
-        const int start = QDateTime::fromMSecsSinceEpoch(hour).offsetFromUtc();
-        const int end = QDateTime::fromMSecsSinceEpoch(hour + Hour - 1).offsetFromUtc();
-        cachedOffset = start == end ? std::optional<qint64>(qint64(start) * 1000) : std::nullopt;
-        cachedHour = hour;
-    }
-    if (!cachedOffset)
-        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const qint64 local = ms + *cachedOffset;
-    const qint64 days = (local >= 0 ? local : local - Day + 1) / Day;
-    const qint64 inDay = (local - days * Day) / 1000;
-    const QDate date = QDate::fromJulianDay(days + 2440588); // 1970-01-01
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
-        int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60));
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(quenlar::cw::localClockText(ms, quenlar::cw::Precision::Seconds));
 }
 
 QString recordingTimeText(qint64 ms)

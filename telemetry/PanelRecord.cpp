@@ -1,5 +1,8 @@
 #include "PanelRecord.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace telemetry {
 
 ReadResult readForPanel(const QByteArray &bytes, double satelliteNumber)
@@ -37,6 +40,24 @@ ReadResult readForPanel(const QByteArray &bytes, double satelliteNumber)
     return result;
 }
 
+ReadResult readForPanel(const TelemetryRecord &record, double satelliteNumber)
+{
+    ReadResult result;
+    result.satelliteNumber = satelliteNumber;
+    const QByteArray line = record.spacecraft.toLatin1();
+    const double satellite = spacecraftNumber(line) ? spacecraftNumber(line) : satelliteNumber;
+    result.panel.spacecraft = spacecraftOf(line).shown;
+    if (satellite < 10) {
+        result.outcome = ReadResult::Outcome::UnknownSpacecraft;
+        return result;
+    }
+    result.outcome = ReadResult::Outcome::Read;
+    result.satelliteNumber = satellite;
+    result.panel.code = record.code;
+    result.panel.reading = record.reading;
+    return result;
+}
+
 QByteArray wholeRecords(const QByteArray &bytes)
 {
     qsizetype end = 0;
@@ -48,15 +69,30 @@ QByteArray wholeRecords(const QByteArray &bytes)
     return bytes.left(end);
 }
 
+FileBytes readFileBytes(const QString &path)
+{
+    FileBytes read;
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        return read;
+    read.opened = true;
+    read.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError && !read.bytes.contains(quenlar::cw::EndOfFile)) {
+        read.failure = file.errorString();
+        read.bytes = wholeRecords(read.bytes);
+    }
+    return read;
+}
+
 namespace {
 int spacecraftToSave(double satelliteNumber, const QString &selector)
 {
     if (satelliteNumber == 12 || satelliteNumber == 13)
         return int(satelliteNumber);
-    if (selector == QLatin1String("RS 12") || selector == QLatin1String("rs12"))
-        return 12;
-    if (selector == QLatin1String("RS 13") || selector == QLatin1String("rs13"))
-        return 13;
+    for (int number : {12, 13})
+        if (selector == QStringLiteral("RS %1").arg(number)
+            || selector == QLatin1String(quenlar::cw::callOf(number).data(), quenlar::cw::CallLength))
+            return number;
     return 0;
 }
 } // namespace
@@ -72,7 +108,7 @@ SaveResult saveFromPanel(const PanelTexts &panel, double satelliteNumber, const 
     TelemetryRecord record;
     record.header =
         QStringLiteral("Quenlar frame saved %1").arg(savedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    record.spacecraft = QStringLiteral("rs%1").arg(satellite);
+    record.spacecraft = QString::fromStdString(quenlar::cw::callText(satellite));
     record.closing = record.spacecraft;
     for (int n = 0; n < ChannelCount; ++n) {
         if (!canHold(panel.code[n]) || !canHold(panel.reading[n])) {

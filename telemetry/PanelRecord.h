@@ -42,10 +42,24 @@ struct ReadResult {
 // stops the read. Each record that passes overwrites the whole panel, so only
 // the last one's texts are decoded.
 ReadResult readForPanel(const QByteArray &bytes, double satelliteNumber);
+// The same for one record's texts, as a file of that record alone reads.
+ReadResult readForPanel(const TelemetryRecord &record, double satelliteNumber);
 
 // The whole records at the start of a text whose reading broke off: what
 // follows the last complete 35-line record is dropped.
 QByteArray wholeRecords(const QByteArray &bytes);
+
+// A telemetry file's bytes as "Read" takes them. Not `opened` when it cannot
+// be opened (a folder, no such file, no right to read it). Where reading
+// broke off before the file's end, only the whole records before the break
+// count, and `failure` says why; a failure past a Ctrl-Z is past the file's
+// end and does not count.
+struct FileBytes {
+    bool opened = false;
+    QByteArray bytes;
+    QString failure;
+};
+FileBytes readFileBytes(const QString &path);
 
 // What a save of the panel writes, or why it writes nothing.
 struct SaveResult {

@@ -6,7 +6,7 @@
 namespace telemetry {
 
 namespace {
-constexpr char CtrlZ = 26;
+using quenlar::cw::EndOfFile;
 
 bool isBlank(char c)
 {
@@ -19,7 +19,7 @@ TelemetryFile::TelemetryFile(const QByteArray &bytes)
 {
     const char *data = m_bytes.constData();
     m_size = m_bytes.size();
-    if (const void *z = std::memchr(data, CtrlZ, size_t(m_size)))
+    if (const void *z = std::memchr(data, EndOfFile, size_t(m_size)))
         m_size = static_cast<const char *>(z) - data;
 
     // Blank lines after the last record are no record: the last record ends
@@ -90,13 +90,14 @@ bool TelemetryFile::lineIs(QByteArrayView line, QByteArrayView text)
 TelemetryRecord RecordLines::decode() const
 {
     TelemetryRecord record;
+    using namespace quenlar::cw;
     record.header = TelemetryFile::text(line[0]);
-    record.spacecraft = TelemetryFile::text(line[1]);
+    record.spacecraft = TelemetryFile::text(line[CallLine]);
     for (int n = 0; n < ChannelCount; ++n) {
-        record.code[n] = TelemetryFile::text(line[2 + 2 * n]);
-        record.reading[n] = TelemetryFile::text(line[3 + 2 * n]);
+        record.code[n] = TelemetryFile::text(line[codeLine(n)]);
+        record.reading[n] = TelemetryFile::text(line[readingLine(n)]);
     }
-    record.closing = TelemetryFile::text(line[LinesPerRecord - 1]);
+    record.closing = TelemetryFile::text(line[ClosingLine]);
     return record;
 }
 
@@ -111,10 +112,9 @@ std::vector<TelemetryRecord> parseRecords(const QByteArray &bytes)
 
 int spacecraftNumber(QByteArrayView line)
 {
-    if (TelemetryFile::lineIs(line, "rs12"))
-        return 12;
-    if (TelemetryFile::lineIs(line, "rs13"))
-        return 13;
+    for (int number : {12, 13})
+        if (TelemetryFile::lineIs(line, quenlar::cw::callOf(number)))
+            return number;
     return 0;
 }
 
@@ -128,18 +128,13 @@ Spacecraft spacecraftOf(QByteArrayView line)
 
 QString fileNameWithoutFolder(const QString &path)
 {
-    for (qsizetype i = path.size() - 1; i >= 0; --i)
-        if (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\'))
-            return path.mid(i + 1);
-    if (path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
-        return path.mid(2);
-    return path;
+    return QString::fromStdString(quenlar::cw::fileNameOf(path.toStdString(), quenlar::cw::Folders::AnySystem));
 }
 
 bool canHold(const QString &text)
 {
     for (QChar c : text)
-        if (c.unicode() > 0xFF || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == CtrlZ)
+        if (c.unicode() > 0xFF || !quenlar::cw::mayStandOnLine(static_cast<unsigned char>(c.unicode())))
             return false;
     return true;
 }
@@ -149,7 +144,7 @@ QByteArray formatRecord(const TelemetryRecord &record)
     QByteArray out;
     auto put = [&out](const QString &text) {
         out += text.toLatin1();
-        out += "\r\n";
+        out += quenlar::cw::LineEnd;
     };
     put(record.header);
     put(record.spacecraft);

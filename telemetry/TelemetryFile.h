@@ -11,6 +11,7 @@
 // blank lines alone is read as records of blank lines.
 
 #include "Catalogue.h"
+#include "FrameRecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,7 +21,7 @@
 
 namespace telemetry {
 
-constexpr int LinesPerRecord = 35;
+using quenlar::cw::LinesPerRecord;
 
 // One record's texts, as "Read" writes them into the panel.
 struct TelemetryRecord {

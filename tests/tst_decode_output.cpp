@@ -194,7 +194,7 @@ void DecodeOutputTest::timeText()
     QFETCH(QString, text);
     QFETCH(QString, clock);
     QCOMPARE(QString::fromStdString(recordingTimeText(seconds)), text);
-    QCOMPARE(QString::fromStdString(clockText(seconds)), clock);
+    QCOMPARE(QString::fromStdString(recordingTimeText(seconds, Precision::Seconds)), clock);
 }
 
 void DecodeOutputTest::jsonStringsParseBack_data()

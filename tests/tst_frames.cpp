@@ -174,6 +174,16 @@ private slots:
         QCOMPARE(read.satelliteNumber, 13.0);
         QCOMPARE(read.panel.code[0], QStringLiteral("iik"));
         QCOMPARE(read.panel.code[4], QStringLiteral("???"));
+        // Handed to the panel as texts, it reads as its record's lines do.
+        for (const double known : {0.0, 12.0}) {
+            const telemetry::ReadResult lines = telemetry::readForPanel(recordText(found), known);
+            const telemetry::ReadResult texts = telemetry::readForPanel(panelRecord(found), known);
+            QCOMPARE(texts.outcome, lines.outcome);
+            QCOMPARE(texts.satelliteNumber, lines.satelliteNumber);
+            QCOMPARE(texts.panel.spacecraft, lines.panel.spacecraft);
+            QCOMPARE(texts.panel.code, lines.panel.code);
+            QCOMPARE(texts.panel.reading, lines.panel.reading);
+        }
 
         // As the decoder window writes it: a group not heard as dashes.
         std::string shown;
@@ -368,11 +378,12 @@ private slots:
         QCOMPARE(others[1].spacecraft, 12);
 
         std::vector<PanelRequest> taken;
-        hub.toPanel(PanelRequest{"x", "y", {}, false, true}); // nobody takes it yet
+        hub.toPanel(PanelRequest{{}, "y", {}, false, true}); // nobody takes it yet
         hub.setPanelTaker([&taken](const PanelRequest &r) { taken.push_back(r); });
-        hub.toPanel(PanelRequest{recordText(hub.frames()[1]), "Pasted Text", {}, false, true});
+        hub.toPanel(PanelRequest{panelRecord(hub.frames()[1]), "Pasted Text", {}, false, true});
         QCOMPARE(taken.size(), size_t(1));
-        QVERIFY(taken[0].record.startsWith("Pasted Text at "));
+        QVERIFY(taken[0].record.header.startsWith("Pasted Text at "));
+        QCOMPARE(taken[0].record.spacecraft, "rs13");
         hub.setPanelTaker({});
     }
 

@@ -36,9 +36,6 @@ const QString UdpPortSetting = QStringLiteral("Listen/UDP port");
 // Whether a decode's frames are read as one pass.
 const QString ReadPassSetting = QStringLiteral("Decoder/Read the pass together");
 
-// Free text remembered for a frame to take back: longer than the longest frame.
-constexpr double RecentSeconds = 180;
-
 QTextCharFormat plainFormat()
 {
     return QTextCharFormat();
@@ -285,9 +282,10 @@ void TForm10::showProgress(double done, double total)
     // The bar for the whole set, the text for the recording decoded now.
     const double part = total > 0 ? std::min(1.0, done / total) : 0;
     ui->Progress->setValue(int(std::lround(1000 * (m_recordingIndex + part) / m_recordingCount)));
-    ui->Progress->setFormat(QStringLiteral("%1: %2 of %3")
-                                .arg(m_recordingName, QString::fromStdString(cw::clockText(done)),
-                                    QString::fromStdString(cw::clockText(total))));
+    ui->Progress->setFormat(
+        QStringLiteral("%1: %2 of %3")
+            .arg(m_recordingName, QString::fromStdString(cw::recordingTimeText(done, cw::Precision::Seconds)),
+                QString::fromStdString(cw::recordingTimeText(total, cw::Precision::Seconds))));
 }
 
 void TForm10::decodeEnded(const QString &error, bool cancelled)
@@ -405,8 +403,7 @@ void TForm10::showSpectrum(const cw::SpectrumLine &line)
 void TForm10::showText(const cw::TextCharacter &character)
 {
     appendFree(character);
-    while (!m_recent.empty() && m_recent.front().character.time < character.time - RecentSeconds)
-        m_recent.pop_front();
+    m_recent.forgetBefore(character.time);
 }
 
 void TForm10::appendFree(const cw::TextCharacter &character)
@@ -419,7 +416,7 @@ void TForm10::appendFree(const cw::TextCharacter &character)
     if (doubtful)
         ++m_doubtful;
     cursor.insertText(QString(QChar::fromLatin1(character.value)), doubtful ? doubtfulFormat(asFrame) : plainFormat());
-    m_recent.push_back(Shown{character, position});
+    m_recent.shown(character, position);
     if (doubtful)
         describeDoubts();
 }
@@ -433,20 +430,15 @@ void TForm10::showFrame(const FoundFrame &found)
     // was heard after it is shown again after it.
     std::vector<cw::TextCharacter> after;
     if (found.timed) {
-        auto first = m_recent.begin();
-        while (first != m_recent.end() && first->character.time < frame.startTime - cw::FrameSlack)
-            ++first;
-        if (first != m_recent.end()) {
-            for (auto it = first; it != m_recent.end(); ++it) {
-                if (it->character.time > frame.endTime + cw::FrameSlack)
-                    after.push_back(it->character);
-                if (it->character.value != ' ' && it->character.confidence < DoubtfulBelow)
+        const RecentText::Taken taken = m_recent.takeFor(frame);
+        if (taken.from) {
+            for (const cw::TextCharacter &c : taken.removed)
+                if (c.value != ' ' && c.confidence < DoubtfulBelow)
                     --m_doubtful;
-            }
-            cursor.setPosition(first->position);
+            cursor.setPosition(*taken.from);
             cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
-            m_recent.erase(first, m_recent.end());
+            after = taken.after;
         }
     }
     // A paragraph of its own, set apart by its heading and its background.
@@ -526,7 +518,7 @@ void TForm10::ToPanelClick()
         fail(QStringLiteral("This frame is not yet confirmed; it can go into the panel once it is."));
     if (found.frame.partial)
         fail(QStringLiteral("This frame was cut off, so it cannot go into the panel whole."));
-    FrameHub::instance().toPanel(PanelRequest{recordText(found), found.source, found.sourcePath, false, false});
+    FrameHub::instance().toPanel(PanelRequest{panelRecord(found), found.source, found.sourcePath, false, false});
 }
 
 void TForm10::SaveFramesClick()

@@ -7,12 +7,12 @@
 
 #include "CwFrameTable.h"
 #include "Decoder.h"
+#include "RecentText.h"
 #include "WindowList.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <deque>
 #include <vector>
 
 namespace Ui {
@@ -85,13 +85,9 @@ private:
     int m_recordingIndex = 0;
     int m_recordingCount = 1;
     double m_tone = 0;
-    // Free text shown lately, with where each character sits in the text,
-    // so a frame that ends can take the place of its own characters.
-    struct Shown {
-        quenlar::cw::TextCharacter character;
-        int position;
-    };
-    std::deque<Shown> m_recent;
+    // Free text shown lately, so a frame that ends can take the place of its
+    // own characters.
+    quenlar::RecentText m_recent;
     int m_doubtful = 0;
     quenlar::WindowEntry m_entry;
 };

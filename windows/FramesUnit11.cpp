@@ -288,15 +288,15 @@ void TForm11::ToPanelClick()
     // Into the panel, then converted.
     if (m_shows == FrameLog) {
         // As a decoded frame is: a record that names a spacecraft.
-        hub.toPanel(PanelRequest{frames.series().recordBytes(row), frames.series().sourceName(row), {}, false, true});
+        hub.toPanel(PanelRequest{frames.series().record(row), frames.series().sourceName(row), {}, false, true});
     } else if (hub.isFile()) {
         // Refused as "Read" refuses it, with its beep and window.
-        hub.toPanel(PanelRequest{frames.series().recordBytes(row), hub.name(), hub.filePath(), true, true});
+        hub.toPanel(PanelRequest{frames.series().record(row), hub.name(), hub.filePath(), true, true});
     } else {
         const FoundFrame &found = hub.frames().at(size_t(row));
         if (found.frame.partial)
             fail(QStringLiteral("This frame was cut off, so it cannot go into the panel whole."));
-        hub.toPanel(PanelRequest{recordText(found), found.source, found.sourcePath, false, true});
+        hub.toPanel(PanelRequest{panelRecord(found), found.source, found.sourcePath, false, true});
     }
 }
 

@@ -22,31 +22,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <climits>
 
 namespace {
 // This window's own copy of the design every window shares (Scaling.h).
 const quenlar::DesignSettings Design{};
-
-// The index of the list item that matches a text, ignoring case; -1 for none.
-int matchingItem(const QComboBox *combo, const QString &text)
-{
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-// A command's write into a code field or the selector: the text goes in as
-// given, the list's selection follows it, and no change handler runs.
-void writeComboText(QComboBox *combo, const QString &text)
-{
-    combo->setCurrentIndex(matchingItem(combo, text));
-    combo->setEditText(text);
-}
 
 // The item a user's change leaves selected: a pick selects its item, and a
 // typed text that equals an item (in either case) selects that item.
@@ -58,11 +39,6 @@ int selectedItem(const QComboBox *combo)
     return matchingItem(combo, text);
 }
 } // namespace
-
-void writeCommandText(QComboBox *combo, const QString &text)
-{
-    writeComboText(combo, text);
-}
 
 TForm1 *Form1 = nullptr;
 
@@ -92,7 +68,7 @@ TForm1::TForm1(QWidget *parent)
     ui->ComboBox17->lineEdit()->setMaxLength(INT_MAX);
     nameFields();
     // The selector starts with a text that is none of its items.
-    writeComboText(ui->ComboBox17, QStringLiteral("RS 12/13"));
+    writeCommandText(ui->ComboBox17, QStringLiteral("RS 12/13"));
 
     OpenDialog1.DefaultExt = QStringLiteral("txt");
     OpenDialog1.Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
@@ -108,16 +84,6 @@ TForm1::TForm1(QWidget *parent)
 }
 
 TForm1::~TForm1() = default;
-
-QComboBox *TForm1::codeField(int n) const
-{
-    return m_codeFields.at(n - 1);
-}
-
-QLineEdit *TForm1::numberField(int n) const
-{
-    return m_numberFields.at(n - 1);
-}
 
 // Names for screen readers: what a field is, not what it holds. A code
 // field's name goes on its edit field too, which the accessibility layer
@@ -244,7 +210,7 @@ void TForm1::ClearAllWindows1Click()
     for (int n = 1; n <= telemetry::ChannelCount; ++n)
         numberField(n)->setText(QStringLiteral("00"));
     for (int n = 1; n <= telemetry::ChannelCount; ++n)
-        writeComboText(codeField(n), codeField(n)->itemText(0));
+        writeCommandText(codeField(n), codeField(n)->itemText(0));
 }
 
 void TForm1::Launch1Click()
@@ -301,69 +267,22 @@ void TForm1::Button3Click()
         return;
     const QString path = OpenDialog1.FileName;
 
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const telemetry::FileBytes file = telemetry::readFileBytes(path);
+    if (!file.opened) {
         readError();
         return;
     }
-    QByteArray bytes = file.readAll();
-    // A failure past a Ctrl-Z is past the file's end and does not count.
-    const bool readFailed = file.error() != QFileDevice::NoError && !bytes.contains(char(26));
-    const QString reason = file.errorString();
-    file.close();
-    if (readFailed)
-        bytes = telemetry::wholeRecords(bytes); // only records read whole count
 
     // Only the last record that passes is written: the panel ends as if each
     // had been written in turn, without writing a long file's fields 100,000
     // times.
-    const telemetry::ReadResult read = telemetry::readForPanel(bytes, conversion.SatelliteNumber);
+    const telemetry::ReadResult read = telemetry::readForPanel(file.bytes, conversion.SatelliteNumber);
     if (!takeRead(read, path))
         return;
     if (read.outcome == telemetry::ReadResult::Outcome::Read)
-        quenlar::FrameHub::instance().takeFile(bytes, lastReadFile);
-    if (readFailed)
-        quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, reason));
-}
-
-bool TForm1::takeRead(const telemetry::ReadResult &read, const QString &path)
-{
-    switch (read.outcome) {
-    case telemetry::ReadResult::Outcome::NoRecord:
-        break;
-    case telemetry::ReadResult::Outcome::UnknownSpacecraft:
-        writeComboText(ui->ComboBox17, read.panel.spacecraft);
-        readError();
-        return false;
-    case telemetry::ReadResult::Outcome::Read:
-        writeRecord(read, telemetry::fileNameWithoutFolder(path));
-        lastReadFile = QFileInfo(path).absoluteFilePath();
-        break;
-    }
-    return true;
-}
-
-bool TForm1::recordToPanel(const QByteArray &record, const QString &path)
-{
-    return takeRead(telemetry::readForPanel(record, conversion.SatelliteNumber), path);
-}
-
-void TForm1::writeRecord(const telemetry::ReadResult &read, const QString &sourceName)
-{
-    conversion.SatelliteNumber = read.satelliteNumber;
-    writeComboText(ui->ComboBox17, read.panel.spacecraft);
-    for (int n = 1; n <= telemetry::ChannelCount; ++n) {
-        writeComboText(codeField(n), read.panel.code[n - 1]);
-        numberField(n)->setText(read.panel.reading[n - 1]);
-    }
-    ui->Label38->setText(sourceName);
-    Form7->setSourceCaption(sourceName);
-}
-
-void TForm1::readError()
-{
-    quenlar::platform().beep();
-    quenlar::showWindow(Form9);
+        quenlar::FrameHub::instance().takeFile(file.bytes, lastReadFile);
+    if (!file.failure.isEmpty())
+        quenlar::fail(QStringLiteral("Reading the telemetry file \"%1\" failed: %2").arg(path, file.failure));
 }
 
 void TForm1::Button4Click()

@@ -16,6 +16,7 @@ struct PanelRequest;
 }
 namespace telemetry {
 struct ReadResult;
+struct TelemetryRecord;
 }
 
 class QComboBox;
@@ -141,7 +142,7 @@ private:
     // What "Read" does with the outcome of reading `path`; false when refused.
     bool takeRead(const telemetry::ReadResult &read, const QString &path);
     // One record of the telemetry file at `path` as "Read" writes it.
-    bool recordToPanel(const QByteArray &record, const QString &path);
+    bool recordToPanel(const telemetry::TelemetryRecord &record, const QString &path);
     // What "Read" writes for a record that passed, naming its source.
     void writeRecord(const telemetry::ReadResult &read, const QString &sourceName);
     // Puts the frames of a decoder's text into the panel (the last complete
@@ -156,7 +157,10 @@ private:
 };
 
 // A command's write into a code field or the selector, as "Read" makes it:
-// the text goes in as given and no change handler runs.
+// the text goes in as given, the list's selection follows it, and no change
+// handler runs.
 void writeCommandText(QComboBox *combo, const QString &text);
+// The index of the list item that matches a text, ignoring case; -1 for none.
+int matchingItem(const QComboBox *combo, const QString &text);
 
 extern TForm1 *Form1;
