@@ -3,10 +3,12 @@
 #include "FrameLayout.h"
 #include "RecordingName.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 
 namespace quenlar::cw::cli {
 
@@ -15,25 +17,6 @@ namespace {
 char lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-void appendUtf8(std::string &out, unsigned code)
-{
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 // The code point of a well-formed UTF-8 sequence at `i` and its length, or
@@ -73,56 +56,143 @@ std::pair<unsigned, int> utf8At(const std::string &s, std::size_t i)
     return {code, length};
 }
 
-std::string jsonChar(char c)
-{
-    return c == '?' ? std::string("null") : jsonString(std::string(1, c));
-}
+// Members in the order they are written.
+using Json = nlohmann::ordered_json;
 
-std::string jsonCharValue(char c)
+// `bytes` as valid UTF-8, each byte that is part of no well-formed sequence
+// (a file name may be any bytes) replaced by U+FFFD. The library's own
+// replacement makes one U+FFFD of a cut-off sequence; ours has always
+// replaced each byte.
+Json textOf(const std::string &bytes)
 {
-    return jsonString(std::string(1, c));
-}
-
-void writeGroup(std::string &out, const FrameGroup &group, int index, bool combined)
-{
-    out += "{\"channel\": " + jsonString(std::string(ChannelLetters[std::size_t(index)])) + ", \"present\": ";
-    if (!group.present) {
-        out += "false}";
-        return;
+    std::string valid;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto length = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : std::size_t(utf8At(bytes, i).second);
+        if (length == 0) {
+            valid += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            valid.append(bytes, i, length);
+            i += length;
+        }
     }
-    out += "true, \"time\": " + jsonNumber(group.time, 3) + ", \"text\": " + jsonString(group.text())
-        + ", \"characters\": [";
-    for (std::size_t k = 0; k < group.characters.size(); ++k) {
-        const FrameCharacter &c = group.characters[k];
-        if (k)
-            out += ", ";
-        out += "{\"value\": " + jsonCharValue(c.value) + ", \"confidence\": " + jsonNumber(c.confidence, 3)
-            + ", \"runnerUp\": " + jsonChar(c.runnerUp);
+    return valid;
+}
+
+// A number rounded to `decimals` as printf rounds (712.25 to one decimal is
+// 712.2, which rounding 7122.5 would not give). The library writes the
+// rounded value back in its shortest digits, which are these; a whole one
+// goes in as an integer, written without a point.
+Json number(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return nullptr;
+    char digits[64];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    if (error != std::errc())
+        return nullptr;
+    double rounded = 0;
+    std::from_chars(digits, end, rounded);
+    if (rounded == std::trunc(rounded) && std::fabs(rounded) < 9e18)
+        return std::int64_t(rounded); // and -0 is 0
+    return rounded;
+}
+
+// A string, number, true, false or null as the library writes it, but DEL
+// escaped as it always was.
+std::string scalar(const Json &value)
+{
+    std::string out = value.dump();
+    for (std::size_t at = out.find('\x7F'); at != std::string::npos; at = out.find('\x7F', at))
+        out.replace(at, 1, "\\u007f");
+    return out;
+}
+
+void writeOneLine(std::string &out, const Json &value);
+
+// An object's members without its braces, on one line.
+void writeMembers(std::string &out, const Json &object)
+{
+    bool first = true;
+    for (const auto &member : object.items()) {
+        out += first ? "" : ", ";
+        out += scalar(member.key()) + ": ";
+        writeOneLine(out, member.value());
+        first = false;
+    }
+}
+
+// A value on one line, a blank after each colon and comma: the library
+// writes either no blanks or a member on each line, and the document's
+// lines follow neither.
+void writeOneLine(std::string &out, const Json &value)
+{
+    if (value.is_object()) {
+        out += '{';
+        writeMembers(out, value);
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            out += i ? ", " : "";
+            writeOneLine(out, value[i]);
+        }
+        out += ']';
+    } else {
+        out += scalar(value);
+    }
+}
+
+std::string oneLine(const Json &value)
+{
+    std::string out;
+    writeOneLine(out, value);
+    return out;
+}
+
+std::string members(const Json &object)
+{
+    std::string out;
+    writeMembers(out, object);
+    return out;
+}
+
+Json groupJson(const FrameGroup &group, int index, bool combined)
+{
+    Json json = {{"channel", textOf(std::string(ChannelLetters[std::size_t(index)]))}, {"present", group.present}};
+    if (!group.present)
+        return json;
+    json["time"] = number(group.time, 3);
+    json["text"] = textOf(group.text());
+    Json characters = Json::array();
+    for (const FrameCharacter &c : group.characters) {
+        Json character = {{"value", textOf(std::string(1, c.value))}, {"confidence", number(c.confidence, 3)},
+            {"runnerUp", c.runnerUp == '?' ? Json() : textOf(std::string(1, c.runnerUp))}};
         if (combined)
-            out += std::string(", \"source\": ") + (c.fromPass ? "\"pass\"" : "\"frame\"");
-        out += "}";
+            character["source"] = c.fromPass ? "pass" : "frame";
+        characters.push_back(std::move(character));
     }
-    out += "]}";
+    json["characters"] = std::move(characters);
+    return json;
 }
 
 void writeFrame(std::string &out, const Frame &frame, std::optional<long long> clock, bool combined)
 {
-    out += "        {\"start\": " + jsonNumber(frame.startTime, 3) + ", \"end\": " + jsonNumber(frame.endTime, 3)
-        + ", \"spacecraft\": " + std::to_string(frame.spacecraft)
-        + ", \"partial\": " + (frame.partial ? "true" : "false");
+    Json times = {{"start", number(frame.startTime, 3)}, {"end", number(frame.endTime, 3)},
+        {"spacecraft", frame.spacecraft}, {"partial", frame.partial}};
     if (clock)
-        out += ", \"utc\": " + jsonString(isoUtcText(*clock));
+        times["utc"] = textOf(isoUtcText(*clock));
     if (combined)
-        out += std::string(", \"pass\": ") + (frame.readWithPass() ? "true" : "false");
-    out += ",\n";
-    out += "         \"text\": " + jsonString(frameLine(frame)) + ",\n";
-    out += "         \"toneHz\": " + jsonNumber(frame.toneHz, 1) + ", \"wpm\": " + jsonNumber(frame.wpm, 1)
-        + ", \"snrDb\": " + jsonNumber(frame.snrDb, 1) + ", \"confidence\": " + jsonNumber(frame.confidence(), 3)
+        times["pass"] = frame.readWithPass();
+    out += "        {" + members(times) + ",\n";
+    out += "         " + members({{"text", textOf(frameLine(frame))}}) + ",\n";
+    out += "         "
+        + members({{"toneHz", number(frame.toneHz, 1)}, {"wpm", number(frame.wpm, 1)},
+            {"snrDb", number(frame.snrDb, 1)}, {"confidence", number(frame.confidence(), 3)}})
         + ",\n";
     out += "         \"groups\": [\n";
     for (std::size_t g = 0; g < frame.groups.size(); ++g) {
-        out += "           ";
-        writeGroup(out, frame.groups[g], int(g), combined);
+        out += "           " + oneLine(groupJson(frame.groups[g], int(g), combined));
         out += g + 1 < frame.groups.size() ? ",\n" : "\n";
     }
     out += "         ]}";
@@ -182,94 +252,33 @@ std::vector<TextSpan> freeText(const std::vector<TextCharacter> &characters, con
 
 std::string jsonString(const std::string &text)
 {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                    out += escape;
-                } else {
-                    out += char(c);
-                }
-            }
-            ++i;
-            continue;
-        }
-        const auto [code, length] = utf8At(text, i);
-        if (length == 0) {
-            appendUtf8(out, 0xFFFD); // a byte that is no UTF-8
-            ++i;
-        } else {
-            out.append(text, i, std::size_t(length));
-            i += std::size_t(length);
-        }
-    }
-    return out + "\"";
+    return scalar(textOf(text));
 }
 
 std::string jsonNumber(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return "null";
-    char text[64];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    if (error != std::errc())
-        return "null";
-    std::string number(text, end);
-    // Trailing zeros say nothing: 1.500 -> 1.5, 2.000 -> 2.
-    if (number.find('.') != std::string::npos) {
-        while (number.back() == '0')
-            number.pop_back();
-        if (number.back() == '.')
-            number.pop_back();
-    }
-    if (number == "-0")
-        number = "0";
-    return number;
+    return scalar(number(value, decimals));
 }
 
 std::string jsonRunStart(const std::string &version)
 {
-    return "{\"program\": \"quenlar-decode\", \"version\": " + jsonString(version) + ",\n \"files\": [";
+    return "{" + members({{"program", "quenlar-decode"}, {"version", textOf(version)}}) + ",\n \"files\": [";
 }
 
 std::string jsonFile(const FileResult &result, bool first)
 {
     std::string out = first ? "\n" : ",\n";
-    out += "  {\"file\": " + jsonString(result.path) + ",\n";
+    out += "  {" + members({{"file", textOf(result.path)}}) + ",\n";
     if (!result.error.empty()) {
-        out += "   \"error\": " + jsonString(result.error) + "}";
+        out += "   " + members({{"error", textOf(result.error)}}) + "}";
         return out;
     }
     if (result.recordingStart)
-        out += "   \"recordingStart\": " + jsonString(isoUtcText(*result.recordingStart)) + ",\n";
-    out += "   \"sampleRate\": " + jsonNumber(result.info.sampleRate, 0) + ", \"channels\": "
-        + std::to_string(result.info.channels) + ", \"seconds\": " + jsonNumber(result.info.seconds, 3) + ",\n";
+        out += "   " + members({{"recordingStart", textOf(isoUtcText(*result.recordingStart))}}) + ",\n";
+    out += "   "
+        + members({{"sampleRate", number(result.info.sampleRate, 0)}, {"channels", result.info.channels},
+            {"seconds", number(result.info.seconds, 3)}})
+        + ",\n";
     out += "   \"frames\": [";
     for (std::size_t i = 0; i < result.frames.size(); ++i) {
         out += i ? ",\n" : "\n";
@@ -285,9 +294,9 @@ std::string jsonFile(const FileResult &result, bool first)
     const std::vector<TextSpan> spans = freeText(result.text, result.frames);
     for (std::size_t i = 0; i < spans.size(); ++i) {
         out += i ? ",\n" : "\n";
-        out += "     {\"start\": " + jsonNumber(spans[i].start, 3) + ", \"end\": " + jsonNumber(spans[i].end, 3)
-            + ", \"text\": " + jsonString(spans[i].text) + ", \"confidence\": " + jsonNumber(spans[i].confidence, 3)
-            + "}";
+        out += "     "
+            + oneLine({{"start", number(spans[i].start, 3)}, {"end", number(spans[i].end, 3)},
+                {"text", textOf(spans[i].text)}, {"confidence", number(spans[i].confidence, 3)}});
     }
     out += spans.empty() ? "]}" : "\n   ]}";
     return out;

@@ -11,6 +11,8 @@
 #include "RecordingName.h"
 #include "UdpAudio.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +33,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 #ifndef QUENLAR_VERSION
@@ -583,24 +587,139 @@ std::optional<int> rateOf(const std::string &text)
     return rate;
 }
 
-// The value of an option given as "--name value" or "--name=value"; false
-// when it has none.
-bool optionValue(int argc, char **argv, int &i, const std::string &name, std::string &value)
+// What the command line asks for.
+struct Request {
+    Printing printing;
+    InputCoding coding;
+    std::optional<UdpEndpoint> udp;
+    bool logging = false;
+    std::vector<std::string> files;
+};
+
+// What ends the reading of the command line before any decoding.
+struct Stop {
+    enum Kind { Help, Version, UsageError } kind;
+    std::string message; // a usage error's
+};
+
+Stop unknownOption(const std::string &arg)
 {
-    const std::string arg = argv[i];
-    if (arg == name) {
-        if (i + 1 >= argc)
-            return false;
-        value = argv[++i];
-        return true;
-    }
-    value = arg.substr(name.size() + 1);
-    return true;
+    return Stop{Stop::UsageError, "unknown option '" + arg + "'"};
 }
 
-bool isOption(const std::string &arg, const std::string &name)
+// The command line read the way getopt_long reads one: "--name value" or
+// "--name=value", options anywhere among the files, "--" ending them, an
+// option's value taken whatever it looks like. The first argument that is
+// wrong is the one told, and help or the version asked for before it wins.
+std::variant<Request, Stop> readArguments(int argc, char **argv)
 {
-    return arg == name || arg.rfind(name + "=", 0) == 0;
+    Request request;
+    CLI::App app;
+    app.set_help_flag(); // the help is Usage
+    // The parse takes the arguments from the back of this list; how many it
+    // has taken tells which argument a flag or a value came in.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::reverse(args.begin(), args.end());
+    const auto taken = [&args, argc, argv](int back) -> std::string { return argv[argc - 1 - args.size() - back]; };
+
+    // A flag has no value, and -h is no bundle of letters: "--log=1" and
+    // "-hx" are no options of ours.
+    const auto flag = [&](const std::string &names, const std::function<void()> &act) {
+        app.add_flag_callback(names,
+               [&taken, act] {
+                   const std::string arg = taken(0);
+                   if (arg.find('=') != std::string::npos || (arg[1] != '-' && arg.size() > 2))
+                       throw unknownOption(arg);
+                   act();
+               })
+            ->trigger_on_parse()
+            ->disable_flag_override();
+    };
+    // Options with a value, and what each says when it has none.
+    struct Valued {
+        std::string name;
+        std::string needs;
+        std::function<void(const std::string &)> take;
+    };
+    std::vector<Valued> valuedOptions;
+    const auto valued = [&](const std::string &name, const std::string &needs,
+                            const std::function<void(const std::string &)> &take) {
+        // "--name=" gives the empty value, not the argument after it.
+        app.add_option_function<std::string>(name,
+               [&taken, name, take](const std::string &value) { take(taken(1) == name + "=" ? std::string() : value); })
+            ->trigger_on_parse();
+        valuedOptions.push_back(Valued{name, needs, take});
+    };
+
+    flag("-h,--help", [] { throw Stop{Stop::Help, {}}; });
+    flag("--version", [] { throw Stop{Stop::Version, {}}; });
+    valued("--format", "--format needs a value: lines, telemetry or json", [&](const std::string &value) {
+        if (value == "lines")
+            request.printing.format = Format::Lines;
+        else if (value == "telemetry")
+            request.printing.format = Format::Telemetry;
+        else if (value == "json")
+            request.printing.format = Format::Json;
+        else
+            throw Stop{Stop::UsageError, "unknown format '" + value + "': use lines, telemetry or json"};
+    });
+    flag("--log", [&] { request.logging = true; });
+    flag("--combine", [&] { request.printing.combine = true; });
+    valued("--raw", "--raw needs a sample rate in Hz, 8000 to 96000", [&](const std::string &value) {
+        const std::optional<int> rate = rateOf(value);
+        if (!rate)
+            throw Stop{Stop::UsageError, "--raw takes a sample rate in Hz from 8000 to 96000, not '" + value + "'"};
+        request.coding.rawRate = *rate;
+    });
+    valued("--udp", "--udp needs a port to listen on: [ADDRESS:]PORT, such as 7355", [&](const std::string &value) {
+        try {
+            request.udp = parseUdpEndpoint(value);
+        } catch (const std::invalid_argument &e) {
+            throw Stop{Stop::UsageError, std::string("--udp: ") + e.what()};
+        }
+    });
+    // "-5" or "---x" is a misspelt option until "--" has ended them, though
+    // it names no option.
+    app.add_option("FILE", request.files)->check([&app](const std::string &file) {
+        const std::vector<std::string> passed = app.remaining();
+        const bool ended = std::find(passed.begin(), passed.end(), "--") != passed.end();
+        return file.size() > 1 && file[0] == '-' && !ended ? std::string("an option") : std::string();
+    });
+    app.validate_positionals();
+
+    std::optional<Stop> stop;
+    try {
+        app.parse(args);
+    } catch (const Stop &s) {
+        stop = s;
+    } catch (const CLI::ArgumentMismatch &) {
+        // A flag given a value, or the last argument an option without its value.
+        const std::string arg = taken(0);
+        stop = unknownOption(arg);
+        for (const Valued &option : valuedOptions) {
+            if (arg == option.name) {
+                stop = Stop{Stop::UsageError, option.needs};
+            } else if (arg == option.name + "=") {
+                try {
+                    option.take(std::string());
+                } catch (const Stop &s) {
+                    stop = s;
+                }
+            }
+        }
+    } catch (const CLI::ParseError &e) {
+        // Unknown options are left over and told below; nothing else is
+        // expected here.
+        stop = Stop{Stop::UsageError, e.what()};
+    }
+    // An unknown option is left over as the parse goes on, so one that is
+    // there came before whatever stopped it.
+    for (const std::string &arg : app.remaining())
+        if (arg != "--")
+            return unknownOption(arg);
+    if (stop)
+        return *stop;
+    return request;
 }
 
 } // namespace
@@ -611,60 +730,25 @@ int main(int argc, char **argv)
     // check, not by killing the program in the middle of a line.
     std::signal(SIGPIPE, SIG_IGN);
 
-    Printing printing;
-    Format &format = printing.format;
-    std::vector<std::string> files;
-    InputCoding coding;
-    std::optional<UdpEndpoint> udp;
-    bool logging = false;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        std::string value;
-        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            files.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
+    std::variant<Request, Stop> read = readArguments(argc, argv);
+    if (const Stop *stop = std::get_if<Stop>(&read)) {
+        switch (stop->kind) {
+        case Stop::Help:
             std::fputs(Usage, stdout);
             return 0;
-        } else if (arg == "--version") {
+        case Stop::Version:
             std::printf("%s (Quenlar) %s\n", Program, QUENLAR_VERSION);
             return 0;
-        } else if (isOption(arg, "--format")) {
-            if (!optionValue(argc, argv, i, "--format", value))
-                return usageError("--format needs a value: lines, telemetry or json");
-            if (value == "lines")
-                format = Format::Lines;
-            else if (value == "telemetry")
-                format = Format::Telemetry;
-            else if (value == "json")
-                format = Format::Json;
-            else
-                return usageError("unknown format '" + value + "': use lines, telemetry or json");
-        } else if (arg == "--log") {
-            logging = true;
-        } else if (arg == "--combine") {
-            printing.combine = true;
-        } else if (isOption(arg, "--raw")) {
-            if (!optionValue(argc, argv, i, "--raw", value))
-                return usageError("--raw needs a sample rate in Hz, 8000 to 96000");
-            const std::optional<int> rate = rateOf(value);
-            if (!rate)
-                return usageError("--raw takes a sample rate in Hz from 8000 to 96000, not '" + value + "'");
-            coding.rawRate = *rate;
-        } else if (isOption(arg, "--udp")) {
-            if (!optionValue(argc, argv, i, "--udp", value))
-                return usageError("--udp needs a port to listen on: [ADDRESS:]PORT, such as 7355");
-            try {
-                udp = parseUdpEndpoint(value);
-            } catch (const std::invalid_argument &e) {
-                return usageError(std::string("--udp: ") + e.what());
-            }
-        } else {
-            return usageError("unknown option '" + arg + "'");
+        case Stop::UsageError:
+            return usageError(stop->message);
         }
     }
+    Request request = std::move(std::get<Request>(read));
+    Printing &printing = request.printing;
+    const Format format = printing.format;
+    const std::vector<std::string> &files = request.files;
+    const InputCoding &coding = request.coding;
+    const std::optional<UdpEndpoint> &udp = request.udp;
     if (udp && !files.empty())
         return usageError("--udp listens for audio; it takes no file ('" + files.front() + "')");
     if (udp && printing.combine)
@@ -676,7 +760,7 @@ int main(int argc, char **argv)
         return usageError("standard input ('-') named more than once");
 
     ProgressLine progress;
-    LogOutput log(logging);
+    LogOutput log(request.logging);
     int status = 0;
     if (udp) {
         status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, format, progress, log);
