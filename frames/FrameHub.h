@@ -33,8 +33,8 @@ class CwDecodeJob;
 // frame ask of the main window.
 struct PanelRequest {
     telemetry::TelemetryRecord record; // one telemetry record's texts
-    QString source;     // the source caption: a file's or recording's name, "CW Decoder"
-    QString sourcePath; // the file it came from; empty for none (live, pasted)
+    QString source;                    // the source caption: a file's or recording's name, "CW Decoder"
+    QString sourcePath;                // the file it came from; empty for none (live, pasted)
     // A record of a file "Read" took: refused as "Read" refuses it. Otherwise
     // a decoded frame's record, which names a spacecraft or is refused.
     bool fromFile = false;

@@ -17,7 +17,7 @@ struct PanelRequest;
 namespace telemetry {
 struct ReadResult;
 struct TelemetryRecord;
-}
+} // namespace telemetry
 
 class QComboBox;
 class QLineEdit;
