@@ -9,6 +9,7 @@
 #include "LazyModule.h"
 #include "PanelRecord.h"
 #include "PlotCurves.h"
+#include "RecentText.h"
 #include "RecordingName.h"
 #include "SampleFrame.h"
 #include "ScriptedAudioInput.h"
@@ -156,6 +157,32 @@ private slots:
             QCOMPARE(back.kind, telemetry::FrameTime::Recording);
             QCOMPARE(back.ms, ms);
         }
+    }
+
+    // A frame found takes back the free text shown from its start on, a
+    // little slack either side; what was heard after it is shown again.
+    void aFrameTakesBackItsOwnText()
+    {
+        RecentText recent;
+        int position = 0;
+        for (double time : {1.0, 9.75, 10.2, 20.0, 30.1, 31.0}) {
+            recent.shown(cw::TextCharacter{time, 'e', 1}, position);
+            position += 2;
+        }
+        cw::Frame frame;
+        frame.startTime = 10.0;
+        frame.endTime = 30.0;
+        const RecentText::Taken taken = recent.takeFor(frame);
+        QCOMPARE(taken.from, std::optional<int>(2)); // from 9.75, within the slack
+        QCOMPARE(taken.removed.size(), size_t(5));
+        QCOMPARE(taken.after.size(), size_t(1)); // 30.1 is still the frame's
+        QCOMPARE(taken.after[0].time, 31.0);
+        // Taken once: a second frame finds nothing there.
+        QVERIFY(!recent.takeFor(frame).from);
+        // What is older than a frame can be is forgotten.
+        recent.shown(cw::TextCharacter{40.0, 'e', 1}, 0);
+        recent.forgetBefore(40.0 + RecentText::KeptSeconds + 1);
+        QVERIFY(!recent.takeFor(frame).from);
     }
 
     // The record the table translates and the record the panel reads are

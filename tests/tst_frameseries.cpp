@@ -3,6 +3,7 @@
 #include "ConversionRecorder.h"
 #include "FrameSeries.h"
 #include "SampleFrame.h"
+#include "TimeText.h"
 
 #include <QFile>
 #include <QProcess>
@@ -84,6 +85,29 @@ private slots:
     {
         // Dates in headers are local time; the fixture's texts are the same in any zone.
         qputenv("TZ", "Europe/Berlin");
+    }
+
+    // Clock texts worked out an hour at a time read as the zone's own
+    // clock, across both changes of summer time, a day's end and times
+    // before 1970: to whole seconds (cut) and to the tenth (rounded).
+    void clockTextsAreTheZonesLocalTime()
+    {
+        const qint64 springForward = QDateTime(QDate(2023, 3, 26), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+        const qint64 fallBack = QDateTime(QDate(2023, 10, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+        const qint64 newYear = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        for (const qint64 around : {springForward, fallBack, newYear, qint64(-86400000 * 3)}) {
+            for (qint64 ms = around - 2 * 3600000; ms <= around + 2 * 3600000; ms += 599999) {
+                const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+                QCOMPARE(clockTimeText(ms), local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                // Half a tenth and more rounds up, before 1970 too.
+                const qint64 halfUp = ms + 50;
+                const QDateTime tenth =
+                    QDateTime::fromMSecsSinceEpoch((halfUp >= 0 ? halfUp : halfUp - 99) / 100 * 100);
+                QCOMPARE(QString::fromStdString(quenlar::cw::localClockText(ms, quenlar::cw::Precision::Tenths)),
+                    tenth.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss."))
+                        + QString::number(tenth.time().msec() / 100));
+            }
+        }
     }
 
     void cellsAreWhatTheConversionShows()
