@@ -1,8 +1,6 @@
 #include "Frame.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 namespace quenlar::cw {
 

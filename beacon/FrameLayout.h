@@ -31,8 +31,9 @@ constexpr std::string_view StatusLetters = "sdrgukwo";
 constexpr std::size_t FirstStatesLetters = 4;
 constexpr std::string_view Digits = "0123456789";
 
-// The call: "rs1" and the spacecraft's last digit.
+// The call: "rs1" and the spacecraft's last digit; its letters "rs".
 constexpr std::string_view CallStart = "rs1";
+constexpr std::string_view CallLetters = CallStart.substr(0, 2);
 constexpr std::string_view CallEndings = "23"; // RS 12, RS 13
 constexpr int CallLength = 4;
 
@@ -84,7 +85,7 @@ constexpr std::string_view callOf(int spacecraft)
 // "rs12", "rs13", "rs7".
 inline std::string callText(int spacecraft)
 {
-    return std::string(CallStart.substr(0, 2)) + std::to_string(spacecraft);
+    return std::string(CallLetters) + std::to_string(spacecraft);
 }
 
 // 12 or 13 for a call, 0 for any other text.

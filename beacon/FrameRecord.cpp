@@ -1,8 +1,6 @@
 #include "FrameRecord.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 namespace quenlar::cw {
 

@@ -3,9 +3,6 @@
 #include "FrameLayout.h"
 #include "TimeText.h"
 
-#include <cstdio>
-#include <ctime>
-
 namespace quenlar::cw {
 
 namespace {

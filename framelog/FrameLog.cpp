@@ -60,11 +60,11 @@ CREATE INDEX frame_rows_by_time ON frame_rows (utc_ms);)sql";
 
 std::string framesView()
 {
-    std::string whole = "'" + std::string(cw::CallStart.substr(0, 2)) + "' || spacecraft";
+    std::string whole = "'" + std::string(cw::CallLetters) + "' || spacecraft";
     for (int n = 0; n < GroupCount; ++n)
         whole +=
             " || ' ' || substr(groups, " + std::to_string(GroupSize * n + 1) + ", " + std::to_string(GroupSize) + ")";
-    whole += " || ' " + std::string(cw::CallStart.substr(0, 2)) + "' || spacecraft";
+    whole += " || ' " + std::string(cw::CallLetters) + "' || spacecraft";
     return R"sql(
 CREATE VIEW frames AS
 SELECT frame_rows.id AS id,

@@ -38,7 +38,7 @@ PastedText takeDecoderText(const QByteArray &text, const QString &source)
         frame.groups[std::size_t(n)] = PastedFrame::Group{text.left(cw::CodeLength), text.mid(cw::CodeLength)};
     }
     for (int n : chosen.unplaced())
-        frame.unplaced << QString::fromLatin1(cw::frameChannelLetters(n).data(), 2);
+        frame.unplaced << telemetry::channelLetters(n);
     return pasted;
 }
 

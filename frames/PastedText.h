@@ -22,7 +22,7 @@ struct PastedFrame {
         QString code, reading;
     };
     std::array<std::optional<Group>, telemetry::ChannelCount> groups;
-    QStringList unplaced; // the channel letters of the groups not placed, "ii"
+    QStringList unplaced; // the channel letters of the groups not placed, "II"
 };
 
 struct PastedText {

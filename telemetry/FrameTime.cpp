@@ -5,8 +5,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <cstdio>
-#include <limits>
 #include <optional>
 
 namespace telemetry {

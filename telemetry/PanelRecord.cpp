@@ -44,9 +44,9 @@ ReadResult readForPanel(const TelemetryRecord &record, double satelliteNumber)
 {
     ReadResult result;
     result.satelliteNumber = satelliteNumber;
-    const QByteArray line = record.spacecraft.toLatin1();
-    const double satellite = spacecraftNumber(line) ? spacecraftNumber(line) : satelliteNumber;
-    result.panel.spacecraft = spacecraftOf(line).shown;
+    const Spacecraft named = spacecraftOf(record.spacecraft.toLatin1());
+    const double satellite = named.number ? named.number : satelliteNumber;
+    result.panel.spacecraft = named.shown;
     if (satellite < 10) {
         result.outcome = ReadResult::Outcome::UnknownSpacecraft;
         return result;
