@@ -11,6 +11,8 @@
 // that would wait for a user.
 #include "ApplicationSetUp.h"
 #include "DashBoardUnit7.h"
+#include "DecoderText.h"
+#include "FrameRecord.h"
 #include "HandlerWiring.h"
 #include "Platform.h"
 #include "QuenlarUnit1.h"
@@ -26,6 +28,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -69,15 +72,14 @@ private:
     QString m_file;
 };
 
-// The frame as one record of a telemetry file: header, spacecraft, each
-// channel's code and reading, spacecraft again.
+// The frame as one record of a telemetry file, written as the program and
+// quenlar-decode write one, named after the Data Sample window's recording.
 QByteArray sampleRecord()
 {
-    const QStringList words = QString::fromLatin1(SampleFrame).split(u' ');
-    QByteArray record = "RS 12 beacon frame\r\n" + words.first().toLatin1() + "\r\n";
-    for (int n = 1; n <= 16; ++n)
-        record += words[n].left(3).toLatin1() + "\r\n" + words[n].mid(3).toLatin1() + "\r\n";
-    return record + words.last().toLatin1() + "\r\n";
+    const std::vector<quenlar::cw::TextFrame> frames = quenlar::cw::framesInText(SampleFrame);
+    if (frames.empty())
+        return QByteArray();
+    return QByteArray::fromStdString(quenlar::cw::telemetryRecord(frames.front().frame, "RS12_230302cw.Wav"));
 }
 
 bool copyFile(const QString &from, const QString &to)
@@ -127,7 +129,7 @@ int main(int argc, char *argv[])
     const QString telemetry = work.filePath(QStringLiteral("rstelem1.txt"));
     {
         QFile file(telemetry);
-        if (!file.open(QIODevice::WriteOnly) || file.write(sampleRecord()) < 0 || !file.flush())
+        if (!file.open(QIODevice::WriteOnly) || file.write(sampleRecord()) <= 0 || !file.flush())
             return 1;
         file.close();
         if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(FileDate, QFileDevice::FileModificationTime))
