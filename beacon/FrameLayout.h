@@ -53,7 +53,7 @@ constexpr bool isDigit(char c)
 
 // "II" ... "MM": the letters of channels 1 to 16, upper case, as the
 // program's windows and the catalogue name channels; empty for no channel.
-inline constexpr std::array<char, 2 *GroupCount> UpperChannelLetters = [] {
+inline constexpr auto UpperChannelLetters = [] {
     std::array<char, 2 * GroupCount> upper{};
     for (std::size_t g = 0; g < std::size_t(GroupCount); ++g)
         for (std::size_t k = 0; k < 2; ++k)
