@@ -8,6 +8,7 @@
 #include "LogWriter.h"
 #include "Output.h"
 #include "Pass.h"
+#include "Pipeline.h"
 #include "QuietInput.h"
 #include "RecordingName.h"
 #include "UdpAudio.h"
@@ -179,30 +180,16 @@ Events frameEvents(const Printing &printing, cli::FileResult &result, const std:
 // stations, or in several pieces), each other file's on its own.
 void readAsPass(const std::vector<cli::FileResult *> &results)
 {
-    std::vector<Frame> clocked;
-    std::vector<double> starts;
-    std::optional<long long> first;
-    for (const cli::FileResult *result : results)
-        if (result->recordingStart)
-            first = std::min(first.value_or(*result->recordingStart), *result->recordingStart);
+    std::vector<std::vector<Frame>> frames;
+    std::vector<std::optional<long long>> starts;
     for (cli::FileResult *result : results) {
         result->combined = true;
-        if (!result->recordingStart) {
-            result->frames = readPass(result->frames);
-            continue;
-        }
-        const double offset = double(*result->recordingStart - *first) / 1000;
-        for (const Frame &f : result->frames) {
-            clocked.push_back(f);
-            starts.push_back(f.startTime + offset);
-        }
+        frames.push_back(std::move(result->frames));
+        starts.push_back(result->recordingStart);
     }
-    const std::vector<Frame> read = readPass(clocked, starts);
-    std::size_t next = 0;
-    for (cli::FileResult *result : results)
-        if (result->recordingStart)
-            for (Frame &f : result->frames)
-                f = read[next++];
+    readInputsAsPasses(frames, starts);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        results[i]->frames = std::move(frames[i]);
 }
 
 // The frame log, when --log asks for it: opened at the first frame to log.
@@ -270,135 +257,135 @@ void printPass(const Printing &printing, Decoded &decoded, const std::string &na
         printFrame(f, printing.format, name, result.recordingStart, print);
 }
 
-// The frames of a whole input decoded again with the speed held at `wpm`;
-// none where it cannot be read again or `progress` stops it.
-std::vector<Frame> decodedAtSpeed(
-    const std::string &path, const InputCoding &coding, double wpm, const std::function<bool(double, double)> &progress)
+// An input's frames once decoded for its pass: those found anew at a held
+// speed take the place of those heard. Where it is the only input its pass
+// is read, and printed, at once.
+void tookPass(const Printing &printing, Decoded &decoded, const InputEnd &end, bool keepHeard,
+    const std::function<void(const std::string &)> &print)
 {
-    std::vector<Frame> frames;
-    Events events{[](const TextCharacter &) {}, [&frames](const Frame &f) { frames.push_back(f); },
-        [](const Status &) {}, [](const SpectrumLine &) {}, nullptr, nullptr};
-    try {
-        decodeInput(path, coding, events, progress, [wpm](Decoder &decoder) { decoder.setSpeed(wpm); });
-    } catch (const std::exception &) {
-        return {};
-    }
-    return frames;
-}
-
-// Decodes one input; its frames go to `print` as they are found, and its
-// whole frames are kept where `keepHeard`. `progress` returns false to stop.
-Decoded decodeFile(const std::string &path, const InputCoding &coding, const Printing &printing, bool keepHeard,
-    const std::function<void(const std::string &)> &print, const std::function<bool(double, double)> &progress)
-{
-    Decoded decoded;
     cli::FileResult &result = decoded.result;
-    result.path = path;
-    result.recordingStart = recordingStartFromName(path);
+    if (end.refound)
+        result.frames = end.frames;
     const std::optional<long long> start = result.recordingStart;
-    Events events = frameEvents(
-        printing, result, inputName(path), [start] { return start; }, print);
-    if (keepHeard && !printing.combine) {
-        events.frame = [inner = events.frame, &heard = decoded.heard](const Frame &f) {
-            inner(f);
-            if (!f.partial)
-                heard.push_back(f);
-        };
-    }
-    bool cancelled = false;
-    try {
-        result.info = decodeInput(path, coding, events, [&](double done, double total) {
-            cancelled = progress && !progress(done, total);
-            return !cancelled;
-        });
-    } catch (const AudioFileError &e) {
-        result.error = e.what();
-    } catch (const std::exception &e) {
-        result.error = std::string("decoding failed: ") + e.what();
-    }
-    if (printing.combine) {
-        // Too weak for the keying to give its speed, a pass may still give
-        // its frames at the speed their layout fits; standard input is read
-        // only once.
-        if (result.error.empty() && !cancelled && path != StandardInputPath)
-            result.frames = findPassFrames(std::move(result.frames), [&](double wpm) {
-                return decodedAtSpeed(path, coding, wpm, [&](double, double total) {
-                    cancelled = progress && !progress(total, total);
-                    return !cancelled;
-                });
-            });
-        result.frameClocks.clear();
-        for (const Frame &f : result.frames) {
-            if (start)
-                result.frameClocks.push_back(frameClock(f, *start));
-            if (keepHeard && !f.partial)
-                decoded.heard.push_back(f);
-        }
+    result.frameClocks.clear();
+    for (const Frame &f : result.frames) {
+        if (start)
+            result.frameClocks.push_back(frameClock(f, *start));
+        if (keepHeard && !f.partial)
+            decoded.heard.push_back(f);
     }
     // What was decoded before a failure is still a pass.
-    if (printing.combine && !printing.acrossFiles) {
+    if (!printing.acrossFiles) {
         readAsPass({&result});
-        printPass(printing, decoded, inputName(path), keepHeard, print);
+        printPass(printing, decoded, inputName(result.path), keepHeard, print);
     }
-    return decoded;
 }
 
-// Several inputs decoded side by side, one on each core, and reported in
-// the order given as each one's turn comes: its frames are printed then,
-// and the progress line follows the input whose turn it is.
-void decodeSideBySide(const std::vector<std::string> &files, const InputCoding &coding, const Printing &printing,
+// The pipeline's decoder here: the engine itself, on each input as the
+// command line codes it.
+class EngineDecoder : public InputDecoder {
+public:
+    EngineDecoder(const std::vector<std::string> &files, const InputCoding &coding, bool combine)
+        : m_files(files)
+        , m_coding(coding)
+        , m_combine(combine)
+    {
+    }
+
+    InputOutcome decode(std::size_t, const std::string &path, const Events &events,
+        const std::function<bool(double, double)> &progress, std::optional<double> heldWpm) override
+    {
+        InputOutcome outcome;
+        const auto watch = [&](double done, double total) {
+            outcome.cancelled = !progress(done, total);
+            return !outcome.cancelled;
+        };
+        std::function<void(Decoder &)> hold;
+        if (heldWpm)
+            hold = [wpm = *heldWpm](Decoder &decoder) { decoder.setSpeed(wpm); };
+        try {
+            const FileInfo info = decodeInput(path, m_coding, events, watch, hold);
+            outcome.sampleRate = info.sampleRate;
+            outcome.channels = info.channels;
+            outcome.seconds = info.seconds;
+        } catch (const AudioFileError &e) {
+            outcome.error = e.what();
+        } catch (const std::exception &e) {
+            outcome.error = std::string("decoding failed: ") + e.what();
+        }
+        return outcome;
+    }
+
+    // Too weak for the keying to give its speed, a pass may still give its
+    // frames at the speed their layout fits; standard input is read only once.
+    bool findsPassFrames(std::size_t index) const override { return m_combine && m_files[index] != StandardInputPath; }
+
+private:
+    const std::vector<std::string> &m_files;
+    InputCoding m_coding;
+    bool m_combine;
+};
+
+// The inputs decoded through the pipeline, side by side, and handed to
+// `report` in the order given: an input's frames are printed as they are
+// found once its turn has come, and the progress line follows it.
+void decodeFiles(const std::vector<std::string> &files, const InputCoding &coding, const Printing &printing,
     bool keepHeard, ProgressLine &progress, const std::function<void(const std::string &, Decoded &)> &report)
 {
-    struct Slot {
-        Decoded decoded;
-        std::string printed;
-        bool done = false;
+    std::vector<Decoded> decoded(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        decoded[i].result.path = files[i];
+        decoded[i].result.recordingStart = recordingStartFromName(files[i]);
+    }
+    DecodePipeline *pipeline = nullptr;
+    // A reader that took no more: there is no one to decode for.
+    const auto print = [&pipeline, &progress](const std::string &text) {
+        progress.clear();
+        if (!write(text))
+            pipeline->cancel();
     };
-    std::vector<Slot> slots(files.size());
-    std::mutex lock;
-    std::condition_variable finished;
-    std::size_t turn = 0; // under the lock
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    const std::size_t threads = std::min<std::size_t>(files.size(), std::thread::hardware_concurrency());
-    std::vector<std::thread> workers;
-    for (std::size_t t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            for (std::size_t i; !stop && (i = next++) < files.size();) {
-                std::string printed;
-                Decoded decoded = decodeFile(
-                    files[i], coding, printing, keepHeard, [&printed](const std::string &text) { printed += text; },
-                    [&](double done, double total) {
-                        std::lock_guard<std::mutex> guard(lock);
-                        if (i == turn)
-                            progress.update(inputName(files[i]), done, total);
-                        return outputError == 0 && !stop;
-                    });
-                std::lock_guard<std::mutex> guard(lock);
-                slots[i].decoded = std::move(decoded);
-                slots[i].printed = std::move(printed);
-                slots[i].done = true;
-                finished.notify_all();
-            }
-        });
-    }
-    for (std::size_t i = 0; i < files.size() && outputError == 0; ++i) {
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            finished.wait(guard, [&] { return slots[i].done; });
-            progress.clear();
+    InputReports reports;
+    reports.text = [&](std::size_t i, const TextCharacter &c) {
+        if (printing.format == Format::Json)
+            decoded[i].result.text.push_back(c);
+    };
+    reports.frame = [&](std::size_t i, const Frame &f) {
+        cli::FileResult &result = decoded[i].result;
+        const std::optional<long long> start = result.recordingStart;
+        // A pass is printed once it is read, in every form: its frames wait.
+        if (printing.format == Format::Json || printing.combine) {
+            result.frames.push_back(f);
+            if (start)
+                result.frameClocks.push_back(frameClock(f, *start));
+        } else {
+            printFrame(f, printing.format, inputName(files[i]), start, print);
         }
-        write(slots[i].printed);
+        // A pass's frames are logged once it is found.
+        if (keepHeard && !printing.combine && !f.partial)
+            decoded[i].heard.push_back(f);
+    };
+    reports.progress = [&](std::size_t i, double done, double total) {
+        progress.update(inputName(files[i]), done, total);
+    };
+    reports.ended = [&](std::size_t i, const InputEnd &end) {
+        progress.clear();
+        if (outputError != 0 || !end.begun)
+            return;
+        cli::FileResult &result = decoded[i].result;
+        result.error = end.outcome.error;
+        if (result.error.empty())
+            result.info = FileInfo{end.outcome.sampleRate, end.outcome.channels, end.outcome.seconds};
+        if (printing.combine)
+            tookPass(printing, decoded[i], end, keepHeard, print);
+        report(files[i], decoded[i]);
+        decoded[i] = Decoded{}; // its memory goes
         if (outputError != 0)
-            break;
-        report(files[i], slots[i].decoded);
-        slots[i] = Slot{Decoded{}, std::string(), true}; // its memory goes
-        std::lock_guard<std::mutex> guard(lock);
-        turn = i + 1;
-    }
-    stop = true;
-    for (std::thread &worker : workers)
-        worker.join();
+            pipeline->cancel();
+    };
+    EngineDecoder decoder(files, coding, printing.combine);
+    DecodePipeline running(decoder, files, reports);
+    pipeline = &running;
+    running.run();
     progress.clear();
 }
 
@@ -480,11 +467,9 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
     const auto steadyNow = [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
-    const auto giveSilence = [&] {
-        constexpr std::size_t Chunk = 4096;
-        static const std::vector<float> silence(Chunk, 0.0f);
-        for (std::size_t due = quiet.due(steadyNow()); due > 0; due -= std::min(due, Chunk))
-            decoder.process(silence.data(), std::min(due, Chunk));
+    const auto silence = [&] {
+        giveSilence(
+            quiet, steadyNow(), 1, [&decoder](const float *samples, std::size_t n) { decoder.process(samples, n); });
     };
     // The datagrams waiting, a few seconds' worth at most; false when none was.
     const auto take = [&] {
@@ -513,7 +498,7 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         }
         if (woken > 0)
             take();
-        giveSilence();
+        silence();
     }
     // What came before the stop still counts: the socket's queue (a few
     // budgets of receive() at most), not what a sender goes on sending.
@@ -604,22 +589,7 @@ int main(int argc, char **argv)
             else
                 waiting.emplace_back(path, std::move(decoded));
         };
-        if (files.size() == 1 || std::thread::hardware_concurrency() <= 1) {
-            // One at a time, each frame printed as it is found.
-            for (const std::string &path : files) {
-                Decoded decoded =
-                    decodeFile(path, coding, printing, log.on(), printNow(progress), [&](double done, double total) {
-                        progress.update(inputName(path), done, total);
-                        return outputError == 0;
-                    });
-                progress.clear();
-                if (outputError != 0)
-                    break;
-                report(path, decoded);
-            }
-        } else {
-            decodeSideBySide(files, coding, printing, log.on(), progress, report);
-        }
+        decodeFiles(files, coding, printing, log.on(), progress, report);
         if (printing.acrossFiles && outputError == 0) {
             std::vector<cli::FileResult *> results;
             for (auto &[path, decoded] : waiting)
