@@ -1,12 +1,7 @@
 #include "CwDecodeJob.h"
 
-#include "Pass.h"
-
 #include <QFile>
 #include <QThread>
-
-#include <algorithm>
-#include <thread>
 
 namespace quenlar {
 
@@ -16,13 +11,14 @@ CwDecodeJob::CwDecodeJob(DecoderModule &module, const QStringList &paths, QObjec
 {
     for (const QString &path : paths)
         m_paths.push_back(QFile::encodeName(path).toStdString());
-    m_waiting.resize(m_paths.size());
+    cw::InputDecoder &decoder = *this; // a private base, seen from here alone
+    m_pipeline = std::make_unique<cw::DecodePipeline>(decoder, m_paths, reports());
 }
 
 CwDecodeJob::~CwDecodeJob()
 {
     if (m_thread) {
-        m_cancel = true;
+        m_pipeline->cancel();
         m_thread->wait();
         delete m_thread;
     }
@@ -30,7 +26,7 @@ CwDecodeJob::~CwDecodeJob()
 
 void CwDecodeJob::start()
 {
-    m_thread = QThread::create([this] { run(); });
+    m_thread = QThread::create([this] { m_pipeline->run(); });
     // Queued: the thread object lives here, the signal comes from the thread.
     connect(m_thread, &QThread::finished, this, &CwDecodeJob::finished, Qt::QueuedConnection);
     m_thread->start();
@@ -38,7 +34,7 @@ void CwDecodeJob::start()
 
 void CwDecodeJob::cancel()
 {
-    m_cancel = true;
+    m_pipeline->cancel();
 }
 
 void CwDecodeJob::steer(std::function<void(CwEngine &)> command)
@@ -74,11 +70,7 @@ bool CwDecodeJob::running() const
 std::vector<CwDecodeJob::Failure> CwDecodeJob::failures() const
 {
     const std::lock_guard<std::mutex> hold(m_lock);
-    std::vector<Failure> failures;
-    for (const Waiting &w : m_waiting)
-        if (w.failure)
-            failures.push_back(*w.failure);
-    return failures;
+    return m_failures;
 }
 
 bool CwDecodeJob::cancelled() const
@@ -101,181 +93,124 @@ void CwDecodeJob::keepSpectrum(std::deque<cw::SpectrumLine> &lines, const cw::Sp
         lines.pop_front();
 }
 
-CwDecodeJob::Batch &CwDecodeJob::reportsOf(int recording)
+// What the pipeline hands on, in the recordings' order, goes into the batch.
+cw::InputReports CwDecodeJob::reports()
 {
-    return recording == m_told ? m_batch : m_waiting[size_t(recording)].reports;
-}
-
-void CwDecodeJob::moveOn()
-{
-    while (m_told + 1 < int(m_waiting.size()) && m_waiting[size_t(m_told)].ended) {
-        Batch next = std::move(m_waiting[size_t(++m_told)].reports);
-        m_batch.text.insert(m_batch.text.end(), next.text.begin(), next.text.end());
-        m_batch.frames.insert(m_batch.frames.end(), next.frames.begin(), next.frames.end());
-        m_batch.refound.insert(m_batch.refound.end(), next.refound.begin(), next.refound.end());
-        for (const cw::SpectrumLine &line : next.spectrum)
-            keepSpectrum(m_batch.spectrum, line);
-        if (next.status)
-            m_batch.status = next.status;
-        m_batch.recording = m_told;
-        m_batch.done = next.done;
-        m_batch.total = next.total;
-    }
-}
-
-// On the job's thread and its helpers, one for each core beyond the first.
-void CwDecodeJob::run()
-{
-    const auto work = [this] {
-        for (int recording; !m_cancel && (recording = m_next++) < int(m_paths.size());)
-            decode(recording);
-    };
-    const int helpers = std::min(std::max(1, QThread::idealThreadCount()), int(m_paths.size())) - 1;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
-    // Cancelled before some recordings began: those were never decoded.
-    // What the others found is told all the same, in order.
-    const std::lock_guard<std::mutex> hold(m_lock);
-    for (Waiting &w : m_waiting) {
-        if (!w.ended)
-            m_cancelled = true;
-        w.ended = true;
-    }
-    moveOn();
-}
-
-// One recording, on one of the job's threads. The module throws nothing;
-// the events here neither.
-void CwDecodeJob::decode(int recording)
-{
-    cw::Events events;
-    events.text = [this, recording](const cw::TextCharacter &c) {
+    cw::InputReports reports;
+    reports.text = [this](std::size_t recording, const cw::TextCharacter &c) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        reportsOf(recording).text.push_back(HeardIn{recording, c});
+        m_batch.text.push_back(HeardIn{int(recording), c});
     };
-    std::vector<cw::Frame> heard; // this thread's own
-    events.frame = [this, recording, &heard](const cw::Frame &f) {
-        heard.push_back(f);
+    reports.frame = [this](std::size_t recording, const cw::Frame &f) {
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            reportsOf(recording).frames.push_back(FoundIn{recording, f});
+            m_batch.frames.push_back(FoundIn{int(recording), f});
         }
         notify();
     };
-    events.status = [this, recording](const cw::Status &s) {
+    reports.status = [this](std::size_t, const cw::Status &s) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        reportsOf(recording).status = s;
+        m_batch.status = s;
     };
-    events.spectrum = [this, recording](const cw::SpectrumLine &line) {
+    reports.spectrum = [this](std::size_t, const cw::SpectrumLine &line) {
         const std::lock_guard<std::mutex> hold(m_lock);
-        keepSpectrum(reportsOf(recording).spectrum, line);
+        keepSpectrum(m_batch.spectrum, line);
     };
-    const auto progress = [this, recording](double done, double total) {
-        bool told = false;
+    reports.progress = [this](std::size_t recording, double done, double total) {
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            Batch &reports = reportsOf(recording);
-            reports.done = done;
-            reports.total = total;
-            told = recording == m_told;
+            m_batch.recording = int(recording);
+            m_batch.done = done;
+            m_batch.total = total;
         }
-        if (told)
-            notify();
-        return !m_cancel;
+        notify();
     };
-    // The user's held tone and speed from the first block; the commands
-    // given while this recording decodes, as they come.
-    bool fresh = true;
-    std::size_t applied = 0;
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        applied = m_commands.size();
-    }
-    const auto steer = [this, &fresh, &applied](CwEngine &engine) {
-        std::vector<std::function<void(CwEngine &)>> commands;
-        std::optional<double> tone, speed;
+    reports.ended = [this](std::size_t recording, const cw::InputEnd &end) {
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            commands.assign(m_commands.begin() + long(applied), m_commands.end());
-            applied = m_commands.size();
-            tone = m_toneHold;
-            speed = m_speedHold;
+            if (end.refound)
+                m_batch.refound.emplace_back(int(recording), end.frames);
+            const cw::InputOutcome &outcome = end.outcome;
+            if (!outcome.error.empty())
+                m_failures.push_back(
+                    Failure{QFile::decodeName(m_paths[recording].c_str()), QString::fromStdString(outcome.error)});
+            // Cancelled before it began: never decoded.
+            m_cancelled = m_cancelled || outcome.cancelled;
+            if (recording + 1 < m_paths.size()) {
+                // The next one is told now.
+                m_batch.recording = int(recording) + 1;
+                m_batch.done = m_batch.total = 0;
+            } else if (end.begun && outcome.error.empty() && !outcome.cancelled) {
+                m_batch.done = m_batch.total = outcome.seconds;
+            }
         }
-        if (fresh) {
-            if (tone)
-                engine.setTone(tone);
-            if (speed)
-                engine.setSpeed(speed);
-            fresh = false;
-        }
-        for (const auto &command : commands)
-            command(engine);
+        notify();
     };
-    const CwFileResult result = m_module.decodeFile(m_paths[size_t(recording)], events, progress, steer);
-    std::optional<std::vector<cw::Frame>> refound;
-    bool searchCancelled = false;
-    bool speedHeld = false;
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        speedHeld = m_speedHold.has_value();
-    }
-    // A speed the user holds is the speed; none is looked for.
-    if (m_findPass && !speedHeld && result.error.empty() && !result.cancelled) {
-        std::vector<cw::Frame> found =
-            cw::findPassFrames(heard, [this, recording](double wpm) { return decodeAtSpeed(recording, wpm); });
-        const auto same = [](const cw::Frame &a, const cw::Frame &b) {
-            return a.startTime == b.startTime && a.endTime == b.endTime && a.text() == b.text();
-        };
-        // Cancelled while searching: the frames heard stay.
-        searchCancelled = m_cancel;
-        if (!searchCancelled && !std::equal(found.begin(), found.end(), heard.begin(), heard.end(), same))
-            refound = std::move(found);
-    }
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        if (refound)
-            reportsOf(recording).refound.emplace_back(recording, std::move(*refound));
-        Waiting &mine = m_waiting[size_t(recording)];
-        if (!result.error.empty())
-            mine.failure =
-                Failure{QFile::decodeName(m_paths[size_t(recording)].c_str()), QString::fromStdString(result.error)};
-        m_cancelled = m_cancelled || result.cancelled || searchCancelled;
-        if (result.error.empty() && !result.cancelled) {
-            Batch &reports = reportsOf(recording);
-            reports.done = reports.total = result.seconds;
-        }
-        mine.ended = true;
-        moveOn();
-    }
-    notify();
+    return reports;
 }
 
-// The whole recording decoded again with the speed held at `wpm` and the
-// tone where the user holds it; none where that fails or is cancelled.
-std::vector<cw::Frame> CwDecodeJob::decodeAtSpeed(int recording, double wpm)
+// One recording's decode, on one of the pipeline's threads. The module
+// throws nothing.
+cw::InputOutcome CwDecodeJob::decode(std::size_t, const std::string &path, const cw::Events &events,
+    const std::function<bool(double, double)> &progress, std::optional<double> heldWpm)
 {
-    std::optional<double> tone;
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        tone = m_toneHold;
-    }
-    std::vector<cw::Frame> frames;
-    const cw::Events events{[](const cw::TextCharacter &) {}, [&frames](const cw::Frame &f) { frames.push_back(f); },
-        [](const cw::Status &) {}, [](const cw::SpectrumLine &) {}, nullptr, nullptr};
-    const CwFileResult result = m_module.decodeFile(
-        m_paths[size_t(recording)], events, [this](double, double) { return !m_cancel; },
-        [tone, wpm](CwEngine &engine) {
+    std::function<void(CwEngine &)> steer;
+    if (heldWpm) {
+        // Found again for its pass: at that speed, the tone where the user holds it.
+        std::optional<double> tone;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            tone = m_toneHold;
+        }
+        steer = [tone, wpm = *heldWpm](CwEngine &engine) {
             if (tone)
                 engine.setTone(tone);
             engine.setSpeed(wpm);
-        });
-    if (!result.error.empty() || result.cancelled)
-        return {};
-    return frames;
+        };
+    } else {
+        // The user's held tone and speed from the first block; the commands
+        // given while this recording decodes, as they come.
+        std::size_t applied = 0;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            applied = m_commands.size();
+        }
+        steer = [this, fresh = true, applied](CwEngine &engine) mutable {
+            std::vector<std::function<void(CwEngine &)>> commands;
+            std::optional<double> tone, speed;
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                commands.assign(m_commands.begin() + long(applied), m_commands.end());
+                applied = m_commands.size();
+                tone = m_toneHold;
+                speed = m_speedHold;
+            }
+            if (fresh) {
+                if (tone)
+                    engine.setTone(tone);
+                if (speed)
+                    engine.setSpeed(speed);
+                fresh = false;
+            }
+            for (const auto &command : commands)
+                command(engine);
+        };
+    }
+    const CwFileResult result = m_module.decodeFile(path, events, progress, steer);
+    cw::InputOutcome outcome;
+    outcome.error = result.error;
+    outcome.cancelled = result.cancelled;
+    outcome.sampleRate = result.sampleRate;
+    outcome.channels = result.channels;
+    outcome.seconds = result.seconds;
+    return outcome;
+}
+
+// A speed the user holds is the speed; none is looked for.
+bool CwDecodeJob::findsPassFrames(std::size_t) const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_findPass && !m_speedHold;
 }
 
 } // namespace quenlar

@@ -1,13 +1,14 @@
 #pragma once
-// Decoding recordings off the GUI thread, several side by side, one per core.
-// What each recording's decoder reports is handed on in the order of the
-// recordings: the first one still decoding is told as it comes, those after it
-// wait until it is done. The decoder's events are gathered
+// Decoding recordings off the GUI thread, through the decode pipeline
+// (cw::DecodePipeline: several side by side, one per processor, each told in
+// the order of the recordings), with the decoder module as its decoder and
+// the user's held tone and speed as its settings. The decoder's events are gathered
 // here under a lock and handed to the GUI thread in batches: a recording decodes
 // a thousand times faster than it plays, far too fast for a signal per
 // event. The GUI thread is told by one queued signal when a batch is waiting.
 
 #include "DecoderModule.h"
+#include "Pipeline.h"
 
 #include <QObject>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -23,7 +25,7 @@ class QThread;
 
 namespace quenlar {
 
-class CwDecodeJob : public QObject {
+class CwDecodeJob : public QObject, private cw::InputDecoder {
     Q_OBJECT
 public:
     // What was heard, and the recording it was heard in (an index into the
@@ -86,36 +88,23 @@ signals:
     void finished(); // the thread has ended and the last batch is waiting
 
 private:
-    // A recording after the one being told: what it has reported so far.
-    struct Waiting {
-        Batch reports;
-        bool ended = false;
-        std::optional<Failure> failure;
-    };
-
-    void run();
-    void decode(int recording);
-    std::vector<cw::Frame> decodeAtSpeed(int recording, double wpm);
+    // The pipeline's decoder: the module's, steered as the user holds it.
+    cw::InputOutcome decode(std::size_t index, const std::string &path, const cw::Events &events,
+        const std::function<bool(double, double)> &progress, std::optional<double> heldWpm) override;
+    bool findsPassFrames(std::size_t index) const override;
+    cw::InputReports reports();
     void notify();
-    // With the lock held: where a recording's reports go now, the batch
-    // while it is the one being told.
-    Batch &reportsOf(int recording);
-    // With the lock held: the recordings told so far that have ended make way
-    // for the next, whose waiting reports join the batch.
-    void moveOn();
     static void keepSpectrum(std::deque<cw::SpectrumLine> &lines, const cw::SpectrumLine &line);
 
     DecoderModule &m_module;
     std::vector<std::string> m_paths;
+    std::unique_ptr<cw::DecodePipeline> m_pipeline;
     QThread *m_thread = nullptr;
-    std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_findPass{false};
     std::atomic<bool> m_notified{false};
     mutable std::mutex m_lock;
     Batch m_batch;
-    std::vector<Waiting> m_waiting;                          // one for each recording
-    int m_told = 0;                                          // the recording being told: those before it have ended
-    std::atomic<int> m_next{0};                              // the next recording to begin
+    std::vector<Failure> m_failures;                         // in the recordings' order
     std::vector<std::function<void(CwEngine &)>> m_commands; // every one given, in order
     std::optional<double> m_toneHold;
     std::optional<double> m_speedHold;

@@ -4,6 +4,7 @@
 #include "CwDecodeJob.h"
 #include "FrameRecord.h"
 #include "Pass.h"
+#include "Pipeline.h"
 #include "RecordingName.h"
 #include "TelemetryFile.h"
 
@@ -317,14 +318,12 @@ void FrameHub::giveSilence()
 {
     if (!m_liveEngine || !m_quiet)
         return;
-    std::size_t frames = m_quiet->due(double(m_steady.nsecsElapsed()) * 1e-9);
-    if (frames == 0)
-        return;
-    constexpr std::size_t Chunk = 4096;
-    const std::vector<float> silence(Chunk * std::size_t(m_inputChannels), 0.0f);
     try {
-        for (; frames > 0 && m_liveEngine; frames -= std::min(frames, Chunk))
-            m_liveEngine->process(silence.data(), std::min(frames, Chunk));
+        cw::giveSilence(*m_quiet, double(m_steady.nsecsElapsed()) * 1e-9, m_inputChannels,
+            [this](const float *samples, std::size_t frames) {
+                if (m_liveEngine)
+                    m_liveEngine->process(samples, frames);
+            });
     } catch (const std::exception &e) {
         endListening(QString::fromLocal8Bit(e.what()));
     }
