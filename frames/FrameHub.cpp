@@ -159,16 +159,18 @@ FoundFrame FrameHub::foundIn(int recording, const cw::Frame &frame) const
     return FoundFrame{frame, from.name, from.path, heardAt, true};
 }
 
+int FrameHub::recordingOf(const FoundFrame &found) const
+{
+    for (std::size_t r = 0; r < m_recordings.size(); ++r)
+        if (m_recordings[r].path == found.sourcePath)
+            return int(r);
+    return -1;
+}
+
 // The recording's frames go where its frames were, or, where it gave none,
 // before those of the recordings after it (told in the same batch).
 void FrameHub::takeRefound(int recording, const std::vector<cw::Frame> &frames)
 {
-    const auto recordingOf = [this](const FoundFrame &f) {
-        for (std::size_t r = 0; r < m_recordings.size(); ++r)
-            if (m_recordings[r].path == f.sourcePath)
-                return int(r);
-        return -1;
-    };
     const auto at = std::find_if(
         m_frames.begin(), m_frames.end(), [&](const FoundFrame &f) { return recordingOf(f) >= recording; });
     std::vector<FoundFrame> found;
@@ -210,34 +212,24 @@ void FrameHub::readFramesAsPass()
 {
     if (m_frames.empty())
         return;
-    // One time line for the pass: the clock where every frame has one, else
-    // each recording after the one before it, in the list's order.
-    std::vector<cw::Frame> pass;
-    std::vector<double> starts;
-    const bool clocked =
-        std::all_of(m_frames.begin(), m_frames.end(), [](const FoundFrame &f) { return f.heardAt.isValid(); });
-    const qint64 firstMs = clocked ? m_frames.front().heardAt.toMSecsSinceEpoch() : 0;
-    double offset = 0, end = 0;
-    QString source = m_frames.front().sourcePath;
+    // Each recording is an input of the pass, as quenlar-decode --combine
+    // reads its files: those whose names give their start on one clock time
+    // line, each other one on its own. A live session is one input.
+    const std::size_t inputs = std::max<std::size_t>(1, m_recordings.size());
+    std::vector<std::vector<cw::Frame>> frames(inputs);
+    std::vector<std::optional<long long>> starts(inputs);
+    for (std::size_t r = 0; r < m_recordings.size(); ++r)
+        if (m_recordings[r].start)
+            starts[r] = *m_recordings[r].start;
+    std::vector<std::size_t> inputOf;
     for (const FoundFrame &found : m_frames) {
-        const cw::Frame &frame = found.frame;
-        double at = frame.startTime;
-        if (clocked) {
-            at = double(found.heardAt.toMSecsSinceEpoch() - firstMs) / 1000;
-        } else {
-            if (found.sourcePath != source) {
-                source = found.sourcePath;
-                offset = end + 60; // a frame's period apart, at the least
-            }
-            at += offset;
-            end = std::max(end, at + frame.endTime - frame.startTime);
-        }
-        pass.push_back(frame);
-        starts.push_back(at);
+        inputOf.push_back(std::size_t(std::max(0, recordingOf(found))));
+        frames[inputOf.back()].push_back(found.frame);
     }
-    const std::vector<cw::Frame> read = cw::readPass(pass, starts);
+    cw::readInputsAsPasses(frames, starts);
+    std::vector<std::size_t> next(inputs, 0);
     for (std::size_t i = 0; i < m_frames.size(); ++i)
-        m_frames[i].frame = read[i];
+        m_frames[i].frame = frames[inputOf[i]][next[inputOf[i]]++];
     emit passRead();
     emit replaced();
 }

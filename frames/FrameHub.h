@@ -94,8 +94,9 @@ public:
 
     // The user's settings, for the decode or session running and those to come.
     // Read the pass together: once a decode of recordings or a live session
-    // ends, its frames are read as one pass (Pass.h), each with the help of
-    // the others.
+    // ends, its frames are read as passes (Pass.h), each with the help of
+    // the others: recordings whose names give their start on one clock time
+    // line, each other recording as a pass of its own.
     // Each recording of a decode is then also found as a pass: where its
     // keying gives too few frames, it is decoded again at the speed the
     // frames fit (cw::findPassFrames), and those frames take the place of
@@ -164,6 +165,8 @@ private:
     void decodeFinished();
     void readFramesAsPass();
     FoundFrame foundIn(int recording, const cw::Frame &frame) const;
+    // The index of the recording `found` came from; -1 for none (live).
+    int recordingOf(const FoundFrame &found) const;
     void takeRefound(int recording, const std::vector<cw::Frame> &frames);
     void steer(const std::function<void(CwEngine &)> &command);
     void inputFailed(const QString &message);

@@ -332,6 +332,41 @@ private slots:
         QCOMPARE(ended.count('\n'), 0);
     }
 
+    // Read the Pass Together on two recordings without a clock time in their
+    // names, of different passes: each is read as its own pass, as when it
+    // is decoded alone (and as quenlar-decode --combine reads them).
+    void untimedRecordingsAreEachTheirOwnPass()
+    {
+        QTemporaryDir dir;
+        const auto [a, b] = twoUntimedPasses(dir.path());
+        FrameHub &hub = FrameHub::instance();
+        struct PassOn {
+            FrameHub &hub;
+            explicit PassOn(FrameHub &h)
+                : hub(h)
+            {
+                hub.setReadPassTogether(true);
+            }
+            ~PassOn() { hub.setReadPassTogether(false); }
+        } passOn(hub);
+        const auto decoded = [&hub](const QStringList &paths) {
+            QSignalSpy read(&hub, &FrameHub::passRead);
+            hub.decodeRecordings(module(), paths);
+            const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, 60000);
+            QStringList lines;
+            if (!ended || read.count() != 1)
+                return QStringList{QStringLiteral("the decode did not end with its pass read")};
+            for (const FoundFrame &found : hub.frames())
+                lines << found.source + QLatin1Char(' ') + QString::fromStdString(cw::frameLine(found.frame))
+                        + (found.frame.partial ? QStringLiteral(" (partial)") : QString())
+                        + (found.frame.readWithPass() ? QStringLiteral(" (read with its pass)") : QString());
+            return lines;
+        };
+        const QStringList alone = decoded({a}) + decoded({b});
+        QVERIFY(alone.size() >= 4);
+        QCOMPARE(decoded({b, a}), alone);
+    }
+
     void aFileThatIsNoAudioEndsWithItsReason()
     {
         QTemporaryDir dir;

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quenlar::test {
@@ -41,6 +42,31 @@ inline WeakPass weakPass()
     pass.spec.pauseSeconds = 12;
     pass.spec.seed = 16;
     return pass;
+}
+
+// Two recordings of different passes, with no clock time in their names:
+// a faded pass of RS 12 and one of RS 13, three frames each at -6 dB. Read
+// as one pass chained one after the other, their frames would read otherwise
+// than each pass alone.
+inline std::pair<QString, QString> twoUntimedPasses(const QString &folder)
+{
+    std::mt19937_64 random(4);
+    cwsynth::Spec first;
+    first.toneHz = 900;
+    first.snrDb = -6;
+    first.fadeDb = 10;
+    first.seed = 4;
+    cwsynth::Spec second = first;
+    second.toneHz = 700;
+    second.seed = 104;
+    const std::vector<std::string> rs12 = cwsynth::randomPass(random, 3, 12);
+    const std::vector<std::string> rs13 = cwsynth::randomPass(random, 3, 13);
+    const QString a = folder + QStringLiteral("/a.wav");
+    const QString b = folder + QStringLiteral("/b.wav");
+    if (!cwsynth::writeWav(a.toStdString(), cwsynth::synthesize(first, rs12), first)
+        || !cwsynth::writeWav(b.toStdString(), cwsynth::synthesize(second, rs13), second))
+        qFatal("cannot write the recordings in %s", qPrintable(folder));
+    return {a, b};
 }
 
 } // namespace quenlar::test
