@@ -289,11 +289,40 @@ double keyedSpeed(const std::vector<Frame> &frames)
     return 0;
 }
 
+bool everyFrameWhole(std::vector<Frame> frames, double seconds)
+{
+    if (frames.empty() || seconds <= 0)
+        return false;
+    std::sort(frames.begin(), frames.end(), [](const Frame &a, const Frame &b) { return a.startTime < b.startTime; });
+    double shortest = seconds;
+    for (const Frame &f : frames) {
+        if (f.partial || groupsPlaced(f) < GroupCount)
+            return false;
+        shortest = std::min(shortest, f.endTime - f.startTime);
+    }
+    // A frame keys its call, sixteen groups and its call again. A stretch
+    // shorter than two of those parts holds no group a decode again could
+    // place besides those heard.
+    const double longestStretch = shortest * 2 / UnitCount;
+    double heardTo = 0;
+    for (const Frame &f : frames) {
+        if (f.startTime - heardTo >= longestStretch)
+            return false;
+        heardTo = std::max(heardTo, f.endTime);
+    }
+    return seconds - heardTo < longestStretch;
+}
+
 std::vector<Frame> findPassFrames(
-    std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt)
+    std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt, double seconds)
 {
     std::vector<Frame> best = std::move(heard);
     int bestGroups = groupsPlaced(best);
+    // The keying found every frame whole: a decode again at its speed is
+    // kept only where it places more groups, and there are none to place.
+    // (Too few frames for a pass still try the ladder's speeds.)
+    if (bestGroups >= FewGroups && everyFrameWhole(best, seconds))
+        return best;
     const auto tryAt = [&](double wpm) {
         std::vector<Frame> frames = decodeAt(wpm);
         const int groups = groupsPlaced(frames);

@@ -36,8 +36,18 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<
 // than three frames' groups, a ladder of speeds from 9 to 44 WPM is tried;
 // then the speed the best frames so far were keyed at. The frames that
 // place the most groups are returned, those heard where nothing does better.
+// `seconds`, the recording's length where known, spares the decode at the
+// keyed speed where the frames heard leave it nothing to find
+// (everyFrameWhole).
 std::vector<Frame> findPassFrames(
-    std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt);
+    std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt, double seconds = 0);
+
+// Whether the frames heard in a recording `seconds` long are every frame it
+// holds, whole: none partial, each with all its groups, and no stretch
+// before, between or after them long enough for groups of a frame not
+// heard. A decode again, which is kept only where it places more groups,
+// could then change nothing.
+bool everyFrameWhole(std::vector<Frame> frames, double seconds);
 
 // The speed most of the groups of `frames` were keyed at, in WPM; 0 for none.
 double keyedSpeed(const std::vector<Frame> &frames);

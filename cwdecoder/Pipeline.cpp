@@ -192,7 +192,8 @@ InputEnd DecodePipeline::Impl::decode(std::size_t input)
     ended.outcome.cancelled = ended.outcome.cancelled || cancel;
     const bool whole = ended.outcome.error.empty() && !ended.outcome.cancelled;
     if (whole && decoder.findsPassFrames(input)) {
-        std::vector<Frame> found = findPassFrames(heard, [this, input](double wpm) { return decodeAt(input, wpm); });
+        std::vector<Frame> found = findPassFrames(
+            heard, [this, input](double wpm) { return decodeAt(input, wpm); }, ended.outcome.seconds);
         // Cancelled while searching: the frames heard stay.
         ended.outcome.cancelled = cancel;
         if (!cancel && !sameFrames(found, heard)) {

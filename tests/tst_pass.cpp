@@ -243,6 +243,56 @@ private slots:
             QVERIFY(std::abs(tried.back() - 25.2) < 0.5);
         }
     }
+
+    // Frames 40 s long, 2 s apart, from 1 s into a recording: every frame
+    // whole leaves a decode again nothing to find, so none is made; a frame
+    // cut, a group missing, or room before, between or after the frames for
+    // groups not heard (two of a frame's eighteen parts: 4.4 s) call for one.
+    void aDecodeAgainIsSparedWhereEveryFrameIsWhole_data()
+    {
+        QTest::addColumn<std::vector<double>>("starts");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("whole");
+        const std::vector<double> three{1, 43, 85};
+        QTest::newRow("every frame whole") << three << 127.0 << QString() << true;
+        QTest::newRow("in another order") << std::vector<double>{85, 1, 43} << 127.0 << QString() << true;
+        QTest::newRow("length unknown") << three << 0.0 << QString() << false;
+        QTest::newRow("a frame partial") << three << 127.0 << "partial" << false;
+        QTest::newRow("a group not placed") << three << 127.0 << "group" << false;
+        QTest::newRow("room for a frame between") << std::vector<double>{1, 43, 130} << 172.0 << QString() << false;
+        QTest::newRow("a long lead") << std::vector<double>{6, 48, 90} << 132.0 << QString() << false;
+        QTest::newRow("a long tail") << three << 131.0 << QString() << false;
+        QTest::newRow("none heard") << std::vector<double>{} << 127.0 << QString() << false;
+    }
+
+    void aDecodeAgainIsSparedWhereEveryFrameIsWhole()
+    {
+        QFETCH(std::vector<double>, starts);
+        QFETCH(double, seconds);
+        QFETCH(QString, cut);
+        QFETCH(bool, whole);
+        std::vector<cw::Frame> frames;
+        for (double start : starts) {
+            frames.push_back(frameSaying(start, "k12", 3));
+            frames.back().wpm = 25;
+        }
+        if (cut == "partial")
+            frames[1].partial = true;
+        if (cut == "group")
+            frames[1].groups[5].present = false;
+        QCOMPARE(cw::everyFrameWhole(frames, seconds), whole);
+        int decodes = 0;
+        const std::vector<cw::Frame> found = cw::findPassFrames(
+            frames,
+            [&decodes](double) {
+                ++decodes;
+                return std::vector<cw::Frame>{};
+            },
+            seconds);
+        QCOMPARE(decodes == 0, whole);
+        QCOMPARE(found.size(), frames.size());
+    }
 };
 
 QTEST_GUILESS_MAIN(PassTest)
