@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,12 +25,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <variant>
 #include <vector>
