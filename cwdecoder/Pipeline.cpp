@@ -144,10 +144,13 @@ void DecodePipeline::Impl::end(std::size_t input, InputEnd ended)
     const std::lock_guard<std::mutex> hold(lock);
     waiting[input].end = std::move(ended);
     while (turn < waiting.size() && waiting[turn].end) {
+        // The turn moves on first: a receiver that throws is not told twice.
+        const std::size_t told = turn++;
+        const InputEnd end = std::move(*waiting[told].end);
+        waiting[told] = Waiting{}; // its memory goes
         if (reports.ended)
-            reports.ended(turn, *waiting[turn].end);
-        waiting[turn] = Waiting{}; // its memory goes
-        if (++turn < waiting.size())
+            reports.ended(told, end);
+        if (turn < waiting.size())
             replay(turn);
     }
 }
@@ -189,8 +192,7 @@ InputEnd DecodePipeline::Impl::decode(std::size_t input)
     } catch (...) {
         ended.outcome.error = "the decoder failed for an unknown reason";
     }
-    ended.outcome.cancelled = ended.outcome.cancelled || cancel;
-    const bool whole = ended.outcome.error.empty() && !ended.outcome.cancelled;
+    const bool whole = ended.outcome.error.empty() && !ended.outcome.cancelled && !cancel;
     if (whole && decoder.findsPassFrames(input)) {
         std::vector<Frame> found = findPassFrames(
             heard, [this, input](double wpm) { return decodeAt(input, wpm); }, ended.outcome.seconds);
