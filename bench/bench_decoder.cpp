@@ -414,15 +414,18 @@ void runPass(PassRow &row, const Options &options)
                 firstOf.push_back(heard.size());
                 // As quenlar-decode --combine finds a file's frames: where the
                 // keying alone gives few, again at held speeds.
-                const std::vector<quenlar::cw::Frame> found =
-                    held ? run.heard : quenlar::cw::findPassFrames(run.heard, [&](double wpm) {
-                        Run again(spec.sampleRate, 1);
-                        again.decoder().setSpeed(wpm);
-                        again.feed(recording.samples);
-                        again.finish();
-                        row.cpuSeconds += again.cpu;
-                        return again.heard;
-                    });
+                const std::vector<quenlar::cw::Frame> found = held ? run.heard
+                                                                   : quenlar::cw::findPassFrames(
+                                                                       run.heard,
+                                                                       [&](double wpm) {
+                                                                           Run again(spec.sampleRate, 1);
+                                                                           again.decoder().setSpeed(wpm);
+                                                                           again.feed(recording.samples);
+                                                                           again.finish();
+                                                                           row.cpuSeconds += again.cpu;
+                                                                           return again.heard;
+                                                                       },
+                                                                       recording.seconds());
                 if (!held) {
                     row.cpuSeconds += run.cpu;
                     row.audioSeconds += recording.seconds();

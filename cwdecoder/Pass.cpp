@@ -300,10 +300,11 @@ bool everyFrameWhole(std::vector<Frame> frames, double seconds)
             return false;
         shortest = std::min(shortest, f.endTime - f.startTime);
     }
-    // A frame keys its call, sixteen groups and its call again. A stretch
-    // shorter than two of those parts holds no group a decode again could
-    // place besides those heard.
-    const double longestStretch = shortest * 2 / UnitCount;
+    // A frame keys its call, sixteen groups and its call again, each about
+    // as long as the others (a group's two digits are most of it). A
+    // stretch shorter than one of those parts holds no whole group, so a
+    // decode again could place none there besides those heard.
+    const double longestStretch = shortest / UnitCount;
     double heardTo = 0;
     for (const Frame &f : frames) {
         if (f.startTime - heardTo >= longestStretch)

@@ -247,7 +247,7 @@ private slots:
     // Frames 40 s long, 2 s apart, from 1 s into a recording: every frame
     // whole leaves a decode again nothing to find, so none is made; a frame
     // cut, a group missing, or room before, between or after the frames for
-    // groups not heard (two of a frame's eighteen parts: 4.4 s) call for one.
+    // a group not heard (one of a frame's eighteen parts: 2.2 s) call for one.
     void aDecodeAgainIsSparedWhereEveryFrameIsWhole_data()
     {
         QTest::addColumn<std::vector<double>>("starts");
@@ -261,8 +261,9 @@ private slots:
         QTest::newRow("a frame partial") << three << 127.0 << "partial" << false;
         QTest::newRow("a group not placed") << three << 127.0 << "group" << false;
         QTest::newRow("room for a frame between") << std::vector<double>{1, 43, 130} << 172.0 << QString() << false;
-        QTest::newRow("a long lead") << std::vector<double>{6, 48, 90} << 132.0 << QString() << false;
-        QTest::newRow("a long tail") << three << 131.0 << QString() << false;
+        QTest::newRow("a long lead") << std::vector<double>{3.5, 45.5, 87.5} << 129.5 << QString() << false;
+        QTest::newRow("a long tail") << three << 128.5 << QString() << false;
+        QTest::newRow("room for a group between") << std::vector<double>{1, 43, 87.5} << 129.5 << QString() << false;
         QTest::newRow("none heard") << std::vector<double>{} << 127.0 << QString() << false;
     }
 
