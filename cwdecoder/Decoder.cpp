@@ -79,8 +79,12 @@ struct Chain {
     // their closing call ends, and the chain's own search, which waits for
     // the level on both sides, confirms or takes them back.
     struct Glance {
+        Glance() = default;
+        Glance(const Glance &) = delete;
+        Glance &operator=(const Glance &) = delete;
         FrameSearch search{[](const FoundFrame &) {}};
-        Evidence evidence{search, GlanceAheadSeconds};
+        Evidence evidence{
+            [this](float llr, double time, double seconds) { search.push(llr, time, seconds); }, GlanceAheadSeconds};
     };
 
     Mixer mixer;
@@ -92,13 +96,13 @@ struct Chain {
     double lastWholeEnd = -1;       // seconds, the end of the last whole frame this chain found
     double lastEnd = -1;            // seconds, the end of the last frame it reported, whole or partial
 
-    // A chain does not move: its blocks hold on to each other.
+    // A chain does not move: its blocks' sinks point into it.
     Chain(double lookaheadSeconds, std::function<void(Chain &, const TextCharacter &)> text,
         std::function<void(Chain &, const FoundFrame &)> found)
         : mixer(lookaheadSeconds)
-        , keying(speed, [this, text](const TextCharacter &t) { text(*this, t); })
+        , keying(KeyingDetector::speedOf(speed), [this, text](const TextCharacter &t) { text(*this, t); })
         , search([this, found](const FoundFrame &f) { found(*this, f); })
-        , evidence(search)
+        , evidence([this](float llr, double time, double seconds) { search.push(llr, time, seconds); })
     {
     }
     Chain(const Chain &) = delete;

@@ -1,10 +1,10 @@
 #include "KeyingDetector.h"
 
 #include "Morse.h"
-#include "SpeedEstimate.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quenlar::cw {
 
@@ -25,8 +25,16 @@ constexpr std::size_t EarlyMarksKept = 2000;
 
 } // namespace
 
-KeyingDetector::KeyingDetector(SpeedEstimate &estimate, std::function<void(const TextCharacter &)> characters)
-    : speed(estimate)
+KeyingDetector::Speed KeyingDetector::speedOf(SpeedEstimate &estimate)
+{
+    return {[&estimate] { return estimate.unit(); },
+        [&estimate](double seconds, long long end) { estimate.markEnded(seconds, end); },
+        [&estimate](double seconds) { estimate.gapEnded(seconds); },
+        [&estimate](long long now) { return estimate.estimate(now); }};
+}
+
+KeyingDetector::KeyingDetector(Speed source, std::function<void(const TextCharacter &)> characters)
+    : speed(std::move(source))
     , text(std::move(characters))
 {
     powers.assign(PowerHistory, 0.0f);
