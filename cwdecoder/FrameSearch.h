@@ -59,6 +59,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    bool midFrame = false;
 };
 
 } // namespace quenlar::cw
