@@ -38,6 +38,8 @@ public:
     void finish(long long at);
 
 private:
+    void updateThresholds(double noise);
+    bool speedChanged(long long at);
     void endMark(long long now);
     void readEarlyMarks();
     void textAfterGap(long long from, long long to);
