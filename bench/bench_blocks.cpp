@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -222,18 +223,24 @@ void BM_Mixer(benchmark::State &state)
 }
 BENCHMARK(BM_Mixer)->Unit(benchmark::kMillisecond);
 
+// Without a receiver of the waterfall's lines (0), and with one that
+// throws them away (1), as a front end that shows none should not give.
 void BM_ToneFollower(benchmark::State &state)
 {
     const std::vector<float> samples = audio();
+    long lines = 0;
+    std::function<void(const SpectrumLine &)> receiver;
+    if (state.range(0))
+        receiver = [&lines](const SpectrumLine &) { ++lines; };
     for (auto _ : state) {
-        ToneFollower tone({});
+        ToneFollower tone(receiver);
         for (float s : samples)
             tone.push(s);
         benchmark::DoNotOptimize(tone.hz());
     }
     state.SetItemsProcessed(state.iterations() * long(samples.size()));
 }
-BENCHMARK(BM_ToneFollower)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToneFollower)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_KeyingDetector(benchmark::State &state)
 {
