@@ -1,9 +1,11 @@
 // Blocks of the CW decoder's engine on their own: the speed estimate from
 // keying of a known speed, the tone follower on a drifting tone and beside
-// another signal, the mixer and the evidence on known tones, and the
+// another signal, the mixer, the evidence and the keying detector on known
+// tones, and the
 // configurations the decoder refuses.
 #include "Decoder.h"
 #include "Evidence.h"
+#include "KeyingDetector.h"
 #include "Mixer.h"
 #include "Morse.h"
 #include "SpeedEstimate.h"
@@ -276,6 +278,62 @@ private slots:
         const double measured = evidence.snrIn3kHz(unit / cw::TicksPerUnit * cw::Rate);
         const double expected = snrDb + 10 * std::log10(0.5 / 0.45);
         QVERIFY2(std::abs(measured - expected) < 1, qPrintable(QString::number(measured)));
+    }
+
+    // The keying detector driven alone: a known tone keyed at a known
+    // speed, the speed given by a source that knows it, reads as its text;
+    // the marks it measured went to that source.
+    void keyingDetectorOnKnownTone()
+    {
+        const double unit = cw::unitFromWpm(20), toneHz = 800, amplitude = 0.3;
+        const std::string text = "paris rs12 paris";
+        std::vector<bool> keyed(20, false); // a dot's length each
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ')
+                continue;
+            const std::string_view code = cw::morseCode(text[i]);
+            for (std::size_t e = 0; e < code.size(); ++e) {
+                keyed.insert(keyed.end(), code[e] == '-' ? 3 : 1, true);
+                keyed.insert(keyed.end(),
+                    e + 1 < code.size()                             ? 1
+                        : i + 1 < text.size() && text[i + 1] == ' ' ? 7
+                                                                    : 3,
+                    false);
+            }
+        }
+        keyed.insert(keyed.end(), 20, false);
+        std::vector<double> marks;
+        int estimates = 0;
+        cw::KeyingDetector::Speed speed{[unit] { return unit; },
+            [&marks](double seconds, long long) { marks.push_back(seconds); }, [](double) {},
+            [&estimates](long long) {
+                ++estimates;
+                return cw::SpeedEstimate::Result::Unchanged;
+            }};
+        std::string heard;
+        cw::KeyingDetector detector(speed, [&heard](const cw::TextCharacter &c) { heard += c.value; });
+        cw::Mixer mixer(0);
+        std::mt19937 random(2);
+        const double sigma = 0.01;
+        std::normal_distribution<double> noise(0, sigma);
+        const long samples = long(double(keyed.size()) * unit * cw::Rate);
+        for (long i = 0; i < samples; ++i) {
+            const double t = double(i) / cw::Rate;
+            const bool on = keyed[std::size_t(t / unit)];
+            if (mixer.push(float((on ? amplitude * std::sin(2 * cw::Pi * toneHz * t) : 0) + noise(random)), toneHz))
+                detector.step(mixer.latest(), mixer.fine().count() - 1, sigma * sigma, true);
+        }
+        detector.finish(mixer.fine().count());
+        QVERIFY2(heard.find("rs12 paris") != std::string::npos, heard.c_str());
+        QVERIFY(estimates > 0);
+        // Every mark measured within a fifth of a dot of its keyed length,
+        // but the first, which the thresholds, set every half second and
+        // only once the keying has begun, catch halfway.
+        QVERIFY(marks.size() > 20);
+        for (std::size_t k = 1; k < marks.size(); ++k) {
+            const double units = marks[k] / unit;
+            QVERIFY2(std::abs(units - 1) < 0.2 || std::abs(units - 3) < 0.2, qPrintable(QString::number(units)));
+        }
     }
 
     // The decoder takes 8,000 to 96,000 Hz and at least one channel, and
