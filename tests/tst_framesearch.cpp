@@ -2,6 +2,7 @@
 // from a frame's text, a tick at a time, into the whole search and into its
 // graph, lattice, acceptance rule and the provisional frames' ledger alone.
 #include "Acceptance.h"
+#include "Arbiter.h"
 #include "FrameSearch.h"
 #include "Lattice.h"
 #include "Morse.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -325,6 +327,73 @@ private slots:
             && figures.fixedFit * 5 >= figures.fixedCount * (figures.partial && !figures.enteredMidFrame ? 3 : 4)
             && !(figures.partial && figures.present < 3);
         QCOMPARE(search::accept(policy, figures) == search::Verdict::Accepted, byCount);
+    }
+
+    // The arbiter alone, on paths of its own making: a frame's end that
+    // scores better than the one waiting either follows it (both are
+    // reported), or overlaps it, and then the one whose known letters fit
+    // better stays, the coming one where they fit as well.
+    void arbiter_data()
+    {
+        QTest::addColumn<long long>("secondStart");
+        QTest::addColumn<int>("firstFit");
+        QTest::addColumn<int>("secondFit");
+        QTest::addColumn<std::vector<double>>("reported"); // start and boundary decided at of each frame found
+        QTest::newRow("follows") << 998LL << 38 << 38 << std::vector<double>{100, 1200, 998, 1740};
+        QTest::newRow("overlaps, fits better") << 500LL << 35 << 38 << std::vector<double>{500, 1640};
+        QTest::newRow("overlaps, fits worse") << 500LL << 38 << 35 << std::vector<double>{100, 1540};
+        QTest::newRow("overlaps, fits as well") << 500LL << 38 << 38 << std::vector<double>{500, 1640};
+    }
+    void arbiter()
+    {
+        QFETCH(long long, secondStart);
+        QFETCH(int, firstFit);
+        QFETCH(int, secondFit);
+        QFETCH(std::vector<double>, reported);
+        const search::Graph &g = search::graph();
+        int opening = 0;
+        while (g.states[std::size_t(opening)].entryUnit != 0)
+            ++opening;
+        // Frame ends by boundary: where the frame starts, how many of its 38
+        // known letters fit, and its score.
+        struct End {
+            long long start;
+            int fit;
+            double score;
+        };
+        const long long secondEnd = secondStart >= 998 ? 1200 : 1100;
+        const std::map<long long, End> ends{{1000, {100, firstFit, 100}}, {secondEnd, {secondStart, secondFit, 120}}};
+        search::Arbiter::Sources sources{[&](long long b, int, std::vector<search::Segment> &path) {
+                                             const auto end = ends.find(b);
+                                             if (end == ends.end())
+                                                 return false;
+                                             path.assign(1, {opening, int(end->second.start), int(b)});
+                                             return true;
+                                         },
+            [&](const std::vector<search::Segment> &path, bool, int) {
+                const End &end = ends.at(path.front().end);
+                search::Reading r;
+                r.figures = {end.fit, 38, 0, 0, GroupCount, false, false};
+                r.found.fixedFit = end.fit;
+                r.found.fixedCount = 38;
+                r.found.frame.startTime = double(end.start);
+                return r;
+            },
+            [](long long) { return true; }};
+        std::vector<double> found;
+        long long b = 0;
+        search::Arbiter arbiter(g, sources, [&found, &b](const FoundFrame &f) {
+            found.push_back(f.frame.startTime);
+            found.push_back(double(b));
+        });
+        // A frame is decided DecisionDelay (540 ticks) after its end, or
+        // as soon as a frame follows it.
+        for (b = 1; b <= 4000; ++b) {
+            const auto end = ends.find(b);
+            arbiter.atBoundary(b, end == ends.end() ? 0.0 : end->second.score);
+        }
+        arbiter.settle();
+        QCOMPARE(found, reported);
     }
 
     void graph()
