@@ -13,6 +13,7 @@
 #include "KeyingDetector.h"
 #include "Mixer.h"
 #include "Morse.h"
+#include "ProvisionalLedger.h"
 #include "SpeedEstimate.h"
 #include "ToneFollower.h"
 
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -79,8 +79,12 @@ struct Chain {
     // their closing call ends, and the chain's own search, which waits for
     // the level on both sides, confirms or takes them back.
     struct Glance {
+        Glance() = default;
+        Glance(const Glance &) = delete;
+        Glance &operator=(const Glance &) = delete;
         FrameSearch search{[](const FoundFrame &) {}};
-        Evidence evidence{search, GlanceAheadSeconds};
+        Evidence evidence{
+            [this](float llr, double time, double seconds) { search.push(llr, time, seconds); }, GlanceAheadSeconds};
     };
 
     Mixer mixer;
@@ -92,13 +96,13 @@ struct Chain {
     double lastWholeEnd = -1;       // seconds, the end of the last whole frame this chain found
     double lastEnd = -1;            // seconds, the end of the last frame it reported, whole or partial
 
-    // A chain does not move: its blocks hold on to each other.
+    // A chain does not move: its blocks' sinks point into it.
     Chain(double lookaheadSeconds, std::function<void(Chain &, const TextCharacter &)> text,
         std::function<void(Chain &, const FoundFrame &)> found)
         : mixer(lookaheadSeconds)
-        , keying(speed, [this, text](const TextCharacter &t) { text(*this, t); })
+        , keying(KeyingDetector::speedOf(speed), [this, text](const TextCharacter &t) { text(*this, t); })
         , search([this, found](const FoundFrame &f) { found(*this, f); })
-        , evidence(search)
+        , evidence([this](float llr, double time, double seconds) { search.push(llr, time, seconds); })
     {
     }
     Chain(const Chain &) = delete;
@@ -128,13 +132,7 @@ struct Decoder::Impl {
     double lastStatus = -1;
     double snrDb = -99;
     long long lastProvisionalId = 0;
-    // Provisional frames shown and not yet confirmed or taken back.
-    struct Shown {
-        const Chain *chain = nullptr;
-        double start = 0, end = 0; // seconds
-    };
-    std::map<long long, Shown> shown;
-    std::map<long long, long long> aliases; // a number the glance gave to a frame shown under another
+    ProvisionalLedger ledger; // provisional frames shown and not yet confirmed or taken back
 
     Impl(double rate, int ch, Events ev)
         : inputRate(checkedRate(rate))
@@ -337,77 +335,45 @@ struct Decoder::Impl {
         // A frame shown before under another number, by this glance after
         // reading again (a change of speed) or by the other chain's: shown in
         // the same row, but the followed signal's reading stands.
-        if (const auto known = aliases.find(frame.provisionalId); known != aliases.end()) {
-            frame.provisionalId = known->second;
-        } else if (const long long before = shownAs(frame); before != 0 && before != frame.provisionalId) {
-            if (&c == second.get() && shown.at(before).chain == main.get())
-                return;
-            frame.provisionalId = aliases[frame.provisionalId] = before;
-        }
+        frame.provisionalId = ledger.numberFor(frame.provisionalId, &c, main.get(), frame.startTime, frame.endTime);
+        if (frame.provisionalId == 0)
+            return;
         measure(c, found, frame);
-        shown[frame.provisionalId] = Shown{&c, frame.startTime, frame.endTime};
+        ledger.record(frame.provisionalId, &c, frame.startTime, frame.endTime);
         events.provisional(frame);
-    }
-
-    // A provisional frame shown is confirmed or taken back: the numbers it
-    // was shown under go.
-    void forget(long long id)
-    {
-        shown.erase(id);
-        for (auto it = aliases.begin(); it != aliases.end();)
-            it = it->second == id ? aliases.erase(it) : std::next(it);
     }
 
     // A provisional frame shown is taken back; one never shown is not told.
     void withdraw(long long id)
     {
-        if (const auto known = aliases.find(id); known != aliases.end())
-            id = known->second;
-        const bool wasShown = shown.count(id) != 0;
-        forget(id);
-        if (wasShown && events.withdrawn)
-            events.withdrawn(id);
-    }
-
-    // The frame shown that a frame found is: the one that overlaps it by
-    // more than half, whichever chain read it; 0 for none.
-    long long shownAs(const Frame &frame) const
-    {
-        for (const auto &[id, s] : shown) {
-            const double overlap = std::min(s.end, frame.endTime) - std::max(s.start, frame.startTime);
-            if (overlap > 0.5 * std::min(s.end - s.start, frame.endTime - frame.startTime))
-                return id;
-        }
-        return 0;
+        const long long shown = ledger.withdraw(id);
+        if (shown != 0 && events.withdrawn)
+            events.withdrawn(shown);
     }
 
     // Frames shown that the chain's search has passed by without them.
     void withdrawPassed(const Chain &c)
     {
         const double unit = c.speed.unit();
-        if (shown.empty() || unit <= 0)
+        if (ledger.empty() || unit <= 0)
             return;
         const double before =
             fineTime(double(c.mixer.fine().count())) - Evidence::SignalWindowSeconds - DecisionUnits * unit;
-        std::vector<long long> passed;
-        for (const auto &[id, s] : shown)
-            if (s.chain == &c && s.end < before)
-                passed.push_back(id);
-        for (long long id : passed)
+        for (long long id : ledger.endedBefore(&c, before))
             withdraw(id);
     }
 
     void frameFound(Chain &c, const FoundFrame &found)
     {
         Frame frame = found.frame;
-        frame.provisionalId = shownAs(frame);
+        frame.provisionalId = ledger.shownAs(frame.startTime, frame.endTime);
         if (!believed(c, found)) {
             // Taken back only where this chain showed it.
-            if (frame.provisionalId != 0 && shown.at(frame.provisionalId).chain == &c)
+            if (frame.provisionalId != 0 && ledger.readerOf(frame.provisionalId) == &c)
                 withdraw(frame.provisionalId);
             return;
         }
-        forget(frame.provisionalId);
+        ledger.forget(frame.provisionalId);
         measure(c, found, frame);
         if (!frame.partial) {
             // The frame measured the speed better than the detector can.
@@ -488,8 +454,8 @@ struct Decoder::Impl {
             c->search.finish();
         }
         // What was shown and never confirmed is taken back.
-        while (!shown.empty())
-            withdraw(shown.begin()->first);
+        while (!ledger.empty())
+            withdraw(ledger.first());
     }
 };
 

@@ -38,7 +38,8 @@ struct Events {
     // A frame decided: confirmed, and never taken back.
     std::function<void(const Frame &)> frame;
     std::function<void(const Status &)> status;
-    // About fifteen lines a second, from 250 to 2,550 Hz.
+    // About fifteen lines a second, from 250 to 2,550 Hz; built only where
+    // set, so a receiver that throws them away leaves it empty.
     std::function<void(const SpectrumLine &)> spectrum;
     // Live, a frame heard as soon as its closing call ends, before the
     // search has waited to be sure of it: shown again with the same number

@@ -101,34 +101,31 @@ std::vector<int> TextFrame::unplaced() const
     return out;
 }
 
-std::vector<TextFrame> framesInText(std::string_view text)
-{
-    const std::vector<Character> s = charactersOf(text);
-    std::vector<Candidate> candidates;
-    std::vector<Call> calls;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (const int channel = channelAt(s, i))
-            candidates.push_back({i, channel});
-        else if (const int spacecraft = callAt(s, i))
-            calls.push_back({i, spacecraft});
-    }
+namespace {
 
-    // Best score of a choice of groups that ends with candidate j, and how
-    // it got there: the candidate placed before j (-1 for none) and whether
-    // j opens a new frame. Frames follow one another through the text; in a
-    // frame the channels rise, and a call between two groups parts them.
+// Best score of a choice of groups that ends with each candidate, and how
+// it got there: the candidate placed before it (-1 for none) and whether
+// it opens a new frame.
+struct Choice {
+    std::vector<long> previous;
+    std::vector<bool> opensFrame;
+    double overallBest = -std::numeric_limits<double>::infinity();
+    long overallArg = -1;
+};
+
+// Frames follow one another through the text; in a frame the channels
+// rise, and a call between two groups parts them.
+Choice chooseGroups(const std::vector<Candidate> &candidates, const std::vector<Call> &calls)
+{
     const std::size_t n = candidates.size();
     constexpr double None = -std::numeric_limits<double>::infinity();
-    std::vector<double> best(n, None);
-    std::vector<long> previous(n, -1);
-    std::vector<bool> opensFrame(n, true);
-
+    Choice choice;
+    choice.previous.assign(n, -1);
+    choice.opensFrame.assign(n, true);
     std::array<double, GroupCount> channelBest;
     std::array<long, GroupCount> channelArg;
     channelBest.fill(None);
     channelArg.fill(-1);
-    double overallBest = None;
-    long overallArg = -1;
     std::size_t nextCall = 0;
 
     for (std::size_t j = 0; j < n; ++j) {
@@ -142,12 +139,11 @@ std::vector<TextFrame> framesInText(std::string_view text)
             channelBest.fill(None);
             channelArg.fill(-1);
         }
-
         const int k = candidates[j].channel;
         double score = GroupGain - FrameCost;
-        if (overallBest > 0) {
-            score += overallBest;
-            previous[j] = overallArg;
+        if (choice.overallBest > 0) {
+            score += choice.overallBest;
+            choice.previous[j] = choice.overallArg;
         }
         for (int c = 1; c < k; ++c) {
             const double v = channelBest[std::size_t(c - 1)];
@@ -156,28 +152,31 @@ std::vector<TextFrame> framesInText(std::string_view text)
             const double going = v - SkipCost * (k - c - 1) + GroupGain;
             if (going > score) {
                 score = going;
-                previous[j] = channelArg[std::size_t(c - 1)];
-                opensFrame[j] = false;
+                choice.previous[j] = channelArg[std::size_t(c - 1)];
+                choice.opensFrame[j] = false;
             }
         }
-        best[j] = score;
         if (score > channelBest[std::size_t(k - 1)]) {
             channelBest[std::size_t(k - 1)] = score;
             channelArg[std::size_t(k - 1)] = long(j);
         }
-        if (score > overallBest) {
-            overallBest = score;
-            overallArg = long(j);
+        if (score > choice.overallBest) {
+            choice.overallBest = score;
+            choice.overallArg = long(j);
         }
     }
+    return choice;
+}
 
-    // Back from the best end: the chosen groups, split into their frames.
+// Back from the best end: the chosen groups, split into their frames.
+std::vector<std::vector<std::size_t>> chosenFrames(const Choice &choice)
+{
     std::vector<std::vector<std::size_t>> chosen;
-    if (overallBest > 0) {
+    if (choice.overallBest > 0) {
         std::vector<std::size_t> frame;
-        for (long j = overallArg; j >= 0; j = previous[std::size_t(j)]) {
+        for (long j = choice.overallArg; j >= 0; j = choice.previous[std::size_t(j)]) {
             frame.push_back(std::size_t(j));
-            if (opensFrame[std::size_t(j)]) {
+            if (choice.opensFrame[std::size_t(j)]) {
                 std::reverse(frame.begin(), frame.end());
                 chosen.push_back(frame);
                 frame.clear();
@@ -185,40 +184,62 @@ std::vector<TextFrame> framesInText(std::string_view text)
         }
         std::reverse(chosen.begin(), chosen.end());
     }
+    return chosen;
+}
 
+// The f-th frame chosen, as read from the text.
+TextFrame textFrame(const std::vector<Character> &s, const std::vector<Candidate> &candidates,
+    const std::vector<Call> &calls, const std::vector<std::vector<std::size_t>> &chosen, std::size_t f)
+{
+    const std::vector<std::size_t> &groups = chosen[f];
+    TextFrame out;
+    for (std::size_t j : groups) {
+        const Candidate &c = candidates[j];
+        FrameGroup &g = out.frame.groups[std::size_t(c.channel - 1)];
+        g.present = true;
+        for (std::size_t i = 0; i < GroupLength; ++i)
+            g.characters[i] = FrameCharacter{s[c.at + i].value, '?', 1.0f};
+    }
+    const std::size_t first = candidates[groups.front()].at;
+    const std::size_t last = candidates[groups.back()].at + GroupLength;
+    out.begin = s[first].offset;
+    out.end = s[last - 1].offset + 1;
+
+    // The calls that open and close it: between it and its neighbours.
+    const std::size_t before = f == 0 ? 0 : candidates[chosen[f - 1].back()].at + GroupLength;
+    const std::size_t after = f + 1 == chosen.size() ? s.size() : candidates[chosen[f + 1].front()].at;
+    const int opening = callIn(calls, before, first, true);
+    const int closing = callIn(calls, last, after, false);
+    if (opening && closing)
+        out.frame.spacecraft = opening == closing ? opening : 0;
+    else
+        out.frame.spacecraft = opening ? opening : closing;
+
+    const bool cutAtStart = f == 0 && !opening && candidates[groups.front()].channel != 1;
+    const bool cutAtEnd = f + 1 == chosen.size() && !closing && candidates[groups.back()].channel != GroupCount;
+    const bool alone = chosen.size() == 1;
+    out.frame.partial = groups.size() * 2 < std::size_t(GroupCount) || (!alone && (cutAtStart || cutAtEnd));
+    return out;
+}
+
+} // namespace
+
+std::vector<TextFrame> framesInText(std::string_view text)
+{
+    const std::vector<Character> s = charactersOf(text);
+    std::vector<Candidate> candidates;
+    std::vector<Call> calls;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (const int channel = channelAt(s, i))
+            candidates.push_back({i, channel});
+        else if (const int spacecraft = callAt(s, i))
+            calls.push_back({i, spacecraft});
+    }
+    const std::vector<std::vector<std::size_t>> chosen = chosenFrames(chooseGroups(candidates, calls));
     std::vector<TextFrame> frames;
     frames.reserve(chosen.size());
-    for (std::size_t f = 0; f < chosen.size(); ++f) {
-        const std::vector<std::size_t> &groups = chosen[f];
-        TextFrame out;
-        for (std::size_t j : groups) {
-            const Candidate &c = candidates[j];
-            FrameGroup &g = out.frame.groups[std::size_t(c.channel - 1)];
-            g.present = true;
-            for (std::size_t i = 0; i < GroupLength; ++i)
-                g.characters[i] = FrameCharacter{s[c.at + i].value, '?', 1.0f};
-        }
-        const std::size_t first = candidates[groups.front()].at;
-        const std::size_t last = candidates[groups.back()].at + GroupLength;
-        out.begin = s[first].offset;
-        out.end = s[last - 1].offset + 1;
-
-        // The calls that open and close it: between it and its neighbours.
-        const std::size_t before = f == 0 ? 0 : candidates[chosen[f - 1].back()].at + GroupLength;
-        const std::size_t after = f + 1 == chosen.size() ? s.size() : candidates[chosen[f + 1].front()].at;
-        const int opening = callIn(calls, before, first, true);
-        const int closing = callIn(calls, last, after, false);
-        if (opening && closing)
-            out.frame.spacecraft = opening == closing ? opening : 0;
-        else
-            out.frame.spacecraft = opening ? opening : closing;
-
-        const bool cutAtStart = f == 0 && !opening && candidates[groups.front()].channel != 1;
-        const bool cutAtEnd = f + 1 == chosen.size() && !closing && candidates[groups.back()].channel != GroupCount;
-        const bool alone = chosen.size() == 1;
-        out.frame.partial = groups.size() * 2 < std::size_t(GroupCount) || (!alone && (cutAtStart || cutAtEnd));
-        frames.push_back(out);
-    }
+    for (std::size_t f = 0; f < chosen.size(); ++f)
+        frames.push_back(textFrame(s, candidates, calls, chosen, f));
     return frames;
 }
 

@@ -1,11 +1,11 @@
 #include "Evidence.h"
 
 #include "Engine.h"
-#include "FrameSearch.h"
 #include "Mixer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quenlar::cw {
 
@@ -35,8 +35,8 @@ double logBesselI0(double x)
 
 } // namespace
 
-Evidence::Evidence(FrameSearch &frameSearch, double ahead)
-    : search(frameSearch)
+Evidence::Evidence(Sink ticksOut, double ahead)
+    : sink(std::move(ticksOut))
     , aheadSeconds(ahead)
 {
 }
@@ -98,7 +98,7 @@ void Evidence::evidenceFor(long long behind)
     // layout, and a fade the level did not follow costs little.
     const double llr = std::clamp(-s / n + logBesselI0(2 * std::sqrt(e * s) / n), -MaxEvidence, MaxEvidence);
     averageSnr += SnrAveraging * (s / n - averageSnr);
-    search.push(float(llr), tick.time, tick.length);
+    sink(float(llr), tick.time, tick.length);
     ++ticksOut;
 }
 

@@ -10,7 +10,6 @@
 namespace quenlar::cw {
 
 class FineStream;
-class FrameSearch;
 
 struct Tick {
     double energy = 0; // of the tick's coherent sum
@@ -25,7 +24,10 @@ public:
     // Each tick's evidence waits for the signal level around it, measured
     // SignalWindowSeconds back and `aheadSeconds` ahead.
     static constexpr double SignalWindowSeconds = 2;
-    explicit Evidence(FrameSearch &search, double aheadSeconds = SignalWindowSeconds);
+    // Where each tick's evidence goes: its log-likelihood ratio, its start
+    // and its length in seconds.
+    using Sink = std::function<void(float llr, double time, double seconds)>;
+    explicit Evidence(Sink sink, double aheadSeconds = SignalWindowSeconds);
 
     // Cuts the fine stream into ticks up to its end, at the dot length
     // `unit` (none while it is 0), and passes on the evidence of each
@@ -52,7 +54,7 @@ private:
     void push(const Tick &tick);
     void evidenceFor(long long behind);
 
-    FrameSearch &search;
+    Sink sink;
     double aheadSeconds;
     double tickPosition = 0; // in fine steps
     std::deque<Tick> ticks;

@@ -1,5 +1,6 @@
 // Finds beacon frames in a stream of keying evidence: for every tick (a
-// quarter of a dot) the log-likelihood ratio of "tone on" over "tone off".
+// third of a dot, TicksPerUnit) the log-likelihood ratio of "tone on" over
+// "tone off".
 // A frame's layout is known, call, sixteen groups of two known channel
 // letters, a status letter and two digits, call again; a Viterbi search over
 // element durations aligns that layout to the evidence, choosing only the
@@ -9,6 +10,7 @@
 #pragma once
 
 #include "Decoder.h"
+#include "Engine.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +18,6 @@
 #include <vector>
 
 namespace quenlar::cw {
-
-constexpr int TicksPerUnit = 3;
 
 struct FoundFrame {
     Frame frame;            // times, spacecraft, groups, confidences
@@ -59,6 +59,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    bool midFrame = false;
 };
 
 } // namespace quenlar::cw

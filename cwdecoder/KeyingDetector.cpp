@@ -1,10 +1,10 @@
 #include "KeyingDetector.h"
 
 #include "Morse.h"
-#include "SpeedEstimate.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quenlar::cw {
 
@@ -25,8 +25,16 @@ constexpr std::size_t EarlyMarksKept = 2000;
 
 } // namespace
 
-KeyingDetector::KeyingDetector(SpeedEstimate &estimate, std::function<void(const TextCharacter &)> characters)
-    : speed(estimate)
+KeyingDetector::Speed KeyingDetector::speedOf(SpeedEstimate &estimate)
+{
+    return {[&estimate] { return estimate.unit(); },
+        [&estimate](double seconds, long long end) { estimate.markEnded(seconds, end); },
+        [&estimate](double seconds) { estimate.gapEnded(seconds); },
+        [&estimate](long long now) { return estimate.estimate(now); }};
+}
+
+KeyingDetector::KeyingDetector(Speed source, std::function<void(const TextCharacter &)> characters)
+    : speed(std::move(source))
     , text(std::move(characters))
 {
     powers.assign(PowerHistory, 0.0f);
@@ -45,13 +53,8 @@ bool KeyingDetector::step(Complex z, long long at, double noisePerSample, bool t
     const double p = std::norm(smoothSum);
     powers[std::size_t(powerCount % powers.size())] = float(p);
     ++powerCount;
-    const double noise = noisePerSample * FineStep * double(smoothWindow.size());
-    if (powerCount % ThresholdEvery == 0 && powerCount >= ThresholdEvery) {
-        std::vector<float> copy(powers.begin(), powers.begin() + std::min<long long>(powerCount, powers.size()));
-        std::nth_element(copy.begin(), copy.begin() + copy.size() * 9 / 10, copy.end());
-        detectorTop = copy[copy.size() * 9 / 10];
-        detectorNoise = noise;
-    }
+    if (powerCount % ThresholdEvery == 0 && powerCount >= ThresholdEvery)
+        updateThresholds(noisePerSample * FineStep * double(smoothWindow.size()));
     if (detectorNoise <= 0 || detectorTop < 3 * detectorNoise || !toneFound) {
         if (on)
             endMark(at);
@@ -78,18 +81,31 @@ bool KeyingDetector::step(Complex z, long long at, double noisePerSample, bool t
         if (markEnd < 0)
             spaceGrows(at);
     }
-    if (at >= nextSpeedCheck) {
-        nextSpeedCheck = at + SpeedCheckEvery;
-        // The fine stream is held until the first estimate, so nothing is lost.
-        switch (speed.estimate(at)) {
-        case SpeedEstimate::Result::First:
-            readEarlyMarks();
-            break;
-        case SpeedEstimate::Result::Changed:
-            return true;
-        case SpeedEstimate::Result::Unchanged:
-            break;
-        }
+    return at >= nextSpeedCheck && speedChanged(at);
+}
+
+// The level the marks reach, from the last seconds' powers, and the noise's.
+void KeyingDetector::updateThresholds(double noise)
+{
+    std::vector<float> copy(powers.begin(), powers.begin() + std::min<long long>(powerCount, powers.size()));
+    std::nth_element(copy.begin(), copy.begin() + copy.size() * 9 / 10, copy.end());
+    detectorTop = copy[copy.size() * 9 / 10];
+    detectorNoise = noise;
+}
+
+// The speed estimated again at fine step `at`: true where it jumped.
+bool KeyingDetector::speedChanged(long long at)
+{
+    nextSpeedCheck = at + SpeedCheckEvery;
+    // The fine stream is held until the first estimate, so nothing is lost.
+    switch (speed.estimate(at)) {
+    case SpeedEstimate::Result::First:
+        readEarlyMarks();
+        return false;
+    case SpeedEstimate::Result::Changed:
+        return true;
+    case SpeedEstimate::Result::Unchanged:
+        return false;
     }
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include "Decoder.h"
 #include "Engine.h"
+#include "SpeedEstimate.h"
 
 #include <deque>
 #include <functional>
@@ -14,12 +15,21 @@
 
 namespace quenlar::cw {
 
-class SpeedEstimate;
-
 class KeyingDetector {
 public:
+    // Where the marks and gaps go, and the dot length that reads them: a
+    // speed estimate's, or any other source's.
+    struct Speed {
+        std::function<double()> unit; // seconds; 0 until known
+        std::function<void(double seconds, long long end)> markEnded;
+        std::function<void(double seconds)> gapEnded;
+        std::function<SpeedEstimate::Result(long long now)> estimate;
+    };
+    // A speed estimate's own calls, for the estimate to outlive the detector.
+    static Speed speedOf(SpeedEstimate &estimate);
+
     // Marks go to `speed`, whose dot length reads them; characters to `text`.
-    KeyingDetector(SpeedEstimate &speed, std::function<void(const TextCharacter &)> text);
+    KeyingDetector(Speed speed, std::function<void(const TextCharacter &)> text);
 
     // Fine step `z`, the `at`th; `noisePerSample` and `toneFound` as the
     // tone follower has them. True when the speed jumped at this step.
@@ -28,13 +38,15 @@ public:
     void finish(long long at);
 
 private:
+    void updateThresholds(double noise);
+    bool speedChanged(long long at);
     void endMark(long long now);
     void readEarlyMarks();
     void textAfterGap(long long from, long long to);
     void emitCharacter();
     void spaceGrows(long long at);
 
-    SpeedEstimate &speed;
+    Speed speed;
     std::function<void(const TextCharacter &)> text;
     std::deque<Complex> smoothWindow;
     Complex smoothSum{0, 0};

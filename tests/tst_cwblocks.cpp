@@ -1,6 +1,12 @@
 // Blocks of the CW decoder's engine on their own: the speed estimate from
-// keying of a known speed, and the tone follower on a drifting tone and
-// beside another signal.
+// keying of a known speed, the tone follower on a drifting tone and beside
+// another signal, the mixer, the evidence and the keying detector on known
+// tones, and the
+// configurations the decoder refuses.
+#include "Decoder.h"
+#include "Evidence.h"
+#include "KeyingDetector.h"
+#include "Mixer.h"
 #include "Morse.h"
 #include "SpeedEstimate.h"
 #include "ToneFollower.h"
@@ -8,7 +14,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 using namespace quenlar;
 
@@ -180,6 +189,187 @@ private slots:
         const double expected = std::abs(tone.hz() - 700) < binHz ? otherHz : 700;
         QVERIFY(tone.other());
         QVERIFY2(std::abs(*tone.other() - expected) < binHz, qPrintable(QString::number(*tone.other())));
+    }
+
+    // A tone mixed at its own frequency sums to a steady A/2 a sample; one
+    // off by df turns by 2 pi df a fine step and sums a little less, give
+    // or take what the image the mixing leaves at twice the tone sums to
+    // over a fine step (nothing at 1,000 Hz on the tone).
+    void mixerOnKnownTone_data()
+    {
+        QTest::addColumn<double>("offsetHz");
+        QTest::newRow("on the tone") << 0.0;
+        QTest::newRow("40 Hz above") << 40.0;
+        QTest::newRow("100 Hz below") << -100.0;
+    }
+    void mixerOnKnownTone()
+    {
+        QFETCH(double, offsetHz);
+        const double amplitude = 0.25, toneHz = 1000;
+        cw::Mixer mixer(0.1);
+        std::vector<cw::Complex> steps;
+        for (long i = 0; i < long(cw::Rate); ++i) {
+            const float v = float(amplitude * std::cos(2 * cw::Pi * toneHz * double(i) / cw::Rate));
+            if (mixer.push(v, toneHz - offsetHz))
+                steps.push_back(mixer.latest());
+        }
+        // The lookahead holds 0.1 s back.
+        QCOMPARE(long(steps.size()), long((cw::Rate - 0.1 * cw::Rate) / cw::FineStep));
+        const double x = cw::Pi * offsetHz / cw::Rate;
+        const double gain = offsetHz == 0 ? 1 : std::abs(std::sin(cw::FineStep * x) / (cw::FineStep * std::sin(x)));
+        const double expected = amplitude / 2 * cw::FineStep * gain;
+        // What the image at twice the tone may add or take away.
+        const double y = cw::Pi * (2 * toneHz - offsetHz) / cw::Rate;
+        const double image = amplitude / 2 * std::abs(std::sin(cw::FineStep * y) / std::sin(y));
+        const double tolerance = image + 1e-4;
+        const double turn = 2 * cw::Pi * offsetHz * cw::FineStep / cw::Rate;
+        for (std::size_t k = 10; k < steps.size(); ++k) {
+            QVERIFY2(
+                std::abs(std::abs(steps[k]) - expected) < tolerance, qPrintable(QString::number(std::abs(steps[k]))));
+            const double step = std::arg(steps[k] * std::conj(steps[k - 1]));
+            QVERIFY2(std::abs(std::remainder(step - turn, 2 * cw::Pi)) < 2 * std::asin(tolerance / expected) + 1e-4,
+                qPrintable(QString::number(step)));
+        }
+        QCOMPARE(mixer.toneAt(0.5, 0), toneHz - offsetHz);
+    }
+
+    // Keying of a known tone in known noise: the evidence says on where the
+    // tone is on, off where it is off, and measures its S/N.
+    void evidenceOnKnownTone_data()
+    {
+        QTest::addColumn<double>("snrDb"); // tone power over noise in 3 kHz
+        QTest::newRow("-3 dB") << -3.0;
+        QTest::newRow("+6 dB") << 6.0;
+    }
+    void evidenceOnKnownTone()
+    {
+        QFETCH(double, snrDb);
+        const double sigma = 0.1, toneHz = 700, unit = 0.05;
+        const double amplitude = std::sqrt(2 * 0.75 * sigma * sigma * std::pow(10, snrDb / 10));
+        struct Out {
+            float llr;
+            double time, seconds;
+        };
+        std::vector<Out> out;
+        cw::Evidence evidence([&out](float llr, double time, double seconds) { out.push_back({llr, time, seconds}); });
+        cw::Mixer mixer(0);
+        std::mt19937 random(11);
+        std::normal_distribution<double> noise(0, sigma);
+        const auto keyed = [unit](double t) { return std::fmod(t, 6 * unit) < 3 * unit; }; // three dots on, three off
+        for (long i = 0; i < long(60 * cw::Rate); ++i) {
+            const double t = double(i) / cw::Rate;
+            const double v = (keyed(t) ? amplitude * std::sin(2 * cw::Pi * toneHz * t) : 0) + noise(random);
+            if (mixer.push(float(v), toneHz))
+                evidence.advance(mixer.fine(), unit, sigma * sigma);
+        }
+        evidence.finish();
+        QVERIFY(out.size() > std::size_t(50 / unit * cw::TicksPerUnit));
+        double on = 0, off = 0;
+        int onCount = 0, offCount = 0;
+        for (const Out &o : out) {
+            QVERIFY(std::abs(o.seconds - unit / cw::TicksPerUnit) < 1e-9);
+            (keyed(o.time + o.seconds / 2) ? on : off) += o.llr;
+            ++(keyed(o.time + o.seconds / 2) ? onCount : offCount);
+        }
+        QVERIFY2(on / onCount > 1 && off / offCount < -0.5,
+            qPrintable(QString("%1 %2").arg(on / onCount).arg(off / offCount)));
+        // Keyed half the time, where the level is taken for a duty of 0.45:
+        // the measure reads 10 log(0.5 / 0.45) dB high.
+        const double measured = evidence.snrIn3kHz(unit / cw::TicksPerUnit * cw::Rate);
+        const double expected = snrDb + 10 * std::log10(0.5 / 0.45);
+        QVERIFY2(std::abs(measured - expected) < 1, qPrintable(QString::number(measured)));
+    }
+
+    // The keying detector driven alone: a known tone keyed at a known
+    // speed, the speed given by a source that knows it, reads as its text;
+    // the marks it measured went to that source.
+    void keyingDetectorOnKnownTone()
+    {
+        const double unit = cw::unitFromWpm(20), toneHz = 800, amplitude = 0.3;
+        const std::string text = "paris rs12 paris";
+        std::vector<bool> keyed(20, false); // a dot's length each
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ')
+                continue;
+            const std::string_view code = cw::morseCode(text[i]);
+            for (std::size_t e = 0; e < code.size(); ++e) {
+                keyed.insert(keyed.end(), code[e] == '-' ? 3 : 1, true);
+                keyed.insert(keyed.end(),
+                    e + 1 < code.size()                             ? 1
+                        : i + 1 < text.size() && text[i + 1] == ' ' ? 7
+                                                                    : 3,
+                    false);
+            }
+        }
+        keyed.insert(keyed.end(), 20, false);
+        std::vector<double> marks;
+        int estimates = 0;
+        cw::KeyingDetector::Speed speed{[unit] { return unit; },
+            [&marks](double seconds, long long) { marks.push_back(seconds); }, [](double) {},
+            [&estimates](long long) {
+                ++estimates;
+                return cw::SpeedEstimate::Result::Unchanged;
+            }};
+        std::string heard;
+        cw::KeyingDetector detector(speed, [&heard](const cw::TextCharacter &c) { heard += c.value; });
+        cw::Mixer mixer(0);
+        std::mt19937 random(2);
+        const double sigma = 0.01;
+        std::normal_distribution<double> noise(0, sigma);
+        const long samples = long(double(keyed.size()) * unit * cw::Rate);
+        for (long i = 0; i < samples; ++i) {
+            const double t = double(i) / cw::Rate;
+            const bool on = keyed[std::size_t(t / unit)];
+            if (mixer.push(float((on ? amplitude * std::sin(2 * cw::Pi * toneHz * t) : 0) + noise(random)), toneHz))
+                detector.step(mixer.latest(), mixer.fine().count() - 1, sigma * sigma, true);
+        }
+        detector.finish(mixer.fine().count());
+        QVERIFY2(heard.find("rs12 paris") != std::string::npos, heard.c_str());
+        QVERIFY(estimates > 0);
+        // Every mark measured within a fifth of a dot of its keyed length,
+        // but the first, which the thresholds, set every half second and
+        // only once the keying has begun, catch halfway.
+        QVERIFY(marks.size() > 20);
+        for (std::size_t k = 1; k < marks.size(); ++k) {
+            const double units = marks[k] / unit;
+            QVERIFY2(std::abs(units - 1) < 0.2 || std::abs(units - 3) < 0.2, qPrintable(QString::number(units)));
+        }
+    }
+
+    // The decoder takes 8,000 to 96,000 Hz and at least one channel, and
+    // says which it refused.
+    void decoderConfiguration_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("refused"); // the error names this; empty where taken
+        QTest::newRow("8,000 Hz") << 8000.0 << 1 << "";
+        QTest::newRow("96,000 Hz, 2 channels") << 96000.0 << 2 << "";
+        QTest::newRow("44,100 Hz, 8 channels") << 44100.0 << 8 << "";
+        QTest::newRow("7,999 Hz") << 7999.0 << 1 << "sample rate";
+        QTest::newRow("96,001 Hz") << 96001.0 << 1 << "sample rate";
+        QTest::newRow("0 Hz") << 0.0 << 1 << "sample rate";
+        QTest::newRow("negative") << -48000.0 << 1 << "sample rate";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1 << "sample rate";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1 << "sample rate";
+        QTest::newRow("no channels") << 8000.0 << 0 << "channels";
+        QTest::newRow("negative channels") << 8000.0 << -1 << "channels";
+    }
+    void decoderConfiguration()
+    {
+        QFETCH(double, rate);
+        QFETCH(int, channels);
+        QFETCH(QString, refused);
+        try {
+            cw::Decoder decoder(rate, channels, {});
+            const std::vector<float> silence(std::size_t(channels > 0 ? channels : 1) * 800, 0.0f);
+            decoder.process(silence.data(), 800);
+            decoder.finish();
+            QVERIFY2(refused.isEmpty(), "taken");
+        } catch (const std::invalid_argument &e) {
+            QVERIFY2(!refused.isEmpty(), e.what());
+            QVERIFY2(QString(e.what()).contains(refused), e.what());
+        }
     }
 };
 

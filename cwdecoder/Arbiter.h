@@ -1,0 +1,92 @@
+// Which of the frames the lattice's paths place are reported: a path that
+// reaches the end of the layout becomes the candidate while it scores
+// best; a frame placed elsewhere follows the candidate or competes with it;
+// the candidate is decided once no later path could beat it. Live, the
+// candidate is shown before it is decided, and taken back where it is not
+// a frame after all.
+#pragma once
+
+#include "Acceptance.h"
+#include "FrameReading.h"
+#include "FrameSearch.h"
+#include "SearchGraph.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace quenlar::cw::search {
+
+class Arbiter {
+public:
+    // What the arbiter reads of the lattice.
+    struct Sources {
+        // The path into a state at a boundary, as Lattice::trace.
+        std::function<bool(long long b, int state, std::vector<Segment> &path)> trace;
+        // The frame a path reads, as readFrame; `state` the path's last.
+        std::function<Reading(const std::vector<Segment> &path, bool atEnd, int state)> read;
+        // Whether nothing was keyed from boundary `from` on.
+        std::function<bool(long long from)> quietSince;
+    };
+    using Found = std::function<void(const FoundFrame &)>;
+    // A path into the end scores this much before it is a candidate; a
+    // frame still open at the end of the input, before it is weighed.
+    static constexpr double MinScore = 40;
+
+    Arbiter(const Graph &graph, Sources sources, Found found);
+
+    // Boundary b was worked out; `endScore` is the best path's score into
+    // the pause after a frame there.
+    void atBoundary(long long b, double endScore);
+    // Decides the frame waiting now (the input ended, or the search starts
+    // again).
+    void settle();
+    // The input ended at boundary b: the first of the `open` states (best
+    // first, by score) whose path is not a frame reported already is
+    // decided as a frame cut off.
+    void finishOpen(long long b, const std::vector<std::pair<double, int>> &open);
+
+    void setWeakFrames(bool allowed) { policy.weakFrames = allowed; }
+    bool weakFrames() const { return policy.weakFrames; }
+    void setProvisional(FrameSearch::Provisional sinks) { provisional = std::move(sinks); }
+    // The sinks, handed on to the arbiter that takes this one's place.
+    Found takeFound() { return std::move(found); }
+    FrameSearch::Provisional takeProvisional() { return std::move(provisional); }
+
+private:
+    void newCandidate(long long b, double f);
+    bool competes(long long b, long long start, int skipped, double f);
+    bool regained(long long start, int skipped, double f);
+    void decide(long long b, int state, bool atEnd);
+    void show();
+    bool evaluate(long long b, int state, bool atEnd, FoundFrame &result, AcceptancePolicy::Weigh weigh);
+    bool insideReported(long long start) const;
+    bool sameFrame(long long start, int skipped, long long otherStart, int otherSkipped) const;
+
+    const Graph &graph;
+    Sources sources;
+    Found found;
+    FrameSearch::Provisional provisional;
+    AcceptancePolicy policy;
+    std::vector<Segment> path; // a buffer for the paths traced
+
+    double candidateScore = Dead;
+    long long candidateAt = -1;
+    long long candidateDecideAt = -1;
+    long long candidateStart = -1;
+    int candidateSkipped = 0;
+    // Frames that lost, by start and first group, with the score they had.
+    struct PassedOver {
+        long long start;
+        int skipped;
+        double score;
+    };
+    std::vector<PassedOver> passedOver;
+    long long lastFrameEnd = -1;
+    long long staleUntil = -1; // no new candidate before this boundary
+    // The frame waiting as shown before it is decided.
+    long long shownId = 0;  // 0: none shown
+    long long shownAt = -1; // the candidate's end when last looked at
+};
+
+} // namespace quenlar::cw::search
