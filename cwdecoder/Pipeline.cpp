@@ -100,6 +100,9 @@ Events DecodePipeline::Impl::eventsOf(std::size_t input, std::vector<Frame> &hea
         report(
             input, [&] { reports.status ? reports.status(input, s) : void(); }, [&](Waiting &w) { w.status = s; });
     };
+    // The waterfall's lines cost a spectrum each; none where nobody looks.
+    if (!reports.spectrum)
+        return events;
     events.spectrum = [this, input](const SpectrumLine &line) {
         report(
             input, [&] { reports.spectrum ? reports.spectrum(input, line) : void(); },
@@ -161,7 +164,7 @@ std::vector<Frame> DecodePipeline::Impl::decodeAt(std::size_t input, double wpm)
 {
     std::vector<Frame> frames;
     const Events events{[](const TextCharacter &) {}, [&frames](const Frame &f) { frames.push_back(f); },
-        [](const Status &) {}, [](const SpectrumLine &) {}, nullptr, nullptr};
+        [](const Status &) {}, nullptr, nullptr, nullptr};
     try {
         const InputOutcome outcome = decoder.decode(
             input, inputs[input], events, [this](double, double) { return !cancel; }, wpm);

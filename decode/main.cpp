@@ -152,10 +152,9 @@ Events frameEvents(const Printing &printing, cli::FileResult &result, const std:
     const std::function<void(const std::string &)> &print)
 {
     const Format format = printing.format;
-    // Every event has a receiver, wanted or not; provisional frames are not
-    // worked out, as only confirmed frames are printed.
-    Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {},
-        [](const SpectrumLine &) {}, nullptr, nullptr};
+    // Provisional frames are not worked out, as only confirmed frames are
+    // printed, nor the waterfall's lines, which nobody sees here.
+    Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}, nullptr, nullptr, nullptr};
     if (format == Format::Json || printing.combine) {
         // A pass is printed once it is read, in every form: its frames wait.
         if (format == Format::Json)
