@@ -1,6 +1,7 @@
 #include "Arbiter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace quenlar::cw::search {
@@ -171,13 +172,31 @@ void Arbiter::decide(long long b, int state, bool atEnd)
     FoundFrame result;
     const long long id = std::exchange(shownId, 0);
     shownAt = -1;
-    if (evaluate(b, state, atEnd, result, AcceptancePolicy::Weigh::CountOrMargin)) {
+    const bool taken = evaluate(b, state, atEnd, result, AcceptancePolicy::Weigh::CountOrMargin);
+    if (diagnostic)
+        tellDecision(taken, result);
+    if (taken) {
         lastFrameEnd = b;
         result.frame.provisionalId = id;
         found(result);
     } else if (id != 0) {
         provisional.withdraw(id);
     }
+}
+
+void Arbiter::tellDecision(bool taken, const FoundFrame &result) const
+{
+    const Frame &f = result.frame;
+    char line[200];
+    if (taken)
+        std::snprintf(line, sizeof line, "frame taken: %.1f to %.1f s, RS %d, %d of %d known letters fit%s",
+            f.startTime, f.endTime, f.spacecraft, result.fixedFit, result.fixedCount, f.partial ? ", partial" : "");
+    else if (result.fixedCount > 0)
+        std::snprintf(line, sizeof line, "frame refused: %.1f to %.1f s, %d of %d known letters fit: %s", f.startTime,
+            f.endTime, result.fixedFit, result.fixedCount, refusedBy ? refusedBy : "?");
+    else
+        std::snprintf(line, sizeof line, "frame refused: %s", refusedBy ? refusedBy : "?");
+    diagnostic(line);
 }
 
 void Arbiter::settle()
@@ -204,15 +223,19 @@ void Arbiter::finishOpen(long long b, const std::vector<std::pair<double, int>> 
 // whether it is one by the policy, weighed as `weigh` says.
 bool Arbiter::evaluate(long long b, int state, bool atEnd, FoundFrame &result, AcceptancePolicy::Weigh weigh)
 {
+    refusedBy = "its path is no longer held";
     if (!sources.trace(b, state, path) || path.empty())
         return false;
+    refusedBy = "it starts inside a frame already reported";
     if (insideReported(path.front().begin))
         return false; // a shifted copy of a frame already reported
     const Reading reading = sources.read(path, atEnd, state);
     result = reading.found;
     AcceptancePolicy weighed = policy;
     weighed.weigh = weigh;
-    return accept(weighed, reading.figures) == Verdict::Accepted;
+    const Verdict verdict = accept(weighed, reading.figures);
+    refusedBy = verdictName(verdict);
+    return verdict == Verdict::Accepted;
 }
 
 // Whether a path starting at boundary `start` begins inside the last

@@ -12,6 +12,7 @@
 #include "SearchGraph.h"
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     // The sinks, handed on to the arbiter that takes this one's place.
     Found takeFound() { return std::move(found); }
     FrameSearch::Provisional takeProvisional() { return std::move(provisional); }
+    using Diagnostic = std::function<void(const std::string &)>;
+    void setDiagnostic(Diagnostic sink) { diagnostic = std::move(sink); }
+    Diagnostic takeDiagnostic() { return std::move(diagnostic); }
 
 private:
     void newCandidate(long long b, double f);
@@ -62,11 +66,15 @@ private:
     bool evaluate(long long b, int state, bool atEnd, FoundFrame &result, AcceptancePolicy::Weigh weigh);
     bool insideReported(long long start) const;
     bool sameFrame(long long start, int skipped, long long otherStart, int otherSkipped) const;
+    void tellDecision(bool taken, const FoundFrame &result) const;
 
     const Graph &graph;
     Sources sources;
     Found found;
     FrameSearch::Provisional provisional;
+    Diagnostic diagnostic;
+    // Why the last frame evaluate() weighed was refused.
+    const char *refusedBy = nullptr;
     AcceptancePolicy policy;
     std::vector<Segment> path; // a buffer for the paths traced
 

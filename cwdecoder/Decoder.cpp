@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -52,6 +53,10 @@ constexpr double GlanceAheadSeconds = 0.5;
 // 180 dots of its end (later where a better end came), has let this long
 // pass without it.
 constexpr double DecisionUnits = 260;
+// The tone is told again once it has moved this far since last told.
+constexpr double ToneMovedHz = 15;
+// The speed is told again once it has changed by this share since last told.
+constexpr double SpeedMovedShare = 0.03;
 
 double checkedRate(double rate)
 {
@@ -132,6 +137,10 @@ struct Decoder::Impl {
     double lastStatus = -1;
     double snrDb = -99;
     long long lastProvisionalId = 0;
+    // The tone as last told to the diagnostic sink.
+    bool toneToldFound = false;
+    double toneToldHz = 0;
+    double speedToldUnit = 0;
     ProvisionalLedger ledger; // provisional frames shown and not yet confirmed or taken back
 
     Impl(double rate, int ch, Events ev)
@@ -153,6 +162,9 @@ struct Decoder::Impl {
         }
         main->search.setMidFrameStart(true);
         second->search.setMidFrameStart(true);
+        if (events.diagnostic)
+            for (Chain *c : {main.get(), second.get()})
+                c->search.setDiagnostic([this, c](const std::string &line) { tell(*c, line.c_str()); });
         // Another signal's keying is believed to be frames only where they
         // are plain: random text beside the beacon gives weak fits.
         second->search.setWeakFrames(false);
@@ -178,6 +190,46 @@ struct Decoder::Impl {
                     events.text(t);
             },
             [this](Chain &c, const FoundFrame &f) { frameFound(c, f); });
+    }
+
+    // A line for the diagnostic sink, at the time the chain has read to,
+    // naming the chain where it is not the one followed.
+    void tell(const Chain &c, const char *what)
+    {
+        if (!events.diagnostic)
+            return;
+        char line[320];
+        std::snprintf(line, sizeof line, "%.1f s: %s%s", fineTime(double(c.mixer.fine().count())), what,
+            &c == second.get() ? " (the other signal)" : "");
+        events.diagnostic(line);
+    }
+
+    // The tone found, lost or moved since last told.
+    void tellTone()
+    {
+        const bool found = tone.found();
+        if (found == toneToldFound && (!found || std::abs(tone.hz() - toneToldHz) < ToneMovedHz))
+            return;
+        char what[80];
+        if (found)
+            std::snprintf(what, sizeof what, "tone %s %.0f Hz", toneToldFound ? "moved to" : "found at", tone.hz());
+        else
+            std::snprintf(what, sizeof what, "tone lost");
+        toneToldFound = found;
+        toneToldHz = tone.hz();
+        tell(*main, what);
+    }
+
+    // The followed signal's speed, where it changed since last told.
+    void tellSpeed()
+    {
+        const double unit = main->speed.unit();
+        if (unit <= 0 || (speedToldUnit > 0 && std::abs(unit / speedToldUnit - 1) < SpeedMovedShare))
+            return;
+        speedToldUnit = unit;
+        char what[60];
+        std::snprintf(what, sizeof what, "speed taken: %.1f WPM", wpmFromUnit(unit));
+        tell(*main, what);
     }
 
     ~Impl()
@@ -289,6 +341,12 @@ struct Decoder::Impl {
         long long from = now - (long long)(RereadSeconds * FineRate);
         if (c.lastEnd >= 0)
             from = std::max(from, (long long)std::ceil(c.lastEnd * FineRate));
+        if (events.diagnostic) {
+            char what[120];
+            std::snprintf(what, sizeof what, "speed changed to %.1f WPM: keying read again from %.1f s",
+                c.speed.unit() > 0 ? wpmFromUnit(c.speed.unit()) : 0.0, fineTime(double(std::clamp(from, 0LL, now))));
+            tell(c, what);
+        }
         c.evidence.restart(std::clamp(from, 0LL, now));
         if (c.glance) {
             c.glance->search.restart();
@@ -368,6 +426,9 @@ struct Decoder::Impl {
         Frame frame = found.frame;
         frame.provisionalId = ledger.shownAs(frame.startTime, frame.endTime);
         if (!believed(c, found)) {
+            tell(c,
+                "frame not believed: the other signal's frame is at another speed than its keying, or the "
+                "followed signal's too");
             // Taken back only where this chain showed it.
             if (frame.provisionalId != 0 && ledger.readerOf(frame.provisionalId) == &c)
                 withdraw(frame.provisionalId);
@@ -385,6 +446,7 @@ struct Decoder::Impl {
             const bool mainLately =
                 main->lastWholeEnd >= 0 && main->lastWholeEnd > frame.startTime - (frame.endTime - frame.startTime);
             if (&c == second.get() && !mainLately) {
+                tell(c, "it keys frames and the signal followed has not lately: following it now");
                 tone.swapWithOther();
                 std::swap(main, second);
                 main->search.setWeakFrames(true);
@@ -416,6 +478,10 @@ struct Decoder::Impl {
         if (t - lastStatus < StatusEvery)
             return;
         lastStatus = t;
+        if (events.diagnostic) {
+            tellTone();
+            tellSpeed();
+        }
         const double unit = main->speed.unit();
         if (unit > 0 && main->evidence.snr() > 0)
             snrDb = main->evidence.snrIn3kHz(unit / TicksPerUnit * Rate);

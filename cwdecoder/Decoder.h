@@ -47,6 +47,11 @@ struct Events {
     // or taken back by `withdrawn`. Worked out only when set.
     std::function<void(const Frame &)> provisional;
     std::function<void(long long provisionalId)> withdrawn;
+    // What the decoder decided and why, a line each, for a user's report:
+    // the tone taken or lost, the speed taken, the signal followed, each
+    // frame decided or refused and the rule that refused it. Worked out only
+    // when set; called on the thread that calls process().
+    std::function<void(const std::string &)> diagnostic;
 };
 
 class Decoder {

@@ -93,6 +93,7 @@ void FrameSearch::restart()
     fresh->lattice.setMidFrameEntry(midFrame);
     fresh->arbiter.setWeakFrames(d->arbiter.weakFrames());
     fresh->arbiter.setProvisional(d->arbiter.takeProvisional());
+    fresh->arbiter.setDiagnostic(d->arbiter.takeDiagnostic());
     d = std::move(fresh);
 }
 
@@ -110,6 +111,11 @@ void FrameSearch::setMidFrameStart(bool allowed)
 void FrameSearch::setWeakFrames(bool allowed)
 {
     d->arbiter.setWeakFrames(allowed);
+}
+
+void FrameSearch::setDiagnostic(std::function<void(const std::string &)> sink)
+{
+    d->arbiter.setDiagnostic(std::move(sink));
 }
 
 } // namespace quenlar::cw

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quenlar::cw {
@@ -55,6 +56,8 @@ public:
     // letters fit, however its margins sum: for keying not yet shown to be
     // the beacon's.
     void setWeakFrames(bool allowed);
+    // Told why each frame the search weighed to report was taken or refused.
+    void setDiagnostic(std::function<void(const std::string &)> sink);
 
 private:
     struct Impl;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -74,6 +75,15 @@ struct DecodePipeline::Impl {
             keep(waiting[input]);
     }
 
+    // A diagnostic line of `input`'s, handed on at once.
+    void tell(std::size_t input, const std::string &line)
+    {
+        if (!reports.diagnostic)
+            return;
+        const std::lock_guard<std::mutex> hold(lock);
+        reports.diagnostic(input, line);
+    }
+
     Events eventsOf(std::size_t input, std::vector<Frame> &heard);
     void replay(std::size_t input);
     void end(std::size_t input, InputEnd ended);
@@ -100,6 +110,8 @@ Events DecodePipeline::Impl::eventsOf(std::size_t input, std::vector<Frame> &hea
         report(
             input, [&] { reports.status ? reports.status(input, s) : void(); }, [&](Waiting &w) { w.status = s; });
     };
+    if (reports.diagnostic)
+        events.diagnostic = [this, input](const std::string &line) { tell(input, line); };
     // The waterfall's lines cost a spectrum each; none where nobody looks.
     if (!reports.spectrum)
         return events;
@@ -164,7 +176,7 @@ std::vector<Frame> DecodePipeline::Impl::decodeAt(std::size_t input, double wpm)
 {
     std::vector<Frame> frames;
     const Events events{[](const TextCharacter &) {}, [&frames](const Frame &f) { frames.push_back(f); },
-        [](const Status &) {}, nullptr, nullptr, nullptr};
+        [](const Status &) {}, nullptr, nullptr, nullptr, nullptr};
     try {
         const InputOutcome outcome = decoder.decode(
             input, inputs[input], events, [this](double, double) { return !cancel; }, wpm);
@@ -203,7 +215,12 @@ InputEnd DecodePipeline::Impl::decode(std::size_t input)
         ended.outcome.cancelled = cancel;
         if (!cancel && !sameFrames(found, heard)) {
             ended.refound = true;
+            tell(input,
+                "its pass's frames found again at the speed their layout fits: " + std::to_string(found.size())
+                    + " frames for the " + std::to_string(heard.size()) + " its keying gave");
             heard = std::move(found);
+        } else if (!cancel) {
+            tell(input, "its pass's frames are those its keying gave");
         }
     }
     ended.frames = std::move(heard);

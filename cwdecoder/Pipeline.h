@@ -75,6 +75,11 @@ struct InputReports {
     std::function<void(std::size_t input, const SpectrumLine &)> spectrum;
     std::function<void(std::size_t input, double done, double total)> progress;
     std::function<void(std::size_t input, const InputEnd &)> ended;
+    // What the input's decoder decided and why (Events::diagnostic), and
+    // what the pipeline did with the input, as it happens rather than in
+    // the inputs' order: lines of inputs decoded side by side interleave.
+    // Under the same lock as the rest; worked out only when set.
+    std::function<void(std::size_t input, const std::string &line)> diagnostic;
 };
 
 class DecodePipeline {

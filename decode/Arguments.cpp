@@ -39,6 +39,10 @@ const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--r
                      "  --log               add the frames found to the frame log the program keeps\n"
                      "                      ($XDG_DATA_HOME/quenlar/frames.sqlite); frames logged\n"
                      "                      before are not added again\n"
+                     "  --diagnostics       write what the decoder decided and why to standard\n"
+                     "                      error, a line each: the tone and speed it took, each\n"
+                     "                      frame taken or refused and the rule that refused it\n"
+                     "                      (for a report of a recording it reads wrongly)\n"
                      "  -h, --help          show this help and exit\n"
                      "  --version           show the version and exit\n"
                      "\n"
@@ -125,6 +129,7 @@ std::variant<Request, Stop> readArguments(int argc, char **argv)
     });
     flag("--log", [&] { request.logging = true; });
     flag("--combine", [&] { request.printing.combine = true; });
+    flag("--diagnostics", [&] { request.diagnostics = true; });
     valued("--raw", "--raw needs a sample rate in Hz, 8000 to 96000", [&](const std::string &value) {
         const std::optional<int> rate = rateOf(value);
         if (!rate)

@@ -31,6 +31,7 @@ struct Request {
     InputCoding coding;
     std::optional<UdpEndpoint> udp;
     bool logging = false;
+    bool diagnostics = false; // what the decoder decided and why, on standard error
     std::vector<std::string> files;
 };
 

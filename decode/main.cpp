@@ -154,7 +154,8 @@ Events frameEvents(const Printing &printing, cli::FileResult &result, const std:
     const Format format = printing.format;
     // Provisional frames are not worked out, as only confirmed frames are
     // printed, nor the waterfall's lines, which nobody sees here.
-    Events events{[](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}, nullptr, nullptr, nullptr};
+    Events events{
+        [](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}, nullptr, nullptr, nullptr, nullptr};
     if (format == Format::Json || printing.combine) {
         // A pass is printed once it is read, in every form: its frames wait.
         if (format == Format::Json)
@@ -326,7 +327,8 @@ private:
 // `report` in the order given: an input's frames are printed as they are
 // found once its turn has come, and the progress line follows it.
 void decodeFiles(const std::vector<std::string> &files, const InputCoding &coding, const Printing &printing,
-    bool keepHeard, ProgressLine &progress, const std::function<void(const std::string &, Decoded &)> &report)
+    bool keepHeard, bool diagnostics, ProgressLine &progress,
+    const std::function<void(const std::string &, Decoded &)> &report)
 {
     std::vector<Decoded> decoded(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -378,6 +380,11 @@ void decodeFiles(const std::vector<std::string> &files, const InputCoding &codin
         if (outputError != 0)
             pipeline->cancel();
     };
+    if (diagnostics)
+        reports.diagnostic = [&](std::size_t i, const std::string &line) {
+            progress.clear();
+            std::fprintf(stderr, "%s: %s: %s\n", Program, inputName(files[i]).c_str(), line.c_str());
+        };
     EngineDecoder decoder(files, coding, printing.combine);
     DecodePipeline running(decoder, files, reports);
     pipeline = &running;
@@ -406,7 +413,8 @@ extern "C" void requestStop(int)
 
 // Decodes the UDP audio at `where` until SIGINT or SIGTERM, then reports
 // what is pending. The exit status.
-int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &progress, LogOutput &log)
+int listenUdp(
+    const UdpEndpoint &where, int rate, Format format, bool diagnostics, ProgressLine &progress, LogOutput &log)
 {
     // The stop signals come in only while waiting for datagrams, so one sent
     // while a block is decoded ends the next wait at once instead of being
@@ -452,6 +460,11 @@ int listenUdp(const UdpEndpoint &where, int rate, Format format, ProgressLine &p
         if (!f.partial)
             log.add({framelog::loggedFrame(f, framelog::Kind::Live, name, std::string(), frameClock(f, *startNow()))});
     };
+    if (diagnostics)
+        events.diagnostic = [&progress, name](const std::string &line) {
+            progress.clear();
+            std::fprintf(stderr, "%s: %s: %s\n", Program, name.c_str(), line.c_str());
+        };
     Decoder decoder(rate, 1, events);
     listening = &decoder;
 
@@ -551,7 +564,8 @@ int main(int argc, char **argv)
     LogOutput log(request.logging);
     int status = 0;
     if (udp) {
-        status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, format, progress, log);
+        status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, format, request.diagnostics,
+            progress, log);
     } else {
         bool firstJson = true;
         if (format == Format::Json)
@@ -585,7 +599,7 @@ int main(int argc, char **argv)
             else
                 waiting.emplace_back(path, std::move(decoded));
         };
-        decodeFiles(files, coding, printing, log.on(), progress, report);
+        decodeFiles(files, coding, printing, log.on(), request.diagnostics, progress, report);
         if (printing.acrossFiles && outputError == 0) {
             std::vector<cli::FileResult *> results;
             for (auto &[path, decoded] : waiting)

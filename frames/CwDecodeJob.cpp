@@ -1,5 +1,7 @@
 #include "CwDecodeJob.h"
 
+#include "DecoderLog.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -108,6 +110,10 @@ cw::InputReports CwDecodeJob::reports()
         }
         notify();
     };
+    if (decoderLog().isDebugEnabled())
+        reports.diagnostic = [this](std::size_t recording, const std::string &line) {
+            qCDebug(decoderLog).noquote() << QFile::decodeName(m_paths[recording].c_str()) << line.c_str();
+        };
     reports.status = [this](std::size_t, const cw::Status &s) {
         const std::lock_guard<std::mutex> hold(m_lock);
         m_batch.status = s;

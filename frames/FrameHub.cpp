@@ -2,6 +2,7 @@
 
 #include "AudioInput.h"
 #include "CwDecodeJob.h"
+#include "DecoderLog.h"
 #include "FrameRecord.h"
 #include "Pass.h"
 #include "Pipeline.h"
@@ -265,6 +266,8 @@ void FrameHub::listen(DecoderModule &module, std::unique_ptr<AudioInput> input, 
     };
     events.status = [this](const cw::Status &status) { emit statusChanged(status); };
     events.spectrum = [this](const cw::SpectrumLine &line) { emit spectrumLine(line); };
+    if (decoderLog().isDebugEnabled())
+        events.diagnostic = [](const std::string &line) { qCDebug(decoderLog).noquote() << LiveName << line.c_str(); };
     events.provisional = [this](const cw::Frame &f) {
         const auto at = m_provisionalHeard.try_emplace(f.provisionalId, m_clock()).first;
         FoundFrame found{f, LiveName, QString(), at->second, true};

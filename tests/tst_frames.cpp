@@ -287,6 +287,46 @@ private slots:
         QCOMPARE(progress.last().at(0).toDouble(), progress.last().at(1).toDouble());
     }
 
+    // With the decoder's category on, what the decoder decided goes to Qt's
+    // log, each line naming the recording; off, as it starts, nothing does.
+    void theDecoderTellsWhyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("off, as it starts") << false;
+        QTest::newRow("quenlar.decoder.debug=true") << true;
+    }
+    void theDecoderTellsWhyWhenAsked()
+    {
+        QFETCH(bool, on);
+        QTemporaryDir dir;
+        std::mt19937_64 random(5);
+        const QString path = writeRecording(dir.filePath("told.wav"), {cwsynth::randomFrame(random, 12)});
+        static QStringList told;
+        told.clear();
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &c, const QString &m) {
+                if (QLatin1String(c.category) == QLatin1String("quenlar.decoder"))
+                    told << m;
+            });
+        if (on)
+            QLoggingCategory::setFilterRules(QStringLiteral("quenlar.decoder.debug=true"));
+        FrameHub &hub = FrameHub::instance();
+        hub.decodeRecording(module(), path);
+        const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, 60000);
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(before);
+        QVERIFY(ended);
+        QCOMPARE(hub.frames().size(), std::size_t(1));
+        if (!on) {
+            QCOMPARE(told, QStringList());
+            return;
+        }
+        const QString prefix = QFileInfo(path).filePath() + QLatin1Char(' ');
+        QVERIFY2(!told.filter(QStringLiteral(": frame taken: ")).isEmpty(), qPrintable(told.join('\n')));
+        for (const QString &line : told)
+            QVERIFY2(line.startsWith(prefix), qPrintable(line));
+    }
+
     // Several recordings as one decode: in the order their names give, a
     // recording that is no audio named at the end and the others decoded.
     // They decode side by side, and the first, the longest, ends last: what

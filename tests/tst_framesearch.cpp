@@ -181,6 +181,45 @@ private slots:
         QCOMPARE(run.found[0].fixedCount, 38);
     }
 
+    // The diagnostic sink hears each frame decided, and for one refused
+    // the rule that refused it: here a frame whose channel letters are
+    // others than the layout's, so that few of its known letters fit.
+    void diagnosticNamesTheRule_data()
+    {
+        QTest::addColumn<bool>("garbled");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the beacon's frame") << false << "frame taken: 1.0 to";
+        QTest::newRow("other letters in its layout") << true << "frame refused: 1.0 to";
+    }
+    void diagnosticNamesTheRule()
+    {
+        QFETCH(bool, garbled);
+        QFETCH(QString, expected);
+        std::string text = FrameText;
+        if (garbled)
+            for (std::size_t i = 5; i < text.size(); ++i)
+                if (i % 6 == 5 || i % 6 == 0) // each group's two channel letters
+                    text[i] = text[i] == 'e' ? 't' : 'e';
+        Keyer keyer;
+        keyer.units(20, false);
+        keyer.text(text);
+        keyer.units(300, false);
+        Run run;
+        std::vector<std::string> lines;
+        run.search.setDiagnostic([&lines](const std::string &line) { lines.push_back(line); });
+        run.push(keyer.llr);
+        run.search.finish();
+        QCOMPARE(run.found.empty(), garbled);
+        const bool told = std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
+            const QString l = QString::fromStdString(line);
+            return l.startsWith(expected) && (!garbled || l.contains(": too few known letters fit"));
+        });
+        std::string all;
+        for (const std::string &line : lines)
+            all += line + "\n";
+        QVERIFY2(told, all.c_str());
+    }
+
     void partialFrame()
     {
         // The input ends inside group 11.

@@ -119,6 +119,19 @@ QByteArray combined(const QStringList &files)
     return process.readAllStandardOutput();
 }
 
+struct Ran {
+    QByteArray out, err;
+};
+
+Ran decodeRun(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUENLAR_DECODE), arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qWarning("quenlar-decode: %s", process.readAllStandardError().constData());
+    return {process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
 } // namespace
 
 class PipelineTest : public QObject {
@@ -221,6 +234,35 @@ private slots:
         const QByteArray both = combined({a, b});
         QVERIFY(!both.isEmpty());
         QCOMPARE(both, combined({a}) + combined({b}));
+    }
+
+    // --diagnostics tells on standard error what the decoder decided, each
+    // line naming its file, and prints the frames as it does without.
+    void diagnosticsTellWhatWasDecided()
+    {
+        QTemporaryDir dir;
+        cwsynth::Spec spec;
+        spec.toneHz = 800;
+        spec.wpm = 25;
+        spec.snrDb = 6;
+        spec.seed = 3;
+        std::mt19937_64 random(3);
+        const QString file = dir.filePath(QStringLiteral("heard.wav"));
+        QVERIFY(
+            cwsynth::writeWav(file.toStdString(), cwsynth::synthesize(spec, cwsynth::randomPass(random, 2, 12)), spec));
+        const Ran plain = decodeRun({file});
+        const Ran told = decodeRun({QStringLiteral("--diagnostics"), QStringLiteral("--combine"), file});
+        QCOMPARE(told.out, decodeRun({QStringLiteral("--combine"), file}).out);
+        QCOMPARE(plain.err, QByteArray());
+        const QStringList lines = QString::fromUtf8(told.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            QVERIFY2(
+                line.startsWith(QStringLiteral("quenlar-decode: ") + file + QStringLiteral(": ")), qPrintable(line));
+        const auto count = [&lines](const char *what) { return lines.filter(QLatin1String(what)).size(); };
+        QVERIFY2(count("s: tone found at ") >= 1, told.err.constData());
+        QVERIFY2(count("s: speed taken: 2") >= 1, told.err.constData());
+        QCOMPARE(count("s: frame taken: "), plain.out.count('\n'));
+        QCOMPARE(count("its pass's frames "), 1);
     }
 };
 
