@@ -155,9 +155,11 @@ void makeFolders(const std::string &path)
 {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            continue;
+        if (const int error = errno; error != EEXIST)
             throw FrameLogError(
-                "cannot make the folder " + folder + ": " + std::strerror(errno), FrameLogError::Unavailable);
+                "cannot make the folder " + folder + ": " + std::strerror(error), FrameLogError::Unavailable);
     }
 }
 
@@ -198,10 +200,13 @@ std::string folderOf(const std::string &path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Sets errno when not.
-bool writable(const std::string &folder)
+// Why `path` cannot be written, or nothing when it can.
+std::string whyUnwritable(const std::string &path)
 {
-    return ::access(folder.c_str(), W_OK) == 0;
+    if (::access(path.c_str(), W_OK) == 0)
+        return {};
+    const int error = errno;
+    return std::strerror(error);
 }
 
 // A path as SQLite's file: URI, for its query parameters.
@@ -421,38 +426,17 @@ FrameLog::FrameLog(const std::string &path, Mode mode)
         throw FrameLogError("no frame has been logged yet");
     if (fresh)
         makeFolders(path);
-    const std::string folder = folderOf(path);
     try {
-        // An existing file is opened for writing only once it is known to be
-        // a log of ours, or to hold nothing: until then nothing may change it.
-        open(fresh ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
-        if (!fresh) {
-            try {
-                fresh = check();
-            } catch (const FrameLogError &e) {
-                // SQLite cannot make its shared-memory file on a full disk or
-                // in a folder that cannot be written; nor can any writer be
-                // at work on the log then, so the file is read as it lies.
-                if (e.cause() != FrameLogError::Unavailable)
-                    throw;
-                sqlite3_close(m_db);
-                m_db = nullptr;
-                open(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, uriOf(path) + "?immutable=1");
-                fresh = check();
-            }
+        if (fresh) {
+            open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        } else {
+            fresh = look();
             if (mode == ReadOnly) {
                 if (fresh)
                     throw FrameLogError("no frame has been logged yet");
                 return;
             }
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            open(SQLITE_OPEN_READWRITE);
-            // SQLite opens a file it may not write for reading instead.
-            if (sqlite3_db_readonly(m_db, "main") == 1) {
-                const std::string why = ::access(path.c_str(), W_OK) != 0 ? std::strerror(errno) : "read-only";
-                throw FrameLogError("cannot write to " + path + ": " + why, FrameLogError::Unavailable);
-            }
+            reopenForWriting();
         }
         if (fresh)
             create();
@@ -460,19 +444,58 @@ FrameLog::FrameLog(const std::string &path, Mode mode)
             upgrade();
         execute(m_db, "PRAGMA foreign_keys = ON");
     } catch (const FrameLogError &e) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        close();
         // SQLite says "unable to open database file" or "attempt to write a
         // readonly database" where the folder is the cause; say so.
-        if (e.cause() == FrameLogError::Unavailable && mode == ReadWrite && !writable(folder))
-            throw FrameLogError(
-                "cannot write to the folder " + folder + ": " + std::strerror(errno), FrameLogError::Unavailable);
+        const std::string folder = folderOf(path);
+        if (e.cause() == FrameLogError::Unavailable && mode == ReadWrite)
+            if (const std::string why = whyUnwritable(folder); !why.empty())
+                throw FrameLogError("cannot write to the folder " + folder + ": " + why, FrameLogError::Unavailable);
         throw;
     } catch (...) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        close();
         throw;
     }
+}
+
+bool FrameLog::look()
+{
+    // An existing file is opened for writing only once it is known to be a
+    // log of ours, or to hold nothing: until then nothing may change it.
+    open(SQLITE_OPEN_READONLY);
+    try {
+        return check();
+    } catch (const FrameLogError &e) {
+        // SQLite cannot make its shared-memory file on a full disk or in a
+        // folder that cannot be written; nor can any writer be at work on
+        // the log then, so the file is read as it lies.
+        if (e.cause() != FrameLogError::Unavailable)
+            throw;
+    }
+    close();
+    open(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, uriOf(m_path) + "?immutable=1");
+    return check();
+}
+
+void FrameLog::reopenForWriting()
+{
+    // A file that cannot be written is told so without opening it again.
+    std::string why = whyUnwritable(m_path);
+    if (why.empty()) {
+        close();
+        open(SQLITE_OPEN_READWRITE);
+        // SQLite opens a file it may not write for reading instead.
+        if (sqlite3_db_readonly(m_db, "main") != 1)
+            return;
+        why = "read-only";
+    }
+    throw FrameLogError("cannot write to " + m_path + ": " + why, FrameLogError::Unavailable);
+}
+
+void FrameLog::close()
+{
+    sqlite3_close(m_db);
+    m_db = nullptr;
 }
 
 FrameLog::~FrameLog()

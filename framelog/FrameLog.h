@@ -143,6 +143,12 @@ public:
 private:
     // Opens m_path, or `name` where given (a file: URI).
     void open(int flags, const std::string &name = {});
+    void close();
+    // Reads what the file at m_path is without changing it, on a connection
+    // that may not write; true when it holds nothing yet.
+    bool look();
+    // Leaves the reading connection for one that writes, or says why it cannot.
+    void reopenForWriting();
     // True when the file holds nothing yet.
     bool check();
     void create();

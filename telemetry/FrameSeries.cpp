@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 
 namespace telemetry {
 
@@ -18,7 +19,7 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 FrameSeries FrameSeries::fromFile(const QByteArray &bytes, const QString &sourceName, const Progress &progress)
 {
     FrameSeries series;
-    const quint16 source = series.sourceIndex(sourceName);
+    const quint32 source = series.sourceIndex(sourceName);
     series.m_sources[source].bytes = bytes;
     // Records are about 140 bytes; a little spare costs less than regrowing.
     series.m_frames.reserve(size_t(bytes.size() / 128 + 1));
@@ -38,7 +39,7 @@ FrameSeries FrameSeries::fromFile(const QByteArray &bytes, const QString &source
 
 void FrameSeries::append(const TelemetryRecord &record, FrameTime time, const QString &sourceName)
 {
-    const quint16 source = sourceIndex(sourceName);
+    const quint32 source = sourceIndex(sourceName);
     QByteArray &bytes = m_sources[source].bytes;
     const qint64 offset = bytes.size();
     bytes += formatRecord(record);
@@ -130,7 +131,7 @@ void FrameSeries::appendGroups(QByteArrayView groups, int spacecraft, FrameTime 
 
 void FrameSeries::appendLine(QByteArrayView line, FrameTime time, const QString &sourceName)
 {
-    const quint16 source = sourceIndex(sourceName, true);
+    const quint32 source = sourceIndex(sourceName, true);
     Packed frame;
     frame.source = source;
     frame.timeKind = time.kind;
@@ -176,22 +177,23 @@ void FrameSeries::appendLine(QByteArrayView line, FrameTime time, const QString 
     push(frame, readings);
 }
 
-quint16 FrameSeries::sourceIndex(const QString &name, bool lines)
+quint32 FrameSeries::sourceIndex(const QString &name, bool lines)
 {
     // Frames come a source at a time: the last one asked is the likeliest.
     if (!m_sources.empty() && m_sources.back().name == name && m_sources.back().lines == lines)
-        return quint16(m_sources.size() - 1);
-    QHash<QString, quint16> &known = lines ? m_lineSources : m_recordSources;
+        return quint32(m_sources.size() - 1);
+    QHash<QString, quint32> &known = lines ? m_lineSources : m_recordSources;
     if (const auto found = known.constFind(name); found != known.cend())
         return *found;
-    if (m_sources.size() > std::numeric_limits<quint16>::max())
-        return quint16(m_sources.size() - 1); // a name beyond this many shares the last one's
+    // Never reached in memory, but a frame must never take another's name.
+    if (m_sources.size() > std::numeric_limits<quint32>::max())
+        throw std::length_error("more sources than a frame series can tell apart");
     m_sources.push_back({name, {}, lines});
-    known.insert(name, quint16(m_sources.size() - 1));
-    return quint16(m_sources.size() - 1);
+    known.insert(name, quint32(m_sources.size() - 1));
+    return quint32(m_sources.size() - 1);
 }
 
-void FrameSeries::take(const RecordLines &lines, quint16 source, qint64 offset, FrameTime time)
+void FrameSeries::take(const RecordLines &lines, quint32 source, qint64 offset, FrameTime time)
 {
     Packed frame;
     frame.offset = offset;

@@ -83,16 +83,18 @@ private:
         qint64 timeMs = 0;
         qint64 offset = 0;  // where its texts start, or its status letters, 3 bits a channel
         quint32 groups = 0; // two bits a channel: its code's StatusGroup
+        quint32 source = 0; // index into m_sources: a log's frames come from many thousands of recordings
         // The readings as the beacon sends them, two digits; a frame with
         // any other keeps them all in m_wideReadings.
         std::array<quint8, ChannelCount> reading{};
         quint16 badReading = 0; // a bit a channel: its reading is no whole number
-        quint16 source = 0;     // index into m_sources
         FrameTime::Kind timeKind = FrameTime::None;
         qint8 spacecraft = 0; // 12, 13, or 0 for a line that names none
         Kept kept = Kept::Record;
         bool wide = false;
     };
+    // A wider source index took the padding: a frame still costs what it did.
+    static_assert(sizeof(Packed) <= 48);
     using Readings = std::array<qint32, ChannelCount>;
     struct Source {
         QString name;
@@ -100,8 +102,8 @@ private:
         bool lines = false; // bytes holds the frames' lines, one to a frame
     };
 
-    quint16 sourceIndex(const QString &name, bool lines = false);
-    void take(const RecordLines &lines, quint16 source, qint64 offset, FrameTime time);
+    quint32 sourceIndex(const QString &name, bool lines = false);
+    void take(const RecordLines &lines, quint32 source, qint64 offset, FrameTime time);
     // Adds `frame` with its readings, those beyond a byte kept aside.
     void push(Packed &frame, const Readings &readings);
     static bool keepLetters(Packed &frame, const std::array<QByteArrayView, ChannelCount> &groups);
@@ -113,7 +115,7 @@ private:
     std::vector<Source> m_sources;
     // Each source's index by its name, for files and for frame lines: a
     // log's frames come from thousands of recordings.
-    QHash<QString, quint16> m_recordSources, m_lineSources;
+    QHash<QString, quint32> m_recordSources, m_lineSources;
     std::vector<Packed> m_frames;
     QHash<int, Readings> m_wideReadings; // by frame: readings a byte cannot hold
 };

@@ -399,6 +399,28 @@ for row in rows[1:]:
         QCOMPARE(series.record(0).reading[0], QStringLiteral("1234"));
     }
 
+    // A log's frames come from many thousands of recordings: past the
+    // 65,536th each frame keeps its own one's name, a name met again too.
+    void everyFrameKeepsItsOwnSource()
+    {
+        const QByteArray groups = "iik82ink00iad07imk46nid46nnd00nad00nmk00aid29ank24aak38amk32mik45mnk46mak00mmd89";
+        constexpr int Sources = 70000;
+        FrameSeries series;
+        for (int n = 0; n < Sources; ++n)
+            series.appendGroups(groups, 12, {FrameTime::Clock, n * 1000LL}, QString("r%1.wav").arg(n));
+        series.appendGroups(groups, 13, {}, "r3.wav");
+        series.appendLine("rs12 iik82 ink00 iad07 imk46 nid46 nnd00 nad00 nmk00 aid29 ank24 aak38 amk32 mik45 mnk46 "
+                          "mak00 mmd89 rs12",
+            {}, "r69999.wav");
+        QCOMPARE(series.size(), Sources + 2);
+        for (int n = 0; n < Sources; ++n)
+            if (series.sourceName(n) != QString("r%1.wav").arg(n))
+                QFAIL(qPrintable(QString("frame %1 came from %2").arg(n).arg(series.sourceName(n))));
+        QCOMPARE(series.sourceName(Sources), QStringLiteral("r3.wav"));
+        QCOMPARE(series.sourceName(Sources + 1), QStringLiteral("r69999.wav"));
+        QCOMPARE(series.text(Sources - 1, column("Source")), QStringLiteral("r69999.wav"));
+    }
+
     void aLongBuildStopsWhenAsked()
     {
         QByteArray file;

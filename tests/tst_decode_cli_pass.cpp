@@ -1,0 +1,153 @@
+// quenlar-decode reading recordings as a pass (--combine), faded and too
+// weak for their speed, and keying that changes speed.
+
+#include "DecodeCli.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace quenlar::test;
+
+class DecodeCliPassTest : public QObject, public DecodeCliFiles {
+    Q_OBJECT
+private slots:
+    void initTestCase() { make(); }
+    void aChangeOfSpeedLosesNoFrame_data();
+    void aChangeOfSpeedLosesNoFrame();
+    void combineReadsAFadedPass();
+    void combineFindsAPassTooWeakForItsSpeed();
+};
+
+// Keying that changes speed, as recordings joined or a keyer turned make it:
+// every frame after the change is read as if the recording began there.
+void DecodeCliPassTest::aChangeOfSpeedLosesNoFrame_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<double>>("wpm");
+    QTest::addColumn<int>("frames"); // the last texts are the frames
+    std::mt19937_64 random(29);
+    QStringList four;
+    for (int i = 0; i < 4; ++i)
+        four << QString::fromStdString(quenlar::cwsynth::randomFrame(random, 12 + i % 2));
+    QTest::newRow("two frames at 18 WPM, two at 28") << four << QList<double>{18, 18, 28, 28} << 4;
+    QTest::newRow("two frames at 30 WPM, two at 18") << four << QList<double>{30, 30, 18, 18} << 4;
+    // Two minutes of a contact on the beacon's tone before it.
+    QString contact;
+    while (contact.size() < 330)
+        contact += QStringLiteral("cq cq de dl1abc dl1abc k dl1abc de g4xyz ur rst 579 579 name john qth london "
+                                  "hw cpy bk tnx fer call es rpt op john wx cloudy temp 5c ");
+    QTest::newRow("a contact at 15 WPM, then the beacon at 25")
+        << (QStringList{contact.trimmed()} << four.mid(0, 2)) << QList<double>{15, 25, 25} << 2;
+}
+
+void DecodeCliPassTest::aChangeOfSpeedLosesNoFrame()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<double>, wpm);
+    QFETCH(int, frames);
+    quenlar::cwsynth::Spec spec = cleanSpec();
+    spec.snrDb = 0;
+    std::vector<std::string> keyed;
+    for (const QString &text : texts)
+        keyed.push_back(text.toStdString());
+    spec.textWpm.assign(wpm.begin(), wpm.end());
+    const QString file = path(QStringLiteral("speeds.wav"));
+    QVERIFY(quenlar::cwsynth::writeWav(file.toStdString(), quenlar::cwsynth::synthesize(spec, keyed), spec));
+    const Run run = decode({file});
+    QVERIFY2(run.status == 0, qPrintable(describe(run)));
+    QCOMPARE(QString::fromUtf8(run.out), texts.mid(texts.size() - frames).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+// Six frames whose readings drift, faded 10 dB at -6 dB: alone, their lines
+// hold many wrong characters; read as a pass, far fewer, and JSON marks the
+// characters the pass supplied. A clear recording reads the same either way.
+void DecodeCliPassTest::combineReadsAFadedPass()
+{
+    using namespace quenlar::cwsynth;
+    std::mt19937_64 random(21);
+    const std::vector<std::string> keyed = randomPass(random, 6);
+    Spec spec = cleanSpec();
+    spec.toneHz = 900;
+    spec.snrDb = -6;
+    spec.fadeDb = 10;
+    spec.pauseSeconds = 15;
+    spec.seed = 11;
+    QVERIFY(writeWav(path("faded.wav").toStdString(), synthesize(spec, keyed), spec));
+
+    const auto wrongCharacters = [&keyed](const QByteArray &out) { return wrongIn(out, keyed); };
+    const Run alone = decode({path("faded.wav")});
+    const Run combined = decode({QStringLiteral("--combine"), path("faded.wav")});
+    QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
+    const int before = wrongCharacters(alone.out), after = wrongCharacters(combined.out);
+    QVERIFY2(before >= 10 && after * 3 <= before * 2,
+        qPrintable(QStringLiteral("%1 -> %2\n").arg(before).arg(after) + describe(alone) + describe(combined)));
+
+    const Run json = decode({QStringLiteral("--combine"), QStringLiteral("--format=json"), path("faded.wav")});
+    QVERIFY2(json.status == 0, qPrintable(describe(json)));
+    const QJsonArray frames =
+        QJsonDocument::fromJson(json.out).object().value("files").toArray().at(0).toObject().value("frames").toArray();
+    QCOMPARE(frames.size(), qsizetype(keyed.size()));
+    int fromPass = 0, fromFrame = 0;
+    for (const QJsonValue &frame : frames) {
+        bool passed = false;
+        for (const QJsonValue &group : frame.toObject().value("groups").toArray())
+            for (const QJsonValue &c : group.toObject().value("characters").toArray()) {
+                const QString source = c.toObject().value("source").toString();
+                QVERIFY2(source == "pass" || source == "frame", qPrintable(source));
+                (source == "pass" ? fromPass : fromFrame) += 1;
+                passed = passed || source == "pass";
+            }
+        QCOMPARE(frame.toObject().value("pass").toBool(), passed);
+    }
+    QVERIFY(fromPass > 0 && fromFrame > fromPass);
+
+    // Two stations' recordings of one pass, -9 dB each with its own noise and
+    // fading, named by the same start: read together, fewer characters are
+    // wrong than with each station's pass read alone.
+    spec.snrDb = -9;
+    QVERIFY(writeWav(path("one_20230302_101500.wav").toStdString(), synthesize(spec, keyed), spec));
+    spec.seed = 12;
+    QVERIFY(writeWav(path("two_2023-03-02T10-15-00.wav").toStdString(), synthesize(spec, keyed), spec));
+    const QStringList stations{path("one_20230302_101500.wav"), path("two_2023-03-02T10-15-00.wav")};
+    const Run first = decode({QStringLiteral("--combine"), stations[0]});
+    const Run second = decode({QStringLiteral("--combine"), stations[1]});
+    const Run both = decode({QStringLiteral("--combine"), stations[0], stations[1]});
+    QVERIFY2(both.status == 0, qPrintable(describe(both)));
+    const QList<QByteArray> lines = both.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), qsizetype(2 * keyed.size()));
+    const int apart = wrongCharacters(first.out) + wrongCharacters(second.out);
+    const int together = wrongCharacters(lines.mid(0, qsizetype(keyed.size())).join('\n'))
+        + wrongCharacters(lines.mid(qsizetype(keyed.size())).join('\n'));
+    QVERIFY2(together * 3 <= apart * 2, qPrintable(QStringLiteral("%1 apart, %2 together").arg(apart).arg(together)));
+
+    // A clear recording: the pass changes nothing, and JSON without it has no marks.
+    const Run clear = decode({QStringLiteral("--combine"), path("pass.wav")});
+    QCOMPARE(clear.out, decode({path("pass.wav")}).out);
+    QVERIFY(!decode({QStringLiteral("--format=json"), path("pass.wav")}).out.contains("\"source\""));
+}
+
+// At -15 dB noise breaks the marks into what looks like fast keying, and the
+// speed the keying gives fits no frame: alone, next to nothing is printed.
+// The pass's frames fit one speed, and --combine finds them at it.
+void DecodeCliPassTest::combineFindsAPassTooWeakForItsSpeed()
+{
+    const quenlar::test::WeakPass weak = quenlar::test::weakPass();
+    const std::vector<std::string> &keyed = weak.keyed;
+    QVERIFY(quenlar::cwsynth::writeWav(
+        path("weak.wav").toStdString(), quenlar::cwsynth::synthesize(weak.spec, keyed), weak.spec));
+    const Run alone = decode({path("weak.wav")});
+    const Run combined = decode({QStringLiteral("--combine"), path("weak.wav")});
+    QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
+    int characters = 0;
+    for (const std::string &k : keyed)
+        characters += int(k.size());
+    const int before = wrongIn(alone.out, keyed), after = wrongIn(combined.out, keyed);
+    QVERIFY2(before > characters / 2 && after * 10 <= characters
+            && combined.out.trimmed().split('\n').size() == qsizetype(keyed.size()),
+        qPrintable(QStringLiteral("%1 -> %2 of %3\n").arg(before).arg(after).arg(characters) + describe(alone)
+            + describe(combined)));
+}
+
+QTEST_GUILESS_MAIN(DecodeCliPassTest)
+#include "tst_decode_cli_pass.moc"
