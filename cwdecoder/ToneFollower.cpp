@@ -22,6 +22,13 @@ constexpr double NearHz = 40;
 // A second signal this far from the tone is another signal, not the
 // tone's own keying sidebands or the window's spread.
 constexpr double OtherClearHz = 60;
+// A strong tone's keying spreads it to both sides alike, past OtherClearHz
+// where the tone stands a hundred times over its noise: a peak whose mirror
+// about the tone stands out of the noise and is near as high is that spread.
+// Noise alone never stands twice its median over seconds of spectra.
+constexpr double MirrorOverNoise = 2;
+constexpr double MirrorShare = 0.5;
+constexpr double MirrorReachHz = 10; // about a bin each side, and well clear of the tone itself
 // A second signal is looked for only over the full span of spectra, and
 // must stand higher than the tone need: noise alone never reaches this,
 // a beacon at -12 dB stands about four times over its noise.
@@ -228,8 +235,17 @@ void ToneFollower::followOther()
     const auto below = peak(LowestTone - 20, toneHz - OtherClearHz);
     const auto above = peak(toneHz + OtherClearHz, HighestTone + 20);
     const auto &strongest = below.second >= above.second ? below : above;
-    if (strongest.second > OtherRatio && clear(strongest.first))
+    if (strongest.second > OtherRatio && clear(strongest.first) && !spreadOfTone(strongest.first, strongest.second))
         otherHz = strongest.first;
+}
+
+// Whether a peak of `ratio` over its noise at `hz` is the tone's own keying
+// spread rather than another signal.
+bool ToneFollower::spreadOfTone(double hz, double ratio)
+{
+    const double mirror = 2 * toneHz - hz;
+    const double mirrorRatio = peak(mirror - MirrorReachHz, mirror + MirrorReachHz).second;
+    return mirrorRatio > MirrorOverNoise && mirrorRatio > MirrorShare * ratio;
 }
 
 void ToneFollower::swapWithOther()

@@ -63,6 +63,7 @@ private:
     double noiseBeside(int bin);
     void followTone();
     void followOther();
+    bool spreadOfTone(double hz, double ratio);
 
     std::function<void(const SpectrumLine &)> lines;
     float *fftIn = nullptr;
