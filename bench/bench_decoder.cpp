@@ -81,7 +81,8 @@ struct Options {
     double noiseSeconds = 3600;
     double speedSeconds = 600;
     double memorySeconds = 3600;
-    std::string only; // "speed-changes", "latency", "fading" or "passes": that part alone, for work on it
+    std::string only; // "speed-changes", "latency", "fading", "passes" or "spread": that part alone, for work on it
+    int spreadRecordings = 24;
 };
 
 double threadCpuSeconds()
@@ -848,6 +849,67 @@ void printPasses(const std::vector<PassRow> &rows)
     std::printf("\n");
 }
 
+// Processor time recording by recording, so that a cost that depends on
+// chance shows beside the median: at every SNR, recordings of six frames at
+// 25 WPM and 22,050 Hz, each its own tone and noise, clean and with a second
+// signal 100 Hz above (6 dB weaker).
+struct SpreadRow {
+    double snr = 0;
+    bool interferer = false;
+    std::vector<double> realTimes; // seconds of audio per second of processor time, each recording
+    int slowestIndex = -1;         // the recording that was slowest
+    double median() const
+    {
+        std::vector<double> v = realTimes;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    double slowest() const { return realTimes.empty() ? 0 : *std::min_element(realTimes.begin(), realTimes.end()); }
+    // How many times the median's processor time the slowest recording took.
+    double spread() const { return slowest() > 0 ? median() / slowest() : 0; }
+};
+constexpr int SpreadRate = 22050;
+constexpr double SpreadWpm = 25;
+constexpr double SpreadMostTimesMedian = 2;
+
+void runSpread(SpreadRow &row, const Options &options)
+{
+    for (int i = 0; i < options.spreadRecordings; ++i) {
+        std::mt19937_64 content(mix(mix(options.seed, 0x5b7ead), std::uint64_t(i)));
+        synth::Spec spec;
+        spec.sampleRate = SpreadRate;
+        spec.toneHz = std::uniform_real_distribution<double>(300, 2500)(content);
+        spec.wpm = SpreadWpm;
+        spec.snrDb = row.snr;
+        spec.interferer = row.interferer;
+        spec.seed = mix(content(), std::uint64_t(std::lround(row.snr * 10) + 1000));
+        std::vector<std::string> texts;
+        for (int k = 0; k < 6; ++k)
+            texts.push_back(synth::randomFrame(content, content() % 2 ? 13 : 12));
+        const synth::Recording recording = synth::synthesize(spec, texts);
+        Run run(spec.sampleRate, 1);
+        run.feed(recording.samples);
+        run.finish();
+        row.realTimes.push_back(run.cpu > 0 ? recording.seconds() / run.cpu : 0);
+        if (row.realTimes.back() <= row.slowest())
+            row.slowestIndex = i;
+    }
+}
+
+void printSpread(const std::vector<SpreadRow> &rows, int recordings)
+{
+    std::printf("Speed recording by recording: %d recordings of six frames at %.0f WPM and %d Hz at each SNR, "
+                "seconds of audio per second of processor time, one core; the slowest against the median "
+                "(wanted within %.0f×):\n\n"
+                "| SNR | Signal | Median | Slowest | Slowest recording | Median / slowest |\n"
+                "|---:|---|---:|---:|---:|---:|\n",
+        recordings, SpreadWpm, SpreadRate, SpreadMostTimesMedian);
+    for (const SpreadRow &r : rows)
+        std::printf("| %+.0f dB | %s | %.0f× | %.0f× | %d | %.1f× |\n", r.snr,
+            r.interferer ? "second signal 100 Hz above" : "clean", r.median(), r.slowest(), r.slowestIndex, r.spread());
+    std::printf("\n");
+}
+
 struct Target {
     std::string what;
     std::string target;
@@ -871,7 +933,7 @@ std::string jsonString(const std::string &s)
     std::fprintf(stderr,
         "bench_decoder: %s\n"
         "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n"
-        "                     [--only speed-changes|latency|fading|passes]\n",
+        "                     [--spread-recordings N] [--only speed-changes|latency|fading|passes|spread]\n",
         message.c_str());
     std::exit(2);
 }
@@ -900,11 +962,14 @@ Options parse(int argc, char **argv)
             options.seed = std::uint64_t(value());
         } else if (arg == "--only") {
             if (i + 1 >= argc)
-                usageError("--only wants speed-changes, latency, fading or passes");
+                usageError("--only wants speed-changes, latency, fading, passes or spread");
             options.only = argv[++i];
             if (options.only != "speed-changes" && options.only != "latency" && options.only != "fading"
-                && options.only != "passes")
-                usageError("--only wants speed-changes, latency, fading or passes, not \"" + options.only + "\"");
+                && options.only != "passes" && options.only != "spread")
+                usageError(
+                    "--only wants speed-changes, latency, fading, passes or spread, not \"" + options.only + "\"");
+        } else if (arg == "--spread-recordings") {
+            options.spreadRecordings = int(std::max(1L, value()));
         } else if (arg == "--json") {
             if (i + 1 >= argc)
                 usageError("--json wants a path");
@@ -923,6 +988,11 @@ Options parse(int argc, char **argv)
         options.noiseSeconds = 600;
         options.speedSeconds = 120;
         options.memorySeconds = 600;
+        bool spreadGiven = false;
+        for (int i = 1; i < argc; ++i)
+            spreadGiven = spreadGiven || std::string(argv[i]) == "--spread-recordings";
+        if (!spreadGiven)
+            options.spreadRecordings = 8;
     }
     return options;
 }
@@ -952,6 +1022,11 @@ int main(int argc, char **argv)
     if (options.only.empty() || options.only == "passes")
         for (int c = 0; c < int(sizeof PassConditions / sizeof PassConditions[0]); ++c)
             passRows.push_back({c, {}, {}, {}, {}, 0});
+    std::vector<SpreadRow> spreadRows;
+    if (options.only.empty() || options.only == "spread")
+        for (double snr : options.snrs)
+            for (bool interferer : {false, true})
+                spreadRows.push_back({snr, interferer, {}, -1});
     std::vector<SpeedChange> speedChanges;
     for (double snr : options.only.empty() || options.only == "speed-changes" ? SpeedChangeSnrs : std::vector<double>{})
         for (double factor : SpeedChangeFactors) {
@@ -969,6 +1044,8 @@ int main(int argc, char **argv)
             jobs.push_back([&row, &options] { runSpeedChange(row, options); });
         for (PassRow &row : passRows)
             jobs.push_back([&row, &options] { runPass(row, options); });
+        for (SpreadRow &row : spreadRows)
+            jobs.push_back([&row, &options] { runSpread(row, options); });
         std::atomic<std::size_t> next{0};
         std::mutex progress;
         std::size_t done = 0;
@@ -996,6 +1073,10 @@ int main(int argc, char **argv)
     }
     if (options.only == "passes") {
         printPasses(passRows);
+        return 0;
+    }
+    if (options.only == "spread") {
+        printSpread(spreadRows, options.spreadRecordings);
         return 0;
     }
     if (options.only == "latency") {
@@ -1125,6 +1206,15 @@ int main(int argc, char **argv)
     for (const Speed *s : {&speed8k, &speed48k})
         targets.push_back({format("Speed on one core, %.0f kHz", s->rate / 1000.0), "≥ 1,200× real time",
             format("%.0f×", s->realTime()), s->realTime() >= 1200});
+    {
+        double most = 0;
+        for (const SpreadRow &r : spreadRows)
+            most = std::max(most, r.spread());
+        targets.push_back({"Speed, the slowest recording against the median at its SNR (clean and with a second "
+                           "signal)",
+            format("within %.0f×", SpreadMostTimesMedian), format("%.1f× at most", most),
+            most <= SpreadMostTimesMedian});
+    }
     targets.push_back({"Live latency (+10, 0 and −6 dB): the last element of a frame to the frame shown, not yet "
                        "confirmed",
         "≤ 2 s (median and 90th percentile)",
@@ -1199,6 +1289,7 @@ int main(int argc, char **argv)
     std::printf("\n");
 
     printSpeedChanges(speedChanges);
+    printSpread(spreadRows, options.spreadRecordings);
 
     std::printf("Over all SNRs, frames by condition:\n\n"
                 "| Condition | Keyed | Whole, exact | Partial | Missed | Reported where none was keyed | "
@@ -1281,6 +1372,14 @@ int main(int argc, char **argv)
             j << (s == &speed8k ? "" : ", ") << "{\"sampleRate\": " << s->rate
               << ", \"audioSeconds\": " << s->audioSeconds << ", \"cpuSeconds\": " << s->cpuSeconds
               << ", \"realTime\": " << s->realTime() << "}";
+        j << "],\n  \"speedSpread\": [";
+        for (std::size_t i = 0; i < spreadRows.size(); ++i) {
+            const SpreadRow &r = spreadRows[i];
+            j << (i ? ", " : "") << "{\"snrDb\": " << r.snr << ", \"interferer\": " << (r.interferer ? "true" : "false")
+              << ", \"sampleRate\": " << SpreadRate << ", \"recordings\": " << r.realTimes.size()
+              << ", \"medianRealTime\": " << r.median() << ", \"slowestRealTime\": " << r.slowest()
+              << ", \"slowestRecording\": " << r.slowestIndex << "}";
+        }
         j << "],\n  \"frameLatencySeconds\": [";
         for (std::size_t i = 0; i < latency.seconds.size(); ++i)
             j << (i ? ", " : "") << latency.seconds[i];
