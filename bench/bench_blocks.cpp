@@ -173,7 +173,8 @@ void BM_Arbiter(benchmark::State &state)
                                          path.assign(1, {firstMark, int(b - 1500), int(b)});
                                          return true;
                                      },
-        [&](const std::vector<search::Segment> &, bool, int) { return reading; }, [](long long) { return true; }};
+        [&](const std::vector<search::Segment> &, bool, int, search::ReadFor) { return reading; },
+        [](long long) { return true; }};
     long frames = 0;
     const long ticks = 200000;
     for (auto _ : state) {

@@ -151,10 +151,10 @@ bool Arbiter::competes(long long b, long long start, int skipped, double f)
         passedOver.clear();
         return true;
     }
-    FoundFrame waiting, coming;
-    const auto count = AcceptancePolicy::Weigh::Count;
-    const double q0 = evaluate(candidateAt, graph.finalState, false, waiting, count) ? quality(waiting) : -1;
-    const double q1 = evaluate(b, graph.finalState, false, coming, count) ? quality(coming) : -1;
+    FoundFrame coming;
+    const double q0 = waitingQuality();
+    const double q1 =
+        evaluate(b, graph.finalState, false, coming, AcceptancePolicy::Weigh::Count) ? quality(coming) : -1;
     // A waiting path that is no frame holds nothing back: the
     // coming one waits in its place, and its own later, better
     // ends replace it as the same frame's.
@@ -164,7 +164,20 @@ bool Arbiter::competes(long long b, long long start, int skipped, double f)
         return false;
     }
     passedOver.push_back({candidateStart, candidateSkipped, candidateScore});
+    waitingWeighed = {b, lastFrameEnd, q1}; // the coming frame waits now
     return true;
+}
+
+// The waiting frame's share of known letters that fit, -1 where it is no
+// frame: weighed once while it waits.
+double Arbiter::waitingQuality()
+{
+    if (waitingWeighed.at != candidateAt || waitingWeighed.after != lastFrameEnd) {
+        FoundFrame waiting;
+        const bool frame = evaluate(candidateAt, graph.finalState, false, waiting, AcceptancePolicy::Weigh::Count);
+        waitingWeighed = {candidateAt, lastFrameEnd, frame ? quality(waiting) : -1};
+    }
+    return waitingWeighed.quality;
 }
 
 void Arbiter::decide(long long b, int state, bool atEnd)
@@ -229,7 +242,8 @@ bool Arbiter::evaluate(long long b, int state, bool atEnd, FoundFrame &result, A
     refusedBy = "it starts inside a frame already reported";
     if (insideReported(path.front().begin))
         return false; // a shifted copy of a frame already reported
-    const Reading reading = sources.read(path, atEnd, state);
+    const Reading reading = sources.read(
+        path, atEnd, state, weigh == AcceptancePolicy::Weigh::Count ? ReadFor::Comparing : ReadFor::Reporting);
     result = reading.found;
     AcceptancePolicy weighed = policy;
     weighed.weigh = weigh;

@@ -25,7 +25,7 @@ public:
         // The path into a state at a boundary, as Lattice::trace.
         std::function<bool(long long b, int state, std::vector<Segment> &path)> trace;
         // The frame a path reads, as readFrame; `state` the path's last.
-        std::function<Reading(const std::vector<Segment> &path, bool atEnd, int state)> read;
+        std::function<Reading(const std::vector<Segment> &path, bool atEnd, int state, ReadFor purpose)> read;
         // Whether nothing was keyed from boundary `from` on.
         std::function<bool(long long from)> quietSince;
     };
@@ -64,6 +64,7 @@ private:
     void decide(long long b, int state, bool atEnd);
     void show();
     bool evaluate(long long b, int state, bool atEnd, FoundFrame &result, AcceptancePolicy::Weigh weigh);
+    double waitingQuality();
     bool insideReported(long long start) const;
     bool sameFrame(long long start, int skipped, long long otherStart, int otherSkipped) const;
     void tellDecision(bool taken, const FoundFrame &result) const;
@@ -92,6 +93,14 @@ private:
     std::vector<PassedOver> passedOver;
     long long lastFrameEnd = -1;
     long long staleUntil = -1; // no new candidate before this boundary
+    // The frame waiting is weighed against every path that challenges it,
+    // and its placement does not change while it waits: its quality is
+    // kept with its end and the end of the last frame reported then.
+    struct Weighed {
+        long long at = -1, after = -1;
+        double quality = -1;
+    };
+    Weighed waitingWeighed;
     // The frame waiting as shown before it is decided.
     long long shownId = 0;  // 0: none shown
     long long shownAt = -1; // the candidate's end when last looked at

@@ -3,6 +3,7 @@
 #include "Morse.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -56,7 +57,7 @@ Placement place(const Lattice &lattice, const std::vector<Segment> &path)
 
 // A known letter: whether it fits better than any other letter, and by
 // what margin.
-void readKnown(const Lattice &lattice, const Position &pos, const Placed &p, Reading &reading)
+void readKnown(const Lattice &lattice, const Position &pos, const Placed &p, Reading &reading, ReadFor purpose)
 {
     FrameFigures &figures = reading.figures;
     ++figures.fixedCount;
@@ -69,6 +70,9 @@ void readKnown(const Lattice &lattice, const Position &pos, const Placed &p, Rea
             bestOther = std::max(bestOther, o);
             if (o > own)
                 fits = false;
+            // Comparing placements counts the letters that fit, not by how much.
+            if (!fits && purpose == ReadFor::Comparing)
+                break;
         }
     }
     figures.margin += std::clamp(own - bestOther, -MarginCap, MarginCap);
@@ -144,7 +148,7 @@ int markPresent(Frame &frame, const std::vector<Placed> &placed, int firstUnit)
 
 } // namespace
 
-Reading readFrame(const Lattice &lattice, const std::vector<Segment> &path, bool atEnd, double score)
+Reading readFrame(const Lattice &lattice, const std::vector<Segment> &path, bool atEnd, double score, ReadFor purpose)
 {
     const Graph &g = lattice.layout();
     const Placement placement = place(lattice, path);
@@ -159,8 +163,8 @@ Reading readFrame(const Lattice &lattice, const std::vector<Segment> &path, bool
         if (p.begin < 0 || p.end < 0 || !p.value)
             continue;
         if (pos.known)
-            readKnown(lattice, pos, p, reading);
-        else
+            readKnown(lattice, pos, p, reading, purpose);
+        else if (purpose == ReadFor::Reporting)
             readChosen(lattice, pos, p, frame, score12, score13);
     }
     reading.figures.present = markPresent(frame, placement.placed, first.unit);
@@ -188,33 +192,43 @@ double align(const Lattice &lattice, char c, Class trailing, long long a, long l
     const std::string_view code = morseCode(c);
     if (code.empty() || z <= a)
         return Dead;
-    std::vector<Class> classes;
-    for (std::size_t i = 0; i < code.size(); ++i) {
+    std::array<Class, 16> classes{}; // the longest code has six elements
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < code.size() && count + 3 <= classes.size(); ++i) {
         if (i)
-            classes.push_back(IntraGap);
-        classes.push_back(code[i] == '.' ? Dot : Dash);
+            classes[count++] = IntraGap;
+        classes[count++] = code[i] == '.' ? Dot : Dash;
     }
-    classes.push_back(trailing);
-    const int span = int(z - a);
-    std::vector<double> f(std::size_t(span + 1), Dead), g(std::size_t(span + 1));
+    classes[count++] = trailing;
+    // It runs for every letter at every known place of every frame weighed:
+    // its rows are kept from call to call, one set a thread.
+    thread_local std::vector<double> f, g, sums;
+    const std::size_t span = std::size_t(z - a);
+    f.assign(span + 1, Dead);
+    g.resize(span + 1);
+    sums.resize(span + 1);
+    for (std::size_t y = 0; y <= span; ++y)
+        sums[y] = lattice.sumAt(a + (long long)y);
     f[0] = 0;
     const auto &table = priors();
-    for (Class cls : classes) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const Class cls = classes[k];
         std::fill(g.begin(), g.end(), Dead);
         const Prior &p = table[cls];
         const bool mark = cls == Dot || cls == Dash;
-        for (int y = 0; y <= span; ++y) {
-            if (f[std::size_t(y)] < Dead / 2)
+        for (std::size_t y = 0; y <= span; ++y) {
+            if (f[y] < Dead / 2)
                 continue;
-            for (int dlen = p.low; dlen <= p.high && y + dlen <= span; ++dlen) {
-                const double v = f[std::size_t(y)] + p.logp[std::size_t(dlen)]
-                    + (mark ? lattice.sumAt(a + y + dlen) - lattice.sumAt(a + y) : 0);
-                g[std::size_t(y + dlen)] = std::max(g[std::size_t(y + dlen)], v);
+            const std::size_t longest = std::min(std::size_t(p.high), span - y);
+            for (std::size_t dlen = std::size_t(p.low); dlen <= longest; ++dlen) {
+                const std::size_t to = y + dlen;
+                const double v = f[y] + p.logp[dlen] + (mark ? sums[to] - sums[y] : 0);
+                g[to] = std::max(g[to], v);
             }
         }
         f.swap(g);
     }
-    return f[std::size_t(span)];
+    return f[span];
 }
 
 } // namespace quenlar::cw::search

@@ -18,9 +18,15 @@ struct Reading {
     FrameFigures figures;
 };
 
+// What a reading is for: to compare two placements, which counts the known
+// letters that fit and reads nothing else (no margins, letters or digits),
+// or to report the frame.
+enum class ReadFor { Comparing, Reporting };
+
 // The frame the traced `path` reads; `atEnd` where the input ended inside
 // it, `score` the path's score.
-Reading readFrame(const Lattice &lattice, const std::vector<Segment> &path, bool atEnd, double score);
+Reading readFrame(const Lattice &lattice, const std::vector<Segment> &path, bool atEnd, double score,
+    ReadFor purpose = ReadFor::Reporting);
 
 // The best score of keying `c` from boundary a to boundary z, its trailing
 // gap included.

@@ -29,8 +29,8 @@ struct FrameSearch::Impl {
     Arbiter::Sources sources()
     {
         return {[this](long long b, int state, std::vector<Segment> &path) { return lattice.trace(b, state, path); },
-            [this](const std::vector<Segment> &path, bool atEnd, int state) {
-                return readFrame(lattice, path, atEnd, lattice.score(state));
+            [this](const std::vector<Segment> &path, bool atEnd, int state, ReadFor purpose) {
+                return readFrame(lattice, path, atEnd, lattice.score(state), purpose);
             },
             [this](long long from) { return quietSince(from); }};
     }

@@ -409,7 +409,7 @@ private slots:
                                              path.assign(1, {opening, int(end->second.start), int(b)});
                                              return true;
                                          },
-            [&](const std::vector<search::Segment> &path, bool, int) {
+            [&](const std::vector<search::Segment> &path, bool, int, search::ReadFor) {
                 const End &end = ends.at(path.front().end);
                 search::Reading r;
                 r.figures = {end.fit, 38, 0, 0, GroupCount, false, false};
