@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace quenlar::cw {
@@ -166,22 +167,13 @@ void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &or
     }
 }
 
-} // namespace
-
-std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<double> &starts)
+// How many steps of drift lie between each frame and the one before it, in
+// the pass's `order`: the period is the shortest gap between frames that is
+// not one frame heard twice (by two stations); frames further apart drift
+// that many steps, one frame heard twice none.
+std::vector<int> driftSteps(const std::vector<Frame> &frames, const std::vector<std::size_t> &order,
+    const std::function<double(std::size_t)> &startOf)
 {
-    std::vector<Frame> read = frames;
-    if (frames.empty())
-        return read;
-    const auto startOf = [&](std::size_t i) { return starts.empty() ? frames[i].startTime : starts[i]; };
-    std::vector<std::size_t> order(frames.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(
-        order.begin(), order.end(), [&startOf](std::size_t a, std::size_t b) { return startOf(a) < startOf(b); });
-
-    // The period: the shortest gap between frames that is not one frame
-    // heard twice (by two stations); frames further apart drift that many
-    // steps, one frame heard twice none.
     double period = 0;
     for (std::size_t k = 1; k < order.size(); ++k) {
         const double gap = startOf(order[k]) - startOf(order[k - 1]);
@@ -198,56 +190,83 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<
             : period > 0             ? std::clamp(int(std::lround(gap / period)), 1, MostSteps)
                                      : 1;
     }
+    return steps;
+}
 
-    readSpacecraft(read, order, steps);
-    const std::size_t n = order.size();
-    for (int g = 0; g < GroupCount; ++g) {
-        std::vector<Belief> seen(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const FrameGroup &group = frames[order[k]].groups[std::size_t(g)];
-            if (group.present)
-                seen[k] = likelihood(group);
-            else
-                seen[k].fill(1.0);
-        }
-        const std::vector<Belief> pass = forwardBackward(seen, steps, drift);
-        for (std::size_t k = 0; k < n; ++k) {
-            if (!frames[order[k]].groups[std::size_t(g)].present)
-                continue;
-            const Belief &post = pass[k];
-            std::array<double, Statuses> status{};
-            std::array<double, 10> tens{}, units{};
-            for (int s = 0; s < Statuses; ++s)
-                for (int v = 0; v < Values; ++v) {
-                    const double p = post[std::size_t(stateOf(s, v))];
-                    status[std::size_t(s)] += p;
-                    tens[std::size_t(v / 10)] += p;
-                    units[std::size_t(v % 10)] += p;
-                }
-            FrameGroup &group = read[order[k]].groups[std::size_t(g)];
-            const auto take = [](FrameCharacter &c, std::string_view alternatives, const auto &marginal) {
-                std::size_t best = 0;
-                for (std::size_t i = 0; i < marginal.size(); ++i)
-                    if (marginal[i] > marginal[best])
-                        best = i;
-                std::size_t next = best == 0 ? 1 : 0;
-                for (std::size_t i = 0; i < marginal.size(); ++i)
-                    if (i != best && marginal[i] > marginal[next])
-                        next = i;
-                const char value = alternatives[best];
-                if (!c.fromPass && value != c.value) {
-                    c.fromPass = true;
-                    c.alone = c.value;
-                }
-                c.value = value;
-                c.runnerUp = alternatives[next];
-                c.confidence = float(marginal[best]);
-            };
-            take(group.characters[StatusIndex], StatusLetters, status);
-            take(group.characters[StatusIndex + 1], Digits, tens);
-            take(group.characters[StatusIndex + 2], Digits, units);
-        }
+// A character takes the pass's most likely value, marked where it differs
+// from what its frame heard alone.
+template<class Marginal> void take(FrameCharacter &c, std::string_view alternatives, const Marginal &marginal)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < marginal.size(); ++i)
+        if (marginal[i] > marginal[best])
+            best = i;
+    std::size_t next = best == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < marginal.size(); ++i)
+        if (i != best && marginal[i] > marginal[next])
+            next = i;
+    const char value = alternatives[best];
+    if (!c.fromPass && value != c.value) {
+        c.fromPass = true;
+        c.alone = c.value;
     }
+    c.value = value;
+    c.runnerUp = alternatives[next];
+    c.confidence = float(marginal[best]);
+}
+
+// Group g of every frame of the pass, read with the help of the others.
+void readGroup(const std::vector<Frame> &frames, std::vector<Frame> &read, const std::vector<std::size_t> &order,
+    const std::vector<int> &steps, int g)
+{
+    const std::size_t n = order.size();
+    std::vector<Belief> seen(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const FrameGroup &group = frames[order[k]].groups[std::size_t(g)];
+        if (group.present)
+            seen[k] = likelihood(group);
+        else
+            seen[k].fill(1.0);
+    }
+    const std::vector<Belief> pass = forwardBackward(seen, steps, drift);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!frames[order[k]].groups[std::size_t(g)].present)
+            continue;
+        const Belief &post = pass[k];
+        std::array<double, Statuses> status{};
+        std::array<double, 10> tens{}, units{};
+        for (int s = 0; s < Statuses; ++s)
+            for (int v = 0; v < Values; ++v) {
+                const double p = post[std::size_t(stateOf(s, v))];
+                status[std::size_t(s)] += p;
+                tens[std::size_t(v / 10)] += p;
+                units[std::size_t(v % 10)] += p;
+            }
+        FrameGroup &group = read[order[k]].groups[std::size_t(g)];
+        take(group.characters[StatusIndex], StatusLetters, status);
+        take(group.characters[StatusIndex + 1], Digits, tens);
+        take(group.characters[StatusIndex + 2], Digits, units);
+    }
+}
+
+} // namespace
+
+std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<double> &starts)
+{
+    std::vector<Frame> read = frames;
+    if (frames.empty())
+        return read;
+    const std::function<double(std::size_t)> startOf = [&](std::size_t i) {
+        return starts.empty() ? frames[i].startTime : starts[i];
+    };
+    std::vector<std::size_t> order(frames.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(
+        order.begin(), order.end(), [&startOf](std::size_t a, std::size_t b) { return startOf(a) < startOf(b); });
+    const std::vector<int> steps = driftSteps(frames, order, startOf);
+    readSpacecraft(read, order, steps);
+    for (int g = 0; g < GroupCount; ++g)
+        readGroup(frames, read, order, steps, g);
     return read;
 }
 
