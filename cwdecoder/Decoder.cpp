@@ -141,6 +141,7 @@ struct Decoder::Impl {
     bool toneToldFound = false;
     double toneToldHz = 0;
     double speedToldUnit = 0;
+    std::optional<double> otherTold;
     ProvisionalLedger ledger; // provisional frames shown and not yet confirmed or taken back
 
     Impl(double rate, int ch, Events ev)
@@ -217,6 +218,22 @@ struct Decoder::Impl {
             std::snprintf(what, sizeof what, "tone lost");
         toneToldFound = found;
         toneToldHz = tone.hz();
+        tell(*main, what);
+    }
+
+    // Another signal heard, moved or gone since last told, at the time the
+    // followed signal is read to: the second chain reads it.
+    void tellOther()
+    {
+        const std::optional<double> other = tone.other();
+        if (other.has_value() == otherTold.has_value() && (!other || std::abs(*other - *otherTold) < ToneMovedHz))
+            return;
+        char what[80];
+        if (other)
+            std::snprintf(what, sizeof what, "another signal at %.0f Hz, read beside the one followed", *other);
+        else
+            std::snprintf(what, sizeof what, "the other signal no longer heard");
+        otherTold = other;
         tell(*main, what);
     }
 
@@ -480,6 +497,7 @@ struct Decoder::Impl {
         lastStatus = t;
         if (events.diagnostic) {
             tellTone();
+            tellOther();
             tellSpeed();
         }
         const double unit = main->speed.unit();

@@ -298,8 +298,10 @@ private slots:
         for (const bool point : {false, true}) {
             std::vector<cw::Frame> frames;
             std::size_t lines = 0;
+            std::vector<std::string> told;
             cw::Events events;
             events.frame = [&](const cw::Frame &f) { frames.push_back(f); };
+            events.diagnostic = [&told](const std::string &line) { told.push_back(line); };
             events.spectrum = [&](const cw::SpectrumLine &line) {
                 ++lines;
                 QVERIFY(line.firstHz <= 300 && line.firstHz + line.binHz * double(line.power.size()) >= 2500);
@@ -313,6 +315,14 @@ private slots:
             QCOMPARE(whole(frames).front().text(), point ? weakFrame : strongFrame);
             // About fifteen lines a second of audio.
             QVERIFY(std::abs(double(lines) / (mixed.samples.size() / 8000.0) - 15.6) < 1);
+            // The diagnostic lines name the signal followed and the other one.
+            const auto toldOf = [&told](const std::string &what) {
+                return std::any_of(told.begin(), told.end(),
+                    [&what](const std::string &line) { return line.find(what) != std::string::npos; });
+            };
+            QVERIFY(toldOf(point ? "tone found at 1" : "tone found at 7"));
+            // A signal chosen on the waterfall is followed alone.
+            QCOMPARE(toldOf("s: another signal at 1"), !point);
         }
     }
 
