@@ -167,23 +167,24 @@ void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &or
     }
 }
 
-// How many steps of drift lie between each frame and the one before it, in
-// the pass's `order`: the period is the shortest gap between frames that is
-// not one frame heard twice (by two stations); frames further apart drift
-// that many steps, one frame heard twice none.
-std::vector<int> driftSteps(const std::vector<Frame> &frames, const std::vector<std::size_t> &order,
-    const std::function<double(std::size_t)> &startOf)
+// How many steps of drift lie between each frame and the one before it in
+// the pass's `order`, `at` giving each frame's place on its time line: the
+// period is the shortest gap between frames that is not one frame heard
+// twice (by two stations); frames further apart drift that many steps, one
+// frame heard twice none.
+std::vector<int> driftSteps(
+    const std::vector<Frame> &frames, const std::vector<std::size_t> &order, const std::vector<double> &at)
 {
     double period = 0;
     for (std::size_t k = 1; k < order.size(); ++k) {
-        const double gap = startOf(order[k]) - startOf(order[k - 1]);
+        const double gap = at[order[k]] - at[order[k - 1]];
         const double length = frames[order[k - 1]].endTime - frames[order[k - 1]].startTime;
         if (gap > 0.5 * length && (period == 0 || gap < period))
             period = gap;
     }
     std::vector<int> steps(order.size(), 1);
     for (std::size_t k = 1; k < order.size(); ++k) {
-        const double gap = startOf(order[k]) - startOf(order[k - 1]);
+        const double gap = at[order[k]] - at[order[k - 1]];
         const double length = frames[order[k - 1]].endTime - frames[order[k - 1]].startTime;
         steps[k] = gap > PassSeconds ? OtherPass
             : gap < 0.5 * length     ? 0
@@ -256,14 +257,15 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<
     std::vector<Frame> read = frames;
     if (frames.empty())
         return read;
-    const std::function<double(std::size_t)> startOf = [&](std::size_t i) {
-        return starts.empty() ? frames[i].startTime : starts[i];
-    };
+    // Each frame's place on the pass's time line: its own start where none is given.
+    std::vector<double> at = starts;
+    if (at.empty())
+        for (const Frame &f : frames)
+            at.push_back(f.startTime);
     std::vector<std::size_t> order(frames.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(
-        order.begin(), order.end(), [&startOf](std::size_t a, std::size_t b) { return startOf(a) < startOf(b); });
-    const std::vector<int> steps = driftSteps(frames, order, startOf);
+    std::stable_sort(order.begin(), order.end(), [&at](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+    const std::vector<int> steps = driftSteps(frames, order, at);
     readSpacecraft(read, order, steps);
     for (int g = 0; g < GroupCount; ++g)
         readGroup(frames, read, order, steps, g);

@@ -175,8 +175,8 @@ void DecodePipeline::Impl::end(std::size_t input, InputEnd ended)
 std::vector<Frame> DecodePipeline::Impl::decodeAt(std::size_t input, double wpm)
 {
     std::vector<Frame> frames;
-    const Events events{[](const TextCharacter &) {}, [&frames](const Frame &f) { frames.push_back(f); },
-        [](const Status &) {}, nullptr, nullptr, nullptr, nullptr};
+    Events events; // the frames alone: the decoder works out nothing else for no receiver
+    events.frame = [&frames](const Frame &f) { frames.push_back(f); };
     try {
         const InputOutcome outcome = decoder.decode(
             input, inputs[input], events, [this](double, double) { return !cancel; }, wpm);

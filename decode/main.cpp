@@ -122,6 +122,14 @@ std::function<void(const std::string &)> printNow(ProgressLine &progress)
     };
 }
 
+// One of the decoder's diagnostic lines on standard error, after the
+// input's name, the progress line taken back first.
+void printDiagnostic(ProgressLine &progress, const std::string &name, const std::string &line)
+{
+    progress.clear();
+    std::fprintf(stderr, "%s: %s: %s\n", Program, name.c_str(), line.c_str());
+}
+
 long long wallClockMs()
 {
     using namespace std::chrono;
@@ -152,10 +160,9 @@ Events frameEvents(const Printing &printing, cli::FileResult &result, const std:
     const std::function<void(const std::string &)> &print)
 {
     const Format format = printing.format;
-    // Provisional frames are not worked out, as only confirmed frames are
-    // printed, nor the waterfall's lines, which nobody sees here.
-    Events events{
-        [](const TextCharacter &) {}, [](const Frame &) {}, [](const Status &) {}, nullptr, nullptr, nullptr, nullptr};
+    // Only what is printed has a receiver: provisional frames, the
+    // waterfall's lines and the status are not worked out.
+    Events events;
     if (format == Format::Json || printing.combine) {
         // A pass is printed once it is read, in every form: its frames wait.
         if (format == Format::Json)
@@ -382,8 +389,7 @@ void decodeFiles(const std::vector<std::string> &files, const InputCoding &codin
     };
     if (diagnostics)
         reports.diagnostic = [&](std::size_t i, const std::string &line) {
-            progress.clear();
-            std::fprintf(stderr, "%s: %s: %s\n", Program, inputName(files[i]).c_str(), line.c_str());
+            printDiagnostic(progress, inputName(files[i]), line);
         };
     EngineDecoder decoder(files, coding, printing.combine);
     DecodePipeline running(decoder, files, reports);
@@ -461,10 +467,7 @@ int listenUdp(
             log.add({framelog::loggedFrame(f, framelog::Kind::Live, name, std::string(), frameClock(f, *startNow()))});
     };
     if (diagnostics)
-        events.diagnostic = [&progress, name](const std::string &line) {
-            progress.clear();
-            std::fprintf(stderr, "%s: %s: %s\n", Program, name.c_str(), line.c_str());
-        };
+        events.diagnostic = [&progress, name](const std::string &line) { printDiagnostic(progress, name, line); };
     Decoder decoder(rate, 1, events);
     listening = &decoder;
 
