@@ -131,6 +131,7 @@ struct Decoder::Impl {
     // mixes and reads keying only once another signal has been heard.
     std::unique_ptr<Chain> main, second;
     bool secondHeard = false;
+    bool secondResting = false;
     double secondHz = 0;
     std::vector<std::pair<double, double>> reported; // whole frames' spans, recent ones
 
@@ -316,19 +317,22 @@ struct Decoder::Impl {
     }
 
     // Where the second chain mixes: the other signal, or the last one
-    // heard; none while there has been none.
+    // heard; none while there has been none, nor while the tone followed is
+    // the one it last heard (both chains would read one signal).
     std::optional<double> secondTone()
     {
-        if (const auto other = tone.other()) {
+        const auto other = tone.other();
+        if (other) {
             secondHz = *other;
             secondHeard = true;
         }
-        return secondHeard ? std::optional<double>(secondHz) : std::nullopt;
+        secondResting = secondHeard && !other && std::abs(tone.hz() - secondHz) < ToneMovedHz;
+        return secondHeard && !secondResting ? std::optional<double>(secondHz) : std::nullopt;
     }
 
     // Whether a chain reads keying: the second only once another signal has
-    // been heard.
-    bool reading(const Chain &c) const { return &c != second.get() || secondHeard; }
+    // been heard, and not while it rests.
+    bool reading(const Chain &c) const { return &c != second.get() || (secondHeard && !secondResting); }
 
     // A fine step of one chain's mixer.
     void step(Chain &c)
