@@ -342,6 +342,8 @@ struct Decoder::Impl {
         const FineStream &fine = c.mixer.fine();
         if (c.keying.step(c.mixer.latest(), fine.count(), tone.noisePerSample(), tone.found()))
             speedChanged(c);
+        if (&c == main.get() && c.speed.unit() > 0)
+            tone.keyingFound();
         c.evidence.advance(fine, c.speed.unit(), tone.noisePerSample());
         if (c.glance) {
             c.glance->evidence.advance(fine, c.speed.unit(), tone.noisePerSample());

@@ -42,6 +42,10 @@ constexpr double NoiseReachHz = 300;
 constexpr int ToneHalfWidthBins = 3;
 // A user's click is moved onto a peak beside it only where one stands out.
 constexpr double ChosenPeakRatio = 1.2;
+// How long the tone's strength is remembered while it is silent: longer
+// than the pause between two frames, in which another station keys on, so
+// that a signal no stronger than the tone was does not take over there.
+constexpr double HeardMemorySeconds = 20;
 constexpr int HopsPerLine = 4; // about fifteen waterfall lines a second
 
 // FFTW's planner is not thread-safe; decoders may run on several threads.
@@ -91,6 +95,7 @@ void ToneFollower::setTone(std::optional<double> hz)
     if (!hz) {
         toneFound = false;
         confirmed = false;
+        keyingRead = false;
     }
 }
 
@@ -178,6 +183,16 @@ double ToneFollower::noiseBeside(int bin)
     return around[around.size() / 2];
 }
 
+// The tone's strength held over its silences: a tone strong enough to be
+// keying is remembered for HeardMemorySeconds, fading; a weaker one not.
+double ToneFollower::remembered(double ratio) const
+{
+    double held = heardRatio * std::exp(-double(Hop) / Rate / HeardMemorySeconds);
+    if (held < OtherRatio)
+        held = 0;
+    return ratio > OtherRatio ? std::max(held, ratio) : held;
+}
+
 void ToneFollower::followTone()
 {
     if (spectra.size() < FewestSpectra)
@@ -197,14 +212,24 @@ void ToneFollower::followTone()
             // A second of spectra first, so that one burst of noise is not taken.
             if (globalRatio > LockRatio && spectra.size() * Hop >= Rate) {
                 toneHz = globalHz;
+                heardRatio = remembered(globalRatio);
                 toneFound = true;
             }
         } else {
             const auto [localHz, localRatio] = peak(toneHz - NearHz, toneHz + NearHz);
-            if (!chosen && !confirmed && globalRatio > LockRatio && globalRatio > 2 * localRatio)
+            heardRatio = remembered(localRatio);
+            // Once its keying is read, a tone heard strongly lately keeps its
+            // place while it keys, and through its pauses unless a signal
+            // stronger than it was comes. Before, or never heard so (noise,
+            // a weak signal), it gives way to a signal twice as strong.
+            const bool stronger = keyingRead && heardRatio > 0 ? localRatio <= LockRatio && globalRatio > 2 * heardRatio
+                                                               : globalRatio > 2 * localRatio;
+            if (!chosen && !confirmed && globalRatio > LockRatio && stronger) {
                 toneHz = globalHz; // another, stronger signal has taken over
-            else if (localRatio > LockRatio)
+                heardRatio = remembered(globalRatio);
+            } else if (localRatio > LockRatio) {
                 toneHz = localHz; // with nothing heard, the tone is held, not led off by the noise
+            }
         }
     }
     if (++hopsSinceOther >= OtherEveryHops) {
@@ -252,6 +277,7 @@ void ToneFollower::swapWithOther()
 {
     if (otherHz)
         std::swap(toneHz, *otherHz);
+    heardRatio = 0; // the new tone's own strength, from the next spectrum
     confirmed = true;
 }
 

@@ -54,6 +54,8 @@ public:
     // Frames were read on the tone: a stronger signal elsewhere no longer
     // takes it over (the second signal is still looked for).
     void confirm() { confirmed = true; }
+    // The tone's keying is read at a speed: its pauses are pauses.
+    void keyingFound() { keyingRead = true; }
     // Variance of one sample, measured beside the tone.
     double noisePerSample() const { return noise; }
 
@@ -62,6 +64,7 @@ private:
     std::pair<double, double> peak(double from, double to);
     double noiseBeside(int bin);
     void followTone();
+    double remembered(double ratio) const;
     void followOther();
     bool spreadOfTone(double hz, double ratio);
 
@@ -85,8 +88,10 @@ private:
     std::optional<double> nearHz; // a signal to take, given by the user
     bool chosen = false;
     bool confirmed = false;
+    bool keyingRead = false;
     bool toneFound = false;
     double toneHz = 700;
+    double heardRatio = 0; // the tone's peak over the noise, held while it is silent
     std::optional<double> otherHz;
     int hopsSinceOther = 0;
 };

@@ -326,6 +326,68 @@ private slots:
         }
     }
 
+    // A busy band: three stations 80 to 200 Hz from the beacon, about as
+    // strong, calling and working at their own speeds with hardly a pause,
+    // keying on through the pauses between its frames. No frame is made of
+    // the others' keying; where the follower stays on the beacon (in half
+    // of these, the stations' keying is heard first or stronger in the first
+    // seconds, and it takes one of them), its frames read as if alone.
+    void crowdedBand_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<bool>("everyFrame");
+        for (const int seed : {1, 3, 7, 9, 10})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << true;
+        for (const int seed : {2, 4, 5, 6, 8})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1, a station followed first").arg(seed))) << seed << false;
+    }
+    void crowdedBand()
+    {
+        QFETCH(int, seed);
+        QFETCH(bool, everyFrame);
+        std::mt19937_64 random(std::uint64_t(seed) * 7919);
+        cwsynth::Spec beacon;
+        beacon.toneHz = std::uniform_real_distribution<double>(500, 2200)(random);
+        beacon.snrDb = 6;
+        beacon.seed = std::uint64_t(seed);
+        const std::vector<std::string> frames = {frameOf(seed), frameOf(seed + 1)};
+        cwsynth::Recording band = cwsynth::synthesize(beacon, frames);
+        const std::vector<std::string> calls = {"dl1abc", "ok2xy", "ua3zzz", "g4kfk", "f5nbx", "sp9qq"};
+        const auto pick = [&random](const std::vector<std::string> &from) {
+            return from[std::size_t(random() % from.size())];
+        };
+        for (const double offset : {80.0, -120.0, 200.0}) {
+            cwsynth::Spec station;
+            station.noise = false;
+            station.toneHz = beacon.toneHz + offset;
+            station.wpm = std::uniform_real_distribution<double>(15, 30)(random);
+            station.amplitude =
+                beacon.amplitude * std::pow(10, -std::uniform_real_distribution<double>(0, 3)(random) / 20);
+            station.leadSeconds = std::uniform_real_distribution<double>(0, 10)(random);
+            station.pauseSeconds = std::uniform_real_distribution<double>(1, 6)(random);
+            station.seed = random();
+            std::vector<std::string> qso;
+            while (qso.size() < 12) {
+                const std::string a = pick(calls), b = pick(calls);
+                qso.push_back("cq cq cq de " + a + " " + a + " k");
+                qso.push_back(
+                    b + " de " + a + " r r tnx fer call ur rst 579 579 name hans hw " + b + " de " + a + " k");
+                qso.push_back(b + " de " + a + " fb om tnx qso 73 sk");
+            }
+            const cwsynth::Recording keyed = cwsynth::synthesize(station, qso);
+            for (std::size_t i = 0; i < std::min(band.samples.size(), keyed.samples.size()); ++i)
+                band.samples[i] += keyed.samples[i];
+        }
+        const Heard heard = decode(band, beacon);
+        std::vector<std::string> read;
+        for (const cw::Frame &f : heard.frames) {
+            QVERIFY2(std::find(frames.begin(), frames.end(), f.text()) != frames.end(), f.text().c_str());
+            read.push_back(f.text());
+        }
+        if (everyFrame)
+            QCOMPARE(read, frames);
+    }
+
     // A weak frame one second into a recording: the tone and the speed are
     // found only later, yet the frame is found whole as the one after it
     // is, and read as well (at -9 dB a digit may go wrong now and then).
