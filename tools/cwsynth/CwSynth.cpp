@@ -83,6 +83,12 @@ double Recording::seconds() const
 
 double Recording::gainAt(double seconds) const
 {
+    const double faded = channel.empty() ? swingAt(seconds) : std::abs(channel.at(seconds));
+    return dropouts.empty() ? faded : faded * dropoutGain(dropouts, seconds);
+}
+
+double Recording::swingAt(double seconds) const
+{
     if (fadeDb <= 0)
         return 1;
     const double depth = fadeDb * (0.5 - 0.5 * std::cos(2 * Pi * seconds / fadeSeconds + fadePhase));
@@ -218,6 +224,9 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
     recording.fadeDb = spec.fadeDb;
     recording.fadeSeconds = spec.fadeSeconds;
     recording.fadePhase = Pi * (1 + uniform(random));
+    recording.channel = fadingChannel(spec, envelope.size() / rate);
+    recording.dropouts = tapeDropouts(spec, envelope.size() / rate);
+    const std::vector<double> band = crowdedBand(spec, spec.toneHz, amplitude, envelope.size(), recording.stations);
     const int channels = std::max(1, spec.channels);
     recording.samples.resize(envelope.size() * channels);
     double phase = 0, otherPhase = 0;
@@ -236,14 +245,25 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
             phase -= 2 * Pi;
         if (otherPhase > 2 * Pi)
             otherPhase -= 2 * Pi;
-        double value = amplitude * recording.gainAt(t) * envelope[i] * std::sin(phase);
+        double value;
+        if (recording.channel.empty()) {
+            value = amplitude * recording.swingAt(t) * envelope[i] * std::sin(phase);
+        } else {
+            // The tap turns the tone's phase as well as its amplitude.
+            const std::complex<double> gain = recording.channel.at(t);
+            value = amplitude * envelope[i] * (gain.real() * std::sin(phase) + gain.imag() * std::cos(phase));
+        }
         value += amplitude * otherGain * other[i] * std::sin(otherPhase);
+        if (!band.empty())
+            value += band[i];
         if (spec.noise)
             value += sigma * gauss(random);
-        recording.samples[i * channels] = float(std::clamp(value, -1.0, 1.0));
+        // The tape loses the noise it recorded as much as the signal.
+        const double tape = recording.dropouts.empty() ? 1 : dropoutGain(recording.dropouts, t);
+        recording.samples[i * channels] = float(std::clamp(value * tape, -1.0, 1.0));
         for (int c = 1; c < channels; ++c)
             recording.samples[i * channels + c] =
-                spec.noise ? float(std::clamp(sigma * gauss(random), -1.0, 1.0)) : 0.0f;
+                spec.noise ? float(std::clamp(sigma * gauss(random) * tape, -1.0, 1.0)) : 0.0f;
     }
     return recording;
 }
