@@ -4,6 +4,7 @@
 // they are meant to; and the scoring the benchmark's table rests on.
 #include "CwSynth.h"
 #include "DecoderScore.h"
+#include "Frame.h"
 #include "Morse.h"
 
 #include <QRegularExpression>
@@ -51,6 +52,7 @@ private slots:
     void sameSeedSameRecording();
     void scoreCountsCharacterErrors_data();
     void scoreCountsCharacterErrors();
+    void reliabilityCountsCharactersByConfidence();
     void trueGainIsTheTones_data();
     void trueGainIsTheTones();
     void rayleighPowerIsExponential_data();
@@ -254,6 +256,48 @@ void TestCwSynth::scoreCountsCharacterErrors()
     QTEST(int(score.extra), "extra");
     QTEST(int(score.wrongSpeed), "wrongSpeed");
     QCOMPARE(score.characterErrorRate(), score.errors / 30.0);
+}
+
+// A frame's characters by the confidence printed with each, against the
+// frame keyed: by their places in the layout, groups cut off left out, and
+// every character of a frame paired with none wrong.
+void TestCwSynth::reliabilityCountsCharactersByConfidence()
+{
+    using quenlar::cwscore::Reliability;
+    QCOMPARE(Reliability::band(0.2), std::size_t(0));
+    QCOMPARE(Reliability::band(0.5), std::size_t(1));
+    QCOMPARE(Reliability::band(0.95), std::size_t(2));
+    QCOMPARE(Reliability::band(0.995), std::size_t(3));
+    QCOMPARE(Reliability::band(0.9995), std::size_t(4));
+    QCOMPARE(Reliability::band(1), std::size_t(4));
+
+    std::mt19937_64 random(3);
+    const std::string keyed = synth::randomFrame(random);
+    quenlar::cw::Frame frame;
+    for (std::size_t g = 0; g < frame.groups.size(); ++g) {
+        frame.groups[g].present = g != 5; // one group cut off
+        for (std::size_t c = 0; c < frame.groups[g].characters.size(); ++c) {
+            frame.groups[g].characters[c].value = keyed[5 + 6 * g + c];
+            frame.groups[g].characters[c].confidence = 0.9999f;
+        }
+    }
+    frame.groups[0].characters[3].value = '?'; // wrong, and sure of it
+    frame.groups[1].characters[4].confidence = 0.7f;
+    frame.groups[2].characters[2].confidence = 0.3f;
+    frame.groups[2].characters[2].value = 'x';
+    Reliability reliability;
+    quenlar::cwscore::tallyGroups(reliability, frame, keyed);
+    QCOMPARE(reliability.count, (std::array<std::size_t, 5>{1, 1, 0, 0, 73}));
+    QCOMPARE(reliability.right, (std::array<std::size_t, 5>{0, 1, 0, 0, 72}));
+
+    Reliability extra;
+    quenlar::cwscore::tallyGroups(extra, frame, "");
+    QCOMPARE(extra.count, reliability.count);
+    QCOMPARE(extra.right, (std::array<std::size_t, 5>{}));
+    extra += reliability;
+    QCOMPARE(extra.count[4], std::size_t(146));
+    QCOMPARE(extra.share(4), 72.0 / 146);
+    QCOMPARE(extra.share(2), 1.0); // nothing there: nothing wrong
 }
 
 void TestCwSynth::trueGainIsTheTones_data()
