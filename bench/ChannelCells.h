@@ -1,9 +1,10 @@
 // bench_decoder's harsher channels: frames alone and passes read as one
 // through slow random fading, Rayleigh fading (the Watterson tap, 0.5 and
-// 1 Hz Doppler spread), a spinning spacecraft's nulls, a cassette's dropouts
-// and a crowded band, each against the bound; and how often the characters
-// printed at each confidence were right. Part of bench_decoder.cpp, included
-// after its runs, scoring and passes, whose helpers it uses.
+// 1 Hz Doppler spread; one path, and two), a spinning spacecraft's nulls, a
+// cassette's dropouts and a crowded band, each against the bound; and how
+// often the characters printed at each confidence were right. Part of
+// bench_decoder.cpp, included after its runs, scoring and passes, whose
+// helpers it uses.
 #pragma once
 
 namespace {
@@ -16,6 +17,7 @@ struct ChannelCondition {
     bool dropouts = false;
     int stations = 0;
     double swingDb = 0; // the gentle swing, for the reliability table's reference
+    int paths = 1;      // Rayleigh: 2, a second path 2 ms late through a tap of its own
 };
 const ChannelCondition ChannelConditions[] = {
     {"clean", synth::Fading::Swing},
@@ -30,6 +32,8 @@ const ChannelCondition ChannelConditions[] = {
     {"spin + jitter ±10 %", synth::Fading::Spin, 0.1},
     {"dropouts", synth::Fading::Swing, 0, 0.5, true},
     {"crowded band, 3 stations", synth::Fading::Swing, 0, 0.5, false, 3},
+    // Last, so that the rows above keep their seeds.
+    {"Rayleigh 1 Hz, two paths 2 ms apart", synth::Fading::Rayleigh, 0, 1, false, 0, 0, 2},
 };
 constexpr int ChannelConditionCount = int(sizeof ChannelConditions / sizeof ChannelConditions[0]);
 const std::vector<double> ChannelSnrs{10, 6, 3, 0, -3, -6};
@@ -50,6 +54,17 @@ void applyChannel(synth::Spec &spec, const ChannelCondition &c)
     spec.spinNullDb = 30;
     spec.dropouts = c.dropouts;
     spec.stations = c.stations;
+    spec.rayleighPaths = c.paths;
+    spec.pathDelaySeconds = 0.002;
+}
+
+int channelNamed(const std::string &name)
+{
+    for (int c = 0; c < ChannelConditionCount; ++c)
+        if (name == ChannelConditions[c].name)
+            return c;
+    std::fprintf(stderr, "bench_decoder: no channel \"%s\"\n", name.c_str());
+    std::abort();
 }
 
 struct ChannelCell {
@@ -121,29 +136,29 @@ void runChannelCell(ChannelCell &cell, const Options &options)
 
 // Passes of ten through the harsher channels, read alone and as one.
 struct ChannelPassCondition {
-    int channel; // its place in ChannelConditions
+    const char *channel; // one of ChannelConditions
     double snr;
     double target; // character error rate with the pass; 0: none
 };
 const ChannelPassCondition ChannelPassConditions[] = {
-    {2, -6, 0.02},
-    {2, -9, 0.05},
-    {3, -6, 0.03},
-    {4, 0, 0.02},
-    {4, -3, 0.05},
-    {5, 0, 0},
-    {6, 0, 0.02},
-    {6, -3, 0.05},
-    {7, 0, 0},
-    {8, -3, 0.03},
-    {9, -3, 0},
+    {"slow fading", -6, 0.02},
+    {"slow fading", -9, 0.05},
+    {"slow fading + jitter ±10 %", -6, 0.03},
+    {"Rayleigh 0.5 Hz", 0, 0.02},
+    {"Rayleigh 0.5 Hz", -3, 0.05},
+    {"Rayleigh 0.5 Hz + jitter ±10 %", 0, 0},
+    {"Rayleigh 1 Hz", 0, 0.02},
+    {"Rayleigh 1 Hz", -3, 0.05},
+    {"Rayleigh 1 Hz + jitter ±10 %", 0, 0},
+    {"spin", -3, 0.03},
+    {"spin + jitter ±10 %", -3, 0},
 };
 constexpr int ChannelPassCount = int(sizeof ChannelPassConditions / sizeof ChannelPassConditions[0]);
 
 void runChannelPass(PassRow &row, const Options &options)
 {
     const ChannelPassCondition &c = ChannelPassConditions[row.condition];
-    const ChannelCondition &channel = ChannelConditions[c.channel];
+    const ChannelCondition &channel = ChannelConditions[channelNamed(c.channel)];
     PassCondition keyed{channel.name, c.snr, channel.jitter, 0, c.target};
     readPasses(row, options, keyed, mix(options.seed, 0xc4a55 + std::uint64_t(row.condition)),
         [&channel](synth::Spec &spec) { applyChannel(spec, channel); });
@@ -188,8 +203,8 @@ void printChannelPasses(const std::vector<PassRow> &rows)
         PassFrames);
     for (const PassRow &row : rows) {
         const ChannelPassCondition &c = ChannelPassConditions[row.condition];
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %zu | %zu | %.0f× |\n", snrLabel(c.snr).c_str(),
-            ChannelConditions[c.channel].name, figure(row.alone).c_str(), figure(row.pass).c_str(),
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %zu | %zu | %.0f× |\n", snrLabel(c.snr).c_str(), c.channel,
+            figure(row.alone).c_str(), figure(row.pass).c_str(),
             c.target > 0 ? format("≤ %.3f", c.target).c_str() : "—", figure(row.boundAlone).c_str(),
             figure(row.boundPass).c_str(), row.worse, row.framesFound,
             row.cpuSeconds > 0 ? row.audioSeconds / row.cpuSeconds : 0.0);
@@ -228,8 +243,8 @@ void printReliability(const std::vector<ChannelCell> &cells, const std::vector<P
             PassConditions[row.condition].name, reliabilityRow(row.reliability).c_str());
     for (const PassRow &row : channelPasses) {
         const ChannelPassCondition &c = ChannelPassConditions[row.condition];
-        std::printf("| %s | pass: %s |%s\n", snrLabel(c.snr).c_str(), ChannelConditions[c.channel].name,
-            reliabilityRow(row.reliability).c_str());
+        std::printf(
+            "| %s | pass: %s |%s\n", snrLabel(c.snr).c_str(), c.channel, reliabilityRow(row.reliability).c_str());
     }
     std::printf("\n");
 }
@@ -240,8 +255,7 @@ std::vector<Target> channelTargets(const std::vector<ChannelCell> &cells, const 
     for (const PassRow &row : passes) {
         const ChannelPassCondition &c = ChannelPassConditions[row.condition];
         if (c.target > 0)
-            targets.push_back({std::string("Pass of ten frames read as one, ") + ChannelConditions[c.channel].name
-                    + ", " + snrLabel(c.snr),
+            targets.push_back({std::string("Pass of ten frames read as one, ") + c.channel + ", " + snrLabel(c.snr),
                 "CER ≤ " + format("%g", c.target), format("%.4f", row.pass.characterErrorRate()),
                 row.pass.characterErrorRate() <= c.target});
     }
@@ -254,11 +268,11 @@ std::vector<Target> channelTargets(const std::vector<ChannelCell> &cells, const 
             }
         targets.push_back(t);
     };
-    alone("Rayleigh fading 0.5 Hz, frames alone, +6 dB", 4, 6, 0.05);
-    alone("Rayleigh fading 1 Hz, frames alone, +6 dB", 6, 6, 0.05);
-    alone("Spin fading, frames alone, +3 dB", 8, 3, 0.05);
-    alone("Crowded band (3 stations), +6 dB", 11, 6, 0.02);
-    alone("Dropouts, +6 dB", 10, 6, 0.02);
+    alone("Rayleigh fading 0.5 Hz, frames alone, +6 dB", channelNamed("Rayleigh 0.5 Hz"), 6, 0.05);
+    alone("Rayleigh fading 1 Hz, frames alone, +6 dB", channelNamed("Rayleigh 1 Hz"), 6, 0.05);
+    alone("Spin fading, frames alone, +3 dB", channelNamed("spin"), 3, 0.05);
+    alone("Crowded band (3 stations), +6 dB", channelNamed("crowded band, 3 stations"), 6, 0.02);
+    alone("Dropouts, +6 dB", channelNamed("dropouts"), 6, 0.02);
     // Of the faded cells (every channel but the clean one), the worst.
     double worst = 1;
     std::string where;

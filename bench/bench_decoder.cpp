@@ -1428,8 +1428,7 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < channelPasses.size(); ++i) {
             const PassRow &r = channelPasses[i];
             const ChannelPassCondition &c = ChannelPassConditions[r.condition];
-            j << (i ? ", " : "") << "{\"snrDb\": " << c.snr
-              << ", \"channel\": " << jsonString(ChannelConditions[c.channel].name)
+            j << (i ? ", " : "") << "{\"snrDb\": " << c.snr << ", \"channel\": " << jsonString(c.channel)
               << ", \"aloneCer\": " << r.alone.characterErrorRate() << ", \"passCer\": " << r.pass.characterErrorRate()
               << ", \"boundPassCer\": " << r.boundPass.characterErrorRate() << "}";
         }

@@ -304,10 +304,12 @@ void TestCwSynth::trueGainIsTheTones_data()
 {
     QTest::addColumn<int>("fading");
     QTest::addColumn<bool>("dropouts");
-    QTest::newRow("slow") << int(synth::Fading::Slow) << false;
-    QTest::newRow("rayleigh") << int(synth::Fading::Rayleigh) << false;
-    QTest::newRow("spin") << int(synth::Fading::Spin) << false;
-    QTest::newRow("dropouts") << int(synth::Fading::Swing) << true;
+    QTest::addColumn<int>("paths");
+    QTest::newRow("slow") << int(synth::Fading::Slow) << false << 1;
+    QTest::newRow("rayleigh") << int(synth::Fading::Rayleigh) << false << 1;
+    QTest::newRow("rayleigh, two paths") << int(synth::Fading::Rayleigh) << false << 2;
+    QTest::newRow("spin") << int(synth::Fading::Spin) << false << 1;
+    QTest::newRow("dropouts") << int(synth::Fading::Swing) << true << 1;
 }
 
 // A mark thirty seconds long, noise-free: in every 20 ms its tone's complex
@@ -317,7 +319,9 @@ void TestCwSynth::trueGainIsTheTones()
 {
     QFETCH(int, fading);
     QFETCH(bool, dropouts);
+    QFETCH(int, paths);
     synth::Spec spec;
+    spec.rayleighPaths = paths;
     spec.noise = false;
     spec.toneHz = 1000;
     spec.wpm = quenlar::cw::wpmFromUnit(10);
@@ -355,20 +359,26 @@ void TestCwSynth::trueGainIsTheTones()
 void TestCwSynth::rayleighPowerIsExponential_data()
 {
     QTest::addColumn<double>("doppler");
-    QTest::newRow("moderate, 0.5 Hz") << 0.5;
-    QTest::newRow("poor, 1 Hz") << 1.0;
+    QTest::addColumn<int>("paths");
+    QTest::newRow("moderate, 0.5 Hz") << 0.5 << 1;
+    QTest::newRow("poor, 1 Hz") << 1.0 << 1;
+    QTest::newRow("poor, 1 Hz, two paths") << 1.0 << 2;
 }
 
-// Ten minutes of the tap: its power has mean 1 and is exponential (as a
-// complex Gaussian's is), and it crosses its mean as often as a Gaussian
+// Ten minutes of the tap (or of two paths' taps, as the tone meets them):
+// its power has mean 1 and is exponential (as a complex Gaussian's is; the
+// sum of two is one again), and it crosses its mean as often as a Gaussian
 // Doppler spectrum of standard deviation sigma = spread / 2 makes it:
 // 2 sqrt(pi) sigma / e times a second.
 void TestCwSynth::rayleighPowerIsExponential()
 {
     QFETCH(double, doppler);
+    QFETCH(int, paths);
     synth::Spec spec;
     spec.fading = synth::Fading::Rayleigh;
     spec.dopplerHz = doppler;
+    spec.rayleighPaths = paths;
+    spec.toneHz = 1234;
     spec.seed = 3;
     const double seconds = 600;
     const synth::Channel channel = synth::fadingChannel(spec, seconds);
@@ -376,7 +386,7 @@ void TestCwSynth::rayleighPowerIsExponential()
     std::size_t below = 0, above = 0, crossings = 0, count = 0;
     bool high = true;
     for (std::size_t i = 0; double(i) * channel.step < seconds; ++i, ++count) {
-        const double power = std::norm(std::complex<double>(channel.gains[i]));
+        const double power = std::norm(channel.at(double(i) * channel.step));
         sum += power;
         below += power < 0.1;
         above += power > 2;

@@ -22,7 +22,8 @@ const char Usage[] =
     "usage: make_cw_test_recording [--seed N] [--frames N] [--snr DB | --clean] [--wpm W] [--tone HZ]\n"
     "                              [--rate HZ] [--channels N] [--jitter F] [--fade DB] [--drift HZPS]\n"
     "                              [--interferer] [--interferer-db DB] [--fading slow|rayleigh|spin]\n"
-    "                              [--doppler HZ] [--spin-period S] [--spin-null DB] [--dropouts]\n"
+    "                              [--doppler HZ] [--paths N] [--path-delay MS] [--spin-period S]\n"
+    "                              [--spin-null DB] [--dropouts]\n"
     "                              [--stations N] [--noise-only SECONDS] OUT.wav\n"
     "  --seed N            pseudo-random seed (1)\n"
     "  --frames N          frames to key, 1 to 1000 (3)\n"
@@ -39,6 +40,8 @@ const char Usage[] =
     "                      Rayleigh tap of Gaussian Doppler spectrum; spin: a spinning\n"
     "                      spacecraft's nulls, two a turn\n"
     "  --doppler HZ        rayleigh's Doppler spread, 0.05 to 10 (0.5; 1 is a poor channel)\n"
+    "  --paths N           rayleigh's paths, 1 or 2, each its own tap (1)\n"
+    "  --path-delay MS     the second path's delay, 0.5 to 10 ms (2)\n"
     "  --spin-period S     spin's turn, 0.2 to 60 seconds (3)\n"
     "  --spin-null DB      spin's nulls' depth, 1 to 60 (30)\n"
     "  --dropouts          tape dropouts: everything down 30 dB for 50 to 300 ms every 2 to 5 s\n"
@@ -130,6 +133,10 @@ int main(int argc, char **argv)
                 usageError("--fading wants swing, slow, rayleigh or spin, not \"" + model + "\"");
         } else if (arg == "--doppler") {
             spec.dopplerHz = number(arg, value(), 0.05, 10);
+        } else if (arg == "--paths") {
+            spec.rayleighPaths = int(number(arg, value(), 1, 2));
+        } else if (arg == "--path-delay") {
+            spec.pathDelaySeconds = number(arg, value(), 0.5, 10) / 1000;
         } else if (arg == "--spin-period") {
             spec.spinPeriodSeconds = number(arg, value(), 0.2, 60);
         } else if (arg == "--spin-null") {

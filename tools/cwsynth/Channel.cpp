@@ -50,26 +50,40 @@ Channel slowFading(const Spec &spec, double seconds)
 
 // A complex Gaussian tap whose Doppler spectrum is Gaussian: a sum of
 // sinusoids at frequencies drawn from that spectrum, each at a random phase,
-// of mean power 1. The Doppler spread is twice the spectrum's standard
+// of mean power `power`. The Doppler spread is twice the spectrum's standard
 // deviation, as in the Watterson model.
-Channel rayleighFading(const Spec &spec, double seconds)
+std::vector<std::complex<float>> rayleighTap(std::uint64_t seed, double dopplerHz, double seconds, double power)
 {
-    std::mt19937_64 random(partSeed(spec.seed, 0x7a));
-    std::normal_distribution<double> doppler(0, std::max(1e-6, spec.dopplerHz / 2));
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> doppler(0, std::max(1e-6, dopplerHz / 2));
     std::uniform_real_distribution<double> phase(0, 2 * Pi);
     std::vector<std::complex<double>> phasors, turns;
     for (int n = 0; n < Sinusoids; ++n) {
-        phasors.push_back(std::polar(1 / std::sqrt(double(Sinusoids)), phase(random)));
+        phasors.push_back(std::polar(std::sqrt(power / Sinusoids), phase(random)));
         turns.push_back(std::polar(1.0, 2 * Pi * doppler(random) * GridStep));
     }
-    Channel channel{GridStep, std::vector<std::complex<float>>(gridPoints(seconds))};
-    for (auto &gain : channel.gains) {
+    std::vector<std::complex<float>> gains(gridPoints(seconds));
+    for (auto &gain : gains) {
         std::complex<double> sum;
         for (int n = 0; n < Sinusoids; ++n) {
             sum += phasors[std::size_t(n)];
             phasors[std::size_t(n)] *= turns[std::size_t(n)];
         }
         gain = std::complex<float>(sum);
+    }
+    return gains;
+}
+
+// One tap of mean power 1, or two of a half each, the second delayed.
+Channel rayleighFading(const Spec &spec, double seconds)
+{
+    const bool two = spec.rayleighPaths > 1;
+    Channel channel{GridStep, rayleighTap(partSeed(spec.seed, 0x7a), spec.dopplerHz, seconds, two ? 0.5 : 1.0)};
+    if (two) {
+        channel.delayedGains = rayleighTap(partSeed(spec.seed, 0x7b), spec.dopplerHz, seconds, 0.5);
+        // Whole samples, as the recording delays its keying.
+        channel.delaySeconds = std::round(spec.pathDelaySeconds * spec.sampleRate) / spec.sampleRate;
+        channel.toneHz = spec.toneHz;
     }
     return channel;
 }
@@ -111,7 +125,9 @@ std::uint64_t partSeed(std::uint64_t seed, std::uint64_t part)
     return z ^ (z >> 31);
 }
 
-std::complex<double> Channel::at(double seconds) const
+namespace {
+
+std::complex<double> interpolated(const std::vector<std::complex<float>> &gains, double step, double seconds)
 {
     if (gains.empty())
         return 1;
@@ -121,6 +137,25 @@ std::complex<double> Channel::at(double seconds) const
     const auto i = std::min(std::size_t(position), gains.size() - 2);
     const double x = position - double(i);
     return std::complex<double>(gains[i]) * (1 - x) + std::complex<double>(gains[i + 1]) * x;
+}
+
+} // namespace
+
+std::complex<double> Channel::firstAt(double seconds) const
+{
+    return interpolated(gains, step, seconds);
+}
+
+std::complex<double> Channel::secondAt(double seconds) const
+{
+    return delayedGains.empty() ? 0 : interpolated(delayedGains, step, seconds);
+}
+
+std::complex<double> Channel::at(double seconds) const
+{
+    if (delayedGains.empty())
+        return firstAt(seconds);
+    return firstAt(seconds) + secondAt(seconds) * std::polar(1.0, -2 * Pi * toneHz * delaySeconds);
 }
 
 Channel fadingChannel(const Spec &spec, double seconds)

@@ -24,12 +24,20 @@ struct Placement {
 
 // The wanted signal's complex gain (amplitude and phase), on a grid of
 // `step` seconds; between grid points it is interpolated linearly, both
-// when the recording is made and when its true gain is asked for.
+// when the recording is made and when its true gain is asked for. With two
+// paths, the second arrives `delaySeconds` after the first through a tap of
+// its own.
 struct Channel {
     double step = 0;
     std::vector<std::complex<float>> gains;
+    std::vector<std::complex<float>> delayedGains; // empty: one path
+    double delaySeconds = 0;
+    double toneHz = 0; // the paths' tones differ in phase by its turn over the delay
     bool empty() const { return gains.empty(); }
+    // The tone's gain, both paths together (for a steady tone at toneHz).
     std::complex<double> at(double seconds) const;
+    std::complex<double> firstAt(double seconds) const;
+    std::complex<double> secondAt(double seconds) const;
 };
 
 // The fading a Spec asks for other than the swing: empty for the swing.

@@ -43,11 +43,13 @@ struct Spec {
     double tailSeconds = 1.5;
     std::uint64_t seed = 1;
     Fading fading = Fading::Swing;
-    double dopplerHz = 0.5;       // Rayleigh: Doppler spread, twice the Gaussian spectrum's standard deviation
-    double spinPeriodSeconds = 3; // Spin: one turn, two nulls
-    double spinNullDb = 30;       // Spin: the nulls' depth (each 80 to 100 % of it)
-    bool dropouts = false;        // a cassette's: signal and noise down 30 dB for 50 to 300 ms every 2 to 5 s
-    int stations = 0;             // other CW stations in the band, 80, 120, 200 Hz ... off, 0 to -3 dB
+    double dopplerHz = 0.5;          // Rayleigh: Doppler spread, twice the Gaussian spectrum's standard deviation
+    int rayleighPaths = 1;           // Rayleigh: 2 adds a second path, its own tap, each of half the power
+    double pathDelaySeconds = 0.002; // the second path's delay
+    double spinPeriodSeconds = 3;    // Spin: one turn, two nulls
+    double spinNullDb = 30;          // Spin: the nulls' depth (each 80 to 100 % of it)
+    bool dropouts = false;           // a cassette's: signal and noise down 30 dB for 50 to 300 ms every 2 to 5 s
+    int stations = 0;                // other CW stations in the band, 80, 120, 200 Hz ... off, 0 to -3 dB
 };
 
 struct Recording {
