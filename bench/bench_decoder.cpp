@@ -382,7 +382,7 @@ void tallyReliability(quenlar::cwscore::Reliability &reliability, const std::vec
 }
 
 // Passes keyed as `condition` says, with `channel` applied to each pass's
-// Spec beside it (a fading of another kind, say), read into `row`.
+// settings beside it (a fading of another kind, say), read into `row`.
 void readPasses(PassRow &row, const Options &options, const PassCondition &condition, std::uint64_t rowSeed,
     const std::function<void(synth::Spec &)> &channel)
 {

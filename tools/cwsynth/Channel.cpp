@@ -30,7 +30,9 @@ Channel slowFading(const Spec &spec, double seconds)
 {
     std::mt19937_64 random(partSeed(spec.seed, 0x51));
     std::uniform_real_distribution<double> depth(0, std::max(0.0, spec.fadeDb)), hold(1, 3);
-    Channel channel{GridStep, std::vector<std::complex<float>>(gridPoints(seconds))};
+    Channel channel;
+    channel.step = GridStep;
+    channel.gains.resize(gridPoints(seconds));
     double from = 0, fromDb = depth(random);
     double to = from + hold(random), toDb = depth(random);
     for (std::size_t i = 0; i < channel.gains.size(); ++i) {
@@ -78,7 +80,9 @@ std::vector<std::complex<float>> rayleighTap(std::uint64_t seed, double dopplerH
 Channel rayleighFading(const Spec &spec, double seconds)
 {
     const bool two = spec.rayleighPaths > 1;
-    Channel channel{GridStep, rayleighTap(partSeed(spec.seed, 0x7a), spec.dopplerHz, seconds, two ? 0.5 : 1.0)};
+    Channel channel;
+    channel.step = GridStep;
+    channel.gains = rayleighTap(partSeed(spec.seed, 0x7a), spec.dopplerHz, seconds, two ? 0.5 : 1.0);
     if (two) {
         channel.delayedGains = rayleighTap(partSeed(spec.seed, 0x7b), spec.dopplerHz, seconds, 0.5);
         // Whole samples, as the recording delays its keying.
@@ -97,7 +101,9 @@ Channel spinFading(const Spec &spec, double seconds)
     const double half = std::max(0.05, spec.spinPeriodSeconds / 2);
     std::uniform_real_distribution<double> spacing(0.9 * half, 1.1 * half), share(0.8, 1.0), unit(0, 1);
     const auto floorOf = [&] { return std::pow(10.0, -spec.spinNullDb * share(random) / 20); };
-    Channel channel{GridStep, std::vector<std::complex<float>>(gridPoints(seconds))};
+    Channel channel;
+    channel.step = GridStep;
+    channel.gains.resize(gridPoints(seconds));
     double from = -half * unit(random), to = from + spacing(random);
     double fromFloor = floorOf(), toFloor = floorOf();
     for (std::size_t i = 0; i < channel.gains.size(); ++i) {

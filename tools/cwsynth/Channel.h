@@ -40,7 +40,7 @@ struct Channel {
     std::complex<double> secondAt(double seconds) const;
 };
 
-// The fading a Spec asks for other than the swing: empty for the swing.
+// The fading the settings ask for other than the swing: empty for the swing.
 Channel fadingChannel(const Spec &spec, double seconds);
 
 // A stretch where the tape lost its grip: signal and noise together down.
@@ -64,7 +64,7 @@ struct Station {
 };
 // The stations' signals together, `length` samples from the start, peak
 // `amplitude` for a station as strong as the beacon at `toneHz`; empty
-// where the Spec asks for none.
+// where the settings ask for none.
 std::vector<double> crowdedBand(
     const Spec &spec, double toneHz, double amplitude, std::size_t length, std::vector<Station> &stations);
 

@@ -193,7 +193,7 @@ std::vector<float> wantedKeying(const Spec &spec, const std::vector<std::string>
 }
 
 // A second signal 100 Hz above, keying other text at its own speed; all
-// zero where the Spec asks for none.
+// zero where the settings ask for none.
 std::vector<float> interfererKeying(const Spec &spec, std::mt19937_64 &random, std::size_t size)
 {
     std::vector<float> other(size, 0.0f);
