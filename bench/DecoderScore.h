@@ -1,11 +1,13 @@
 // Scoring a decoder's frames against the frames that were keyed: which
 // decoded frame belongs to which keyed one (by their overlap in time), the
-// character errors (Levenshtein distance) and the whole frames read right.
+// character errors (Levenshtein distance), the whole frames read right, and
+// how often a character printed at a confidence was right.
 // Window-free and header-only, so the generator's unit test checks the
 // arithmetic the benchmark's table rests on.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -73,17 +75,12 @@ struct Score {
 };
 
 // Pairs each keyed frame with at most one decoded frame, largest overlap in
-// time first. A keyed frame left alone counts its whole text as errors; a
-// decoded frame left alone (on noise, on other keying, or a second report of
-// one frame) counts its whole text as errors too, as Levenshtein against
-// nothing would.
-inline Score score(const std::vector<Keyed> &keyed, const std::vector<Decoded> &decoded)
+// time first: (keyed, decoded) indices, in that order.
+inline std::vector<std::pair<std::size_t, std::size_t>> match(
+    const std::vector<Keyed> &keyed, const std::vector<Decoded> &decoded)
 {
-    Score s;
-    s.keyedFrames = keyed.size();
     std::vector<std::tuple<double, std::size_t, std::size_t>> pairs; // overlap, keyed, decoded
     for (std::size_t k = 0; k < keyed.size(); ++k) {
-        s.referenceCharacters += keyed[k].text.size();
         for (std::size_t d = 0; d < decoded.size(); ++d) {
             const double overlap = std::min(keyed[k].end, decoded[d].end) - std::max(keyed[k].start, decoded[d].start);
             if (overlap > 0)
@@ -92,9 +89,28 @@ inline Score score(const std::vector<Keyed> &keyed, const std::vector<Decoded> &
     }
     std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
     std::vector<bool> keyedTaken(keyed.size()), decodedTaken(decoded.size());
+    std::vector<std::pair<std::size_t, std::size_t>> matched;
     for (const auto &[overlap, k, d] : pairs) {
         if (keyedTaken[k] || decodedTaken[d])
             continue;
+        keyedTaken[k] = decodedTaken[d] = true;
+        matched.emplace_back(k, d);
+    }
+    return matched;
+}
+
+// Frames paired by match(). A keyed frame left alone counts its whole text
+// as errors; a decoded frame left alone (on noise, on other keying, or a
+// second report of one frame) counts its whole text as errors too, as
+// Levenshtein against nothing would.
+inline Score score(const std::vector<Keyed> &keyed, const std::vector<Decoded> &decoded)
+{
+    Score s;
+    s.keyedFrames = keyed.size();
+    for (const Keyed &k : keyed)
+        s.referenceCharacters += k.text.size();
+    std::vector<bool> keyedTaken(keyed.size()), decodedTaken(decoded.size());
+    for (const auto &[k, d] : match(keyed, decoded)) {
         keyedTaken[k] = decodedTaken[d] = true;
         s.errors += levenshtein(keyed[k].text, decoded[d].text);
         if (decoded[d].partial) {
@@ -119,6 +135,65 @@ inline Score score(const std::vector<Keyed> &keyed, const std::vector<Decoded> &
         }
     }
     return s;
+}
+
+// How often the characters printed at each confidence were right: the
+// confidence's bands below 0.5, 0.5 to 0.9, 0.9 to 0.99, 0.99 to 0.999, and
+// 0.999 and over.
+struct Reliability {
+    static constexpr std::array<double, 4> Edges{0.5, 0.9, 0.99, 0.999};
+    static constexpr std::size_t Bands = Edges.size() + 1;
+    std::array<std::size_t, Bands> count{}, right{};
+
+    static std::size_t band(double confidence)
+    {
+        std::size_t b = 0;
+        while (b < Edges.size() && confidence >= Edges[b])
+            ++b;
+        return b;
+    }
+    void add(double confidence, bool isRight)
+    {
+        ++count[band(confidence)];
+        right[band(confidence)] += isRight;
+    }
+    double share(std::size_t b) const { return count[b] ? double(right[b]) / double(count[b]) : 1; }
+    Reliability &operator+=(const Reliability &o)
+    {
+        for (std::size_t b = 0; b < Bands; ++b) {
+            count[b] += o.count[b];
+            right[b] += o.right[b];
+        }
+        return *this;
+    }
+};
+
+// The characters of a frame's groups, present ones only, against the frame
+// keyed that it was paired with ("" where it was paired with none: every
+// character wrong). Groups lie by the layout, so the characters pair by
+// their places in it; the calls carry no confidence of their own.
+template<typename Frame> void tallyGroups(Reliability &reliability, const Frame &frame, const std::string &keyed)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : keyed + ' ') {
+        if (c != ' ') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    const bool laidOut = words.size() == frame.groups.size() + 2;
+    for (std::size_t g = 0; g < frame.groups.size(); ++g) {
+        if (!frame.groups[g].present)
+            continue;
+        for (std::size_t c = 0; c < frame.groups[g].characters.size(); ++c) {
+            const auto &character = frame.groups[g].characters[c];
+            const std::string &want = laidOut ? words[g + 1] : word;
+            reliability.add(character.confidence, c < want.size() && want[c] == character.value);
+        }
+    }
 }
 
 } // namespace quenlar::cwscore

@@ -81,7 +81,9 @@ struct Options {
     double noiseSeconds = 3600;
     double speedSeconds = 600;
     double memorySeconds = 3600;
-    std::string only; // "speed-changes", "latency", "fading", "passes" or "spread": that part alone, for work on it
+    // "speed-changes", "latency", "fading", "passes", "spread", "channels" (the harsher channels' cells and
+    // passes) or "reliability" (their cells alone, for the confidences): that part alone, for work on it
+    std::string only;
     int spreadRecordings = 24;
 };
 
@@ -360,15 +362,30 @@ constexpr int PassFrames = 10;
 struct PassRow {
     int condition = 0;
     Score alone, pass, boundAlone, boundPass;
-    std::size_t worse = 0;       // frames read right alone and wrong with the pass
-    std::size_t framesFound = 0; // by the pass, partial ones too
+    quenlar::cwscore::Reliability reliability; // the characters read with the pass
+    std::size_t worse = 0;                     // frames read right alone and wrong with the pass
+    std::size_t framesFound = 0;               // by the pass, partial ones too
     double audioSeconds = 0, cpuSeconds = 0;
 };
 
-void runPass(PassRow &row, const Options &options)
+// The characters of `frames` against the frames keyed that each overlaps
+// most: how sure each was and whether it was right.
+void tallyReliability(quenlar::cwscore::Reliability &reliability, const std::vector<Keyed> &keyed,
+    const std::vector<quenlar::cw::Frame> &frames)
 {
-    const PassCondition &condition = PassConditions[row.condition];
-    const std::uint64_t rowSeed = mix(options.seed, 0x9a55 + std::uint64_t(row.condition));
+    const std::vector<Decoded> decoded = decodedAll(frames);
+    std::vector<std::string> against(frames.size());
+    for (const auto &[k, d] : quenlar::cwscore::match(keyed, decoded))
+        against[d] = keyed[k].text;
+    for (std::size_t d = 0; d < frames.size(); ++d)
+        quenlar::cwscore::tallyGroups(reliability, frames[d], against[d]);
+}
+
+// Passes keyed as `condition` says, with `channel` applied to each pass's
+// settings beside it (a fading of another kind, say), read into `row`.
+void readPasses(PassRow &row, const Options &options, const PassCondition &condition, std::uint64_t rowSeed,
+    const std::function<void(synth::Spec &)> &channel)
+{
     std::mt19937_64 content(mix(options.seed, 0x9a55));
     std::uniform_real_distribution<double> toneOf(300, 2500);
     // Twice a cell's frames: a pass's figures move more from draw to draw
@@ -384,6 +401,8 @@ void runPass(PassRow &row, const Options &options)
         spec.fadeDb = condition.fadeDb;
         spec.pauseSeconds = 12; // frames of 45 to 55 s, a minute apart
         spec.seed = mix(rowSeed, std::uint64_t(p));
+        if (channel)
+            channel(spec);
         const std::vector<std::string> texts = synth::randomPass(content, PassFrames, content() % 2 ? 13 : 12);
         std::vector<synth::Recording> recordings;
         for (int station = 0; station < condition.stations; ++station) {
@@ -405,7 +424,7 @@ void runPass(PassRow &row, const Options &options)
                 if (held) {
                     run.decoder().setTone(spec.toneHz);
                     run.decoder().setSpeed(spec.wpm);
-                    if (spec.fadeDb > 0)
+                    if (spec.fadeDb > 0 || spec.fading != synth::Fading::Swing)
                         run.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
                 }
                 run.feed(recording.samples);
@@ -444,6 +463,8 @@ void runPass(PassRow &row, const Options &options)
                 pass += quenlar::cwscore::score(keyedOf[r], after);
                 if (held)
                     continue;
+                tallyReliability(row.reliability, keyedOf[r],
+                    {together.begin() + long(firstOf[r]), together.begin() + long(firstOf[r + 1])});
                 for (const Keyed &k : keyedOf[r])
                     row.worse += quenlar::cwscore::score({k}, before).wholeCorrect
                         > quenlar::cwscore::score({k}, after).wholeCorrect;
@@ -452,6 +473,12 @@ void runPass(PassRow &row, const Options &options)
         read(false, row.alone, row.pass);
         read(true, row.boundAlone, row.boundPass);
     }
+}
+
+void runPass(PassRow &row, const Options &options)
+{
+    readPasses(
+        row, options, PassConditions[row.condition], mix(options.seed, 0x9a55 + std::uint64_t(row.condition)), nullptr);
 }
 
 // A whole recording decoded as a file is: its frames.
@@ -928,12 +955,19 @@ std::string jsonString(const std::string &s)
     return out + "\"";
 }
 
+} // namespace
+
+#include "ChannelCells.h"
+
+namespace {
+
 [[noreturn]] void usageError(const std::string &message)
 {
     std::fprintf(stderr,
         "bench_decoder: %s\n"
         "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n"
-        "                     [--spread-recordings N] [--only speed-changes|latency|fading|passes|spread]\n",
+        "                     [--spread-recordings N]\n"
+        "                     [--only speed-changes|latency|fading|passes|spread|channels|reliability]\n",
         message.c_str());
     std::exit(2);
 }
@@ -961,13 +995,14 @@ Options parse(int argc, char **argv)
         } else if (arg == "--seed") {
             options.seed = std::uint64_t(value());
         } else if (arg == "--only") {
+            const std::string parts = "speed-changes, latency, fading, passes, spread, channels or reliability";
             if (i + 1 >= argc)
-                usageError("--only wants speed-changes, latency, fading, passes or spread");
+                usageError("--only wants " + parts);
             options.only = argv[++i];
             if (options.only != "speed-changes" && options.only != "latency" && options.only != "fading"
-                && options.only != "passes" && options.only != "spread")
-                usageError(
-                    "--only wants speed-changes, latency, fading, passes or spread, not \"" + options.only + "\"");
+                && options.only != "passes" && options.only != "spread" && options.only != "channels"
+                && options.only != "reliability")
+                usageError("--only wants " + parts + ", not \"" + options.only + "\"");
         } else if (arg == "--spread-recordings") {
             options.spreadRecordings = int(std::max(1L, value()));
         } else if (arg == "--json") {
@@ -1021,12 +1056,21 @@ int main(int argc, char **argv)
     std::vector<PassRow> passRows;
     if (options.only.empty() || options.only == "passes")
         for (int c = 0; c < int(sizeof PassConditions / sizeof PassConditions[0]); ++c)
-            passRows.push_back({c, {}, {}, {}, {}, 0});
+            passRows.push_back({c, {}, {}, {}, {}, {}, 0});
     std::vector<SpreadRow> spreadRows;
     if (options.only.empty() || options.only == "spread")
         for (double snr : options.snrs)
             for (bool interferer : {false, true})
                 spreadRows.push_back({snr, interferer, {}, -1});
+    std::vector<ChannelCell> channelCells;
+    if (options.only.empty() || options.only == "channels" || options.only == "reliability")
+        for (int c = 0; c < ChannelConditionCount; ++c)
+            for (double snr : options.quick ? QuickChannelSnrs : ChannelSnrs)
+                channelCells.push_back({snr, c, {}, {}, {}, {}, 0, 0});
+    std::vector<PassRow> channelPasses;
+    if (options.only.empty() || options.only == "channels")
+        for (int c = 0; c < ChannelPassCount; ++c)
+            channelPasses.push_back({c, {}, {}, {}, {}, {}, 0});
     std::vector<SpeedChange> speedChanges;
     for (double snr : options.only.empty() || options.only == "speed-changes" ? SpeedChangeSnrs : std::vector<double>{})
         for (double factor : SpeedChangeFactors) {
@@ -1035,7 +1079,12 @@ int main(int argc, char **argv)
             speedChanges.back().snr = snr;
         }
     {
+        // The longest first, so that no thread is left with one at the end.
         std::vector<std::function<void()>> jobs;
+        for (PassRow &row : channelPasses)
+            jobs.push_back([&row, &options] { runChannelPass(row, options); });
+        for (ChannelCell &cell : channelCells)
+            jobs.push_back([&cell, &options] { runChannelCell(cell, options); });
         for (Cell &cell : cells)
             jobs.push_back([&cell, &options] { runCell(cell, options); });
         for (FirstFrames &row : firstFrames)
@@ -1073,6 +1122,13 @@ int main(int argc, char **argv)
     }
     if (options.only == "passes") {
         printPasses(passRows);
+        return 0;
+    }
+    if (options.only == "channels" || options.only == "reliability") {
+        printChannelCells(channelCells);
+        printChannelPasses(channelPasses);
+        printReliability(channelCells, channelPasses, {});
+        printTargets(channelTargets(channelCells, channelPasses));
         return 0;
     }
     if (options.only == "spread") {
@@ -1156,6 +1212,8 @@ int main(int argc, char **argv)
             targets.push_back({what, "no frame made worse", std::to_string(row.worse) + " made worse",
                 row.worse == 0 && row.pass.errors <= row.alone.errors});
     }
+    for (const Target &t : channelTargets(channelCells, channelPasses))
+        targets.push_back(t);
     FirstFrames allFirst;
     for (const FirstFrames &row : firstFrames) {
         allFirst.recordings += row.recordings;
@@ -1279,6 +1337,9 @@ int main(int argc, char **argv)
 
     printFading(cells);
     printPasses(passRows);
+    printChannelCells(channelCells);
+    printChannelPasses(channelPasses);
+    printReliability(channelCells, channelPasses, passRows);
 
     std::printf("Frames starting one second into a recording (clean; recordings of two frames, the first "
                 "after 1 s of noise), whole frames read exactly:\n\n"
@@ -1351,7 +1412,27 @@ int main(int argc, char **argv)
             j << ", \"audioSeconds\": " << c.audioSeconds << ", \"cpuSeconds\": " << c.cpuSeconds << "}"
               << (i + 1 < cells.size() ? "," : "") << "\n";
         }
-        j << "  ],\n  \"firstFrames\": [";
+        j << "  ],\n  \"channelCells\": [\n";
+        for (std::size_t i = 0; i < channelCells.size(); ++i) {
+            const ChannelCell &c = channelCells[i];
+            j << "    {\"snrDb\": " << c.snr << ", \"channel\": " << jsonString(ChannelConditions[c.condition].name)
+              << ", \"frames\": " << c.score.keyedFrames << ", \"cer\": " << c.score.characterErrorRate()
+              << ", \"wholeCorrect\": " << c.score.wholeCorrect << ", \"boundCer\": " << c.bound.characterErrorRate()
+              << ", \"boundWithGainCer\": " << c.boundGain.characterErrorRate() << ", \"reliability\": [";
+            for (std::size_t b = 0; b < c.reliability.Bands; ++b)
+                j << (b ? ", " : "") << "{\"characters\": " << c.reliability.count[b]
+                  << ", \"right\": " << c.reliability.right[b] << "}";
+            j << "]}" << (i + 1 < channelCells.size() ? "," : "") << "\n";
+        }
+        j << "  ],\n  \"channelPasses\": [";
+        for (std::size_t i = 0; i < channelPasses.size(); ++i) {
+            const PassRow &r = channelPasses[i];
+            const ChannelPassCondition &c = ChannelPassConditions[r.condition];
+            j << (i ? ", " : "") << "{\"snrDb\": " << c.snr << ", \"channel\": " << jsonString(c.channel)
+              << ", \"aloneCer\": " << r.alone.characterErrorRate() << ", \"passCer\": " << r.pass.characterErrorRate()
+              << ", \"boundPassCer\": " << r.boundPass.characterErrorRate() << "}";
+        }
+        j << "],\n  \"firstFrames\": [";
         for (std::size_t i = 0; i < firstFrames.size(); ++i)
             j << (i ? ", " : "") << "{\"snrDb\": " << firstFrames[i].snr
               << ", \"recordings\": " << firstFrames[i].recordings

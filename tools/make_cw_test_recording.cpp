@@ -2,7 +2,8 @@
 // random status letters and digits, keyed at a seeded random (or given) tone
 // and speed, in white Gaussian noise at a given SNR (tone power over the
 // noise power in 3 kHz), with the impairments met off the air one by one or
-// together. Writes the WAV file and prints the frames it keyed, one a line:
+// together: fading of several kinds, tape dropouts, other stations in the
+// band. Writes the WAV file and prints the frames it keyed, one a line:
 // start and end in seconds, then the frame's text. The same seed and options
 // always write the same file.
 
@@ -20,7 +21,10 @@ namespace {
 const char Usage[] =
     "usage: make_cw_test_recording [--seed N] [--frames N] [--snr DB | --clean] [--wpm W] [--tone HZ]\n"
     "                              [--rate HZ] [--channels N] [--jitter F] [--fade DB] [--drift HZPS]\n"
-    "                              [--interferer] [--interferer-db DB] [--noise-only SECONDS] OUT.wav\n"
+    "                              [--interferer] [--interferer-db DB] [--fading slow|rayleigh|spin]\n"
+    "                              [--doppler HZ] [--paths N] [--path-delay MS] [--spin-period S]\n"
+    "                              [--spin-null DB] [--dropouts]\n"
+    "                              [--stations N] [--noise-only SECONDS] OUT.wav\n"
     "  --seed N            pseudo-random seed (1)\n"
     "  --frames N          frames to key, 1 to 1000 (3)\n"
     "  --snr DB            tone power over noise power in 3 kHz (10)\n"
@@ -30,7 +34,18 @@ const char Usage[] =
     "  --rate HZ           sample rate, 8000 to 96000 (8000)\n"
     "  --channels N        1 to 8; the signal is in the first (1)\n"
     "  --jitter F          each element's length times 1 +- up to F, 0 to 0.5 (0)\n"
-    "  --fade DB           slow fading down to this depth, 0 to 40 (0)\n"
+    "  --fade DB           fading down to this depth, 0 to 40 (0; 10 with --fading slow)\n"
+    "  --fading MODEL      swing: between 0 and --fade over 9 s (with --fade); slow: a new\n"
+    "                      depth, uniform over 0 to --fade dB, every 1 to 3 s; rayleigh: a\n"
+    "                      Rayleigh tap of Gaussian Doppler spectrum; spin: a spinning\n"
+    "                      spacecraft's nulls, two a turn\n"
+    "  --doppler HZ        rayleigh's Doppler spread, 0.05 to 10 (0.5; 1 is a poor channel)\n"
+    "  --paths N           rayleigh's paths, 1 or 2, each its own tap (1)\n"
+    "  --path-delay MS     the second path's delay, 0.5 to 10 ms (2)\n"
+    "  --spin-period S     spin's turn, 0.2 to 60 seconds (3)\n"
+    "  --spin-null DB      spin's nulls' depth, 1 to 60 (30)\n"
+    "  --dropouts          tape dropouts: everything down 30 dB for 50 to 300 ms every 2 to 5 s\n"
+    "  --stations N        0 to 8 other CW stations 80, 120, 200 Hz ... off, 0 to -3 dB (0)\n"
     "  --drift HZPS        tone drift in Hz per second (0)\n"
     "  --interferer        a second CW signal 100 Hz above, 6 dB weaker\n"
     "  --interferer-db DB  that signal at DB against the wanted one's, -40 to 10\n"
@@ -63,7 +78,7 @@ int main(int argc, char **argv)
     std::uint64_t seed = 1;
     int frames = 3;
     double wpm = -1, tone = -1, noiseOnly = -1;
-    bool snrGiven = false;
+    bool snrGiven = false, fadeGiven = false;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -96,6 +111,7 @@ int main(int argc, char **argv)
             spec.jitter = number(arg, value(), 0, 0.5);
         } else if (arg == "--fade") {
             spec.fadeDb = number(arg, value(), 0, 40);
+            fadeGiven = true;
         } else if (arg == "--drift") {
             spec.driftHzPerSecond = number(arg, value(), -100, 100);
         } else if (arg == "--interferer") {
@@ -103,6 +119,32 @@ int main(int argc, char **argv)
         } else if (arg == "--interferer-db") {
             spec.interferer = true;
             spec.interfererDb = number(arg, value(), -40, 10);
+        } else if (arg == "--fading") {
+            const std::string model = value();
+            if (model == "swing")
+                spec.fading = quenlar::cwsynth::Fading::Swing;
+            else if (model == "slow")
+                spec.fading = quenlar::cwsynth::Fading::Slow;
+            else if (model == "rayleigh")
+                spec.fading = quenlar::cwsynth::Fading::Rayleigh;
+            else if (model == "spin")
+                spec.fading = quenlar::cwsynth::Fading::Spin;
+            else
+                usageError("--fading wants swing, slow, rayleigh or spin, not \"" + model + "\"");
+        } else if (arg == "--doppler") {
+            spec.dopplerHz = number(arg, value(), 0.05, 10);
+        } else if (arg == "--paths") {
+            spec.rayleighPaths = int(number(arg, value(), 1, 2));
+        } else if (arg == "--path-delay") {
+            spec.pathDelaySeconds = number(arg, value(), 0.5, 10) / 1000;
+        } else if (arg == "--spin-period") {
+            spec.spinPeriodSeconds = number(arg, value(), 0.2, 60);
+        } else if (arg == "--spin-null") {
+            spec.spinNullDb = number(arg, value(), 1, 60);
+        } else if (arg == "--dropouts") {
+            spec.dropouts = true;
+        } else if (arg == "--stations") {
+            spec.stations = int(number(arg, value(), 0, 8));
         } else if (arg == "--noise-only") {
             noiseOnly = number(arg, value(), 0.001, 86400);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -119,6 +161,10 @@ int main(int argc, char **argv)
         usageError("--snr and --clean together");
     if (noiseOnly > 0 && !spec.noise)
         usageError("--noise-only and --clean together");
+    if (spec.fading == quenlar::cwsynth::Fading::Slow && !fadeGiven)
+        spec.fadeDb = 10;
+    if (fadeGiven && spec.fading != quenlar::cwsynth::Fading::Swing && spec.fading != quenlar::cwsynth::Fading::Slow)
+        usageError("--fade goes with the swing or slow fading only");
     if (tone > spec.sampleRate / 2.0)
         usageError("--tone must lie below half the sample rate");
 

@@ -83,6 +83,12 @@ double Recording::seconds() const
 
 double Recording::gainAt(double seconds) const
 {
+    const double faded = channel.empty() ? swingAt(seconds) : std::abs(channel.at(seconds));
+    return dropouts.empty() ? faded : faded * dropoutGain(dropouts, seconds);
+}
+
+double Recording::swingAt(double seconds) const
+{
     if (fadeDb <= 0)
         return 1;
     const double depth = fadeDb * (0.5 - 0.5 * std::cos(2 * Pi * seconds / fadeSeconds + fadePhase));
@@ -150,17 +156,15 @@ std::vector<std::string> randomPass(std::mt19937_64 &random, int count, int spac
     return frames;
 }
 
-Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
+namespace {
+
+// The keying envelope of the wanted signal, sample by sample, each text
+// placed in `recording`.
+std::vector<float> wantedKeying(const Spec &spec, const std::vector<std::string> &texts, std::mt19937_64 &random,
+    std::uniform_real_distribution<double> &uniform, Recording &recording)
 {
-    std::mt19937_64 random(spec.seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
     const double rate = spec.sampleRate;
     const double dot = quenlar::cw::unitFromWpm(spec.wpm);
-
-    // The keying envelope of the wanted signal, sample by sample.
-    Recording recording;
-    recording.sampleRate = spec.sampleRate;
-    recording.channels = std::max(1, spec.channels);
     std::vector<float> envelope(std::size_t(spec.leadSeconds * rate), 0.0f);
     const int ramp = std::max(1, int(RampSeconds * rate));
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -185,32 +189,85 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
         recording.placements.push_back(placement);
     }
     envelope.resize(envelope.size() + std::size_t(spec.tailSeconds * rate), 0.0f);
+    return envelope;
+}
 
-    // A second signal 100 Hz above, keying other text at its own speed.
-    std::vector<float> other(envelope.size(), 0.0f);
-    if (spec.interferer) {
-        std::string text;
-        std::uniform_int_distribution<int> letter(0, 35);
-        while (text.size() < 4000) {
-            const int c = letter(random);
-            text += c < 26 ? char('a' + c) : char('0' + c - 26);
-            if (random() % 5 == 0)
-                text += ' ';
-        }
-        const double otherDot = quenlar::cw::unitFromWpm(spec.wpm * 0.8);
-        std::size_t at = std::size_t(0.7 * rate);
-        for (const auto &[on, units] : keying(text)) {
-            const int length = std::max(1, int(units * otherDot * rate));
-            for (int k = 0; k < length && at < other.size(); ++k, ++at) {
-                // Shaped edges like the wanted signal's: a clicking keyer
-                // would splash over the wanted tone far beyond 100 Hz.
-                const int edge = std::min(k, length - 1 - k);
-                other[at] = !on ? 0.0f : edge >= ramp ? 1.0f : float(0.5 - 0.5 * std::cos(Pi * edge / ramp));
-            }
-            if (at >= other.size())
-                break;
-        }
+// A second signal 100 Hz above, keying other text at its own speed; all
+// zero where the settings ask for none.
+std::vector<float> interfererKeying(const Spec &spec, std::mt19937_64 &random, std::size_t size)
+{
+    std::vector<float> other(size, 0.0f);
+    if (!spec.interferer)
+        return other;
+    const double rate = spec.sampleRate;
+    const int ramp = std::max(1, int(RampSeconds * rate));
+    std::string text;
+    std::uniform_int_distribution<int> letter(0, 35);
+    while (text.size() < 4000) {
+        const int c = letter(random);
+        text += c < 26 ? char('a' + c) : char('0' + c - 26);
+        if (random() % 5 == 0)
+            text += ' ';
     }
+    const double otherDot = quenlar::cw::unitFromWpm(spec.wpm * 0.8);
+    std::size_t at = std::size_t(0.7 * rate);
+    for (const auto &[on, units] : keying(text)) {
+        const int length = std::max(1, int(units * otherDot * rate));
+        for (int k = 0; k < length && at < other.size(); ++k, ++at) {
+            // Shaped edges like the wanted signal's: a clicking keyer
+            // would splash over the wanted tone far beyond 100 Hz.
+            const int edge = std::min(k, length - 1 - k);
+            other[at] = !on ? 0.0f : edge >= ramp ? 1.0f : float(0.5 - 0.5 * std::cos(Pi * edge / ramp));
+        }
+        if (at >= other.size())
+            break;
+    }
+    return other;
+}
+
+// The wanted tone's frequency at `t`, drifting and, where asked, turning back.
+double wantedHz(const Spec &spec, double t)
+{
+    double drifted = t;
+    if (spec.driftTurnSeconds > 0) {
+        drifted = std::fmod(t, 2 * spec.driftTurnSeconds);
+        if (drifted > spec.driftTurnSeconds)
+            drifted = 2 * spec.driftTurnSeconds - drifted;
+    }
+    return spec.toneHz + spec.driftHzPerSecond * drifted;
+}
+
+// The wanted signal's sample `i` (at `t`, its tone at `phase` and `hz`),
+// faded; a second path `delay` samples late where the channel has one.
+double wantedSample(const Recording &recording, const std::vector<float> &envelope, std::size_t i, double t,
+    double phase, double hz, std::size_t delay, double amplitude)
+{
+    if (recording.channel.empty())
+        return amplitude * recording.swingAt(t) * envelope[i] * std::sin(phase);
+    // The tap turns the tone's phase as well as its amplitude.
+    const std::complex<double> gain = recording.channel.firstAt(t);
+    double value = amplitude * envelope[i] * (gain.real() * std::sin(phase) + gain.imag() * std::cos(phase));
+    if (delay > 0 && i >= delay) {
+        const std::complex<double> late = recording.channel.secondAt(t);
+        const double latePhase = phase - 2 * Pi * hz * double(delay) / recording.sampleRate;
+        value +=
+            amplitude * envelope[i - delay] * (late.real() * std::sin(latePhase) + late.imag() * std::cos(latePhase));
+    }
+    return value;
+}
+
+} // namespace
+
+Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
+{
+    std::mt19937_64 random(spec.seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    const double rate = spec.sampleRate;
+    Recording recording;
+    recording.sampleRate = spec.sampleRate;
+    recording.channels = std::max(1, spec.channels);
+    const std::vector<float> envelope = wantedKeying(spec, texts, random, uniform, recording);
+    const std::vector<float> other = interfererKeying(spec, random, envelope.size());
 
     const auto [amplitude, sigma] = levels(spec);
     const double otherGain = std::pow(10.0, spec.interfererDb / 20);
@@ -218,32 +275,36 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
     recording.fadeDb = spec.fadeDb;
     recording.fadeSeconds = spec.fadeSeconds;
     recording.fadePhase = Pi * (1 + uniform(random));
+    recording.channel = fadingChannel(spec, envelope.size() / rate);
+    recording.dropouts = tapeDropouts(spec, envelope.size() / rate);
+    const std::vector<double> band = crowdedBand(spec, spec.toneHz, amplitude, envelope.size(), recording.stations);
+    const auto delay = recording.channel.delayedGains.empty()
+        ? std::size_t(0)
+        : std::size_t(std::lround(recording.channel.delaySeconds * rate));
     const int channels = std::max(1, spec.channels);
     recording.samples.resize(envelope.size() * channels);
     double phase = 0, otherPhase = 0;
     for (std::size_t i = 0; i < envelope.size(); ++i) {
         const double t = i / rate;
-        double drifted = t;
-        if (spec.driftTurnSeconds > 0) {
-            drifted = std::fmod(t, 2 * spec.driftTurnSeconds);
-            if (drifted > spec.driftTurnSeconds)
-                drifted = 2 * spec.driftTurnSeconds - drifted;
-        }
-        const double hz = spec.toneHz + spec.driftHzPerSecond * drifted;
+        const double hz = wantedHz(spec, t);
         phase += 2 * Pi * hz / rate;
         otherPhase += 2 * Pi * (hz + 100) / rate;
         if (phase > 2 * Pi)
             phase -= 2 * Pi;
         if (otherPhase > 2 * Pi)
             otherPhase -= 2 * Pi;
-        double value = amplitude * recording.gainAt(t) * envelope[i] * std::sin(phase);
+        double value = wantedSample(recording, envelope, i, t, phase, hz, delay, amplitude);
         value += amplitude * otherGain * other[i] * std::sin(otherPhase);
+        if (!band.empty())
+            value += band[i];
         if (spec.noise)
             value += sigma * gauss(random);
-        recording.samples[i * channels] = float(std::clamp(value, -1.0, 1.0));
+        // The tape loses the noise it recorded as much as the signal.
+        const double tape = recording.dropouts.empty() ? 1 : dropoutGain(recording.dropouts, t);
+        recording.samples[i * channels] = float(std::clamp(value * tape, -1.0, 1.0));
         for (int c = 1; c < channels; ++c)
             recording.samples[i * channels + c] =
-                spec.noise ? float(std::clamp(sigma * gauss(random), -1.0, 1.0)) : 0.0f;
+                spec.noise ? float(std::clamp(sigma * gauss(random) * tape, -1.0, 1.0)) : 0.0f;
     }
     return recording;
 }

@@ -1,8 +1,11 @@
 // Seeded synthetic CW recordings for the decoder's tests and benchmarks:
 // keyed texts at a given tone and speed, white Gaussian noise at a given
 // SNR (tone power over noise power in 3 kHz), and the impairments met off
-// the air: timing jitter, slow fading, tone drift and a second signal.
+// the air: timing jitter, slow fading, tone drift and a second signal; and
+// the harsher channels of Channel.h.
 #pragma once
+
+#include "Channel.h"
 
 #include <cstdint>
 #include <random>
@@ -10,6 +13,11 @@
 #include <vector>
 
 namespace quenlar::cwsynth {
+
+// How the wanted signal fades: the gentle swing of fadeDb over fadeSeconds;
+// a new attenuation, uniform over 0..fadeDb, every 1 to 3 s; a Rayleigh tap
+// of Doppler spread dopplerHz; a spinning spacecraft's nulls.
+enum class Fading { Swing, Slow, Rayleigh, Spin };
 
 struct Spec {
     int sampleRate = 8000;
@@ -34,13 +42,14 @@ struct Spec {
     double pauseSeconds = 2.5;   // between texts
     double tailSeconds = 1.5;
     std::uint64_t seed = 1;
-};
-
-// Where a text was keyed, in seconds from the start.
-struct Placement {
-    std::string text;
-    double start = 0;
-    double end = 0;
+    Fading fading = Fading::Swing;
+    double dopplerHz = 0.5;          // Rayleigh: Doppler spread, twice the Gaussian spectrum's standard deviation
+    int rayleighPaths = 1;           // Rayleigh: 2 adds a second path, its own tap, each of half the power
+    double pathDelaySeconds = 0.002; // the second path's delay
+    double spinPeriodSeconds = 3;    // Spin: one turn, two nulls
+    double spinNullDb = 30;          // Spin: the nulls' depth (each 80 to 100 % of it)
+    bool dropouts = false;           // a cassette's: signal and noise down 30 dB for 50 to 300 ms every 2 to 5 s
+    int stations = 0;                // other CW stations in the band, 80, 120, 200 Hz ... off, 0 to -3 dB
 };
 
 struct Recording {
@@ -50,10 +59,14 @@ struct Recording {
     int channels = 1;
     double seconds() const; // the whole recording's length
     // The wanted signal's fading at `seconds`: its amplitude over the
-    // unfaded one, 1 where it does not fade.
+    // unfaded one, 1 where it does not fade; a dropout's loss included.
     double gainAt(double seconds) const;
 
     double fadeDb = 0, fadeSeconds = 1, fadePhase = 0;
+    Channel channel; // the fading other than the swing
+    std::vector<Dropout> dropouts;
+    std::vector<Station> stations;
+    double swingAt(double seconds) const; // the swing's part of gainAt
 };
 
 // Keys each text in turn (blanks and line ends as word gaps).
