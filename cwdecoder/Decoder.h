@@ -56,8 +56,20 @@ struct Events {
 
 class Decoder {
 public:
-    // sampleRate from 8,000 to 96,000 Hz; samples are taken from the first
-    // of `channels` interleaved channels.
+    // Channels a decoder reads, each on its own: more is no recording of a
+    // receiver's audio.
+    static constexpr int MaxChannels = 8;
+
+    // sampleRate from 8,000 to 96,000 Hz; `channels` (1 to MaxChannels)
+    // interleaved. Each channel is read as a mono stream but one the same as
+    // another, sample for sample within two 16-bit steps, which is read
+    // once; the frames of the channels are merged by time, a frame two
+    // channels read told once, as the better of the two read it, and each
+    // names its channel (Frame::audioChannel). The free text, the status and
+    // the spectrum are those of the channel whose frame was last kept, the
+    // first until one was. Where there are several channels, a frame is told
+    // once every channel has decided its reading of it, up to half a minute
+    // after its end; its provisional frame is shown as soon.
     Decoder(double sampleRate, int channels, Events events);
     ~Decoder();
     Decoder(const Decoder &) = delete;

@@ -19,8 +19,9 @@ namespace {
 
 const char Usage[] =
     "usage: make_cw_test_recording [--seed N] [--frames N] [--snr DB | --clean] [--wpm W] [--tone HZ]\n"
-    "                              [--rate HZ] [--channels N] [--jitter F] [--fade DB] [--drift HZPS]\n"
-    "                              [--interferer] [--interferer-db DB] [--noise-only SECONDS] OUT.wav\n"
+    "                              [--rate HZ] [--channels N] [--channel N] [--jitter F] [--fade DB]\n"
+    "                              [--drift HZPS] [--interferer] [--interferer-db DB] [--noise-only SECONDS]\n"
+    "                              OUT.wav\n"
     "  --seed N            pseudo-random seed (1)\n"
     "  --frames N          frames to key, 1 to 1000 (3)\n"
     "  --snr DB            tone power over noise power in 3 kHz (10)\n"
@@ -29,6 +30,8 @@ const char Usage[] =
     "  --tone HZ           tone at the start (random 300 to 2500)\n"
     "  --rate HZ           sample rate, 8000 to 96000 (8000)\n"
     "  --channels N        1 to 8; the signal is in the first (1)\n"
+    "  --channel N         the signal in channel N instead, 1 to --channels; 0: in\n"
+    "                      every channel, each with noise of its own\n"
     "  --jitter F          each element's length times 1 +- up to F, 0 to 0.5 (0)\n"
     "  --fade DB           slow fading down to this depth, 0 to 40 (0)\n"
     "  --drift HZPS        tone drift in Hz per second (0)\n"
@@ -63,6 +66,7 @@ int main(int argc, char **argv)
     std::uint64_t seed = 1;
     int frames = 3;
     double wpm = -1, tone = -1, noiseOnly = -1;
+    int signalChannel = 1;
     bool snrGiven = false;
     std::string out;
     for (int i = 1; i < argc; ++i) {
@@ -92,6 +96,8 @@ int main(int argc, char **argv)
             spec.sampleRate = int(number(arg, value(), 8000, 96000));
         } else if (arg == "--channels") {
             spec.channels = int(number(arg, value(), 1, 8));
+        } else if (arg == "--channel") {
+            signalChannel = int(number(arg, value(), 0, 8));
         } else if (arg == "--jitter") {
             spec.jitter = number(arg, value(), 0, 0.5);
         } else if (arg == "--fade") {
@@ -119,6 +125,9 @@ int main(int argc, char **argv)
         usageError("--snr and --clean together");
     if (noiseOnly > 0 && !spec.noise)
         usageError("--noise-only and --clean together");
+    if (signalChannel > spec.channels)
+        usageError("--channel beyond --channels");
+    spec.signalChannel = signalChannel - 1;
     if (tone > spec.sampleRate / 2.0)
         usageError("--tone must lie below half the sample rate");
 

@@ -236,14 +236,16 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
             phase -= 2 * Pi;
         if (otherPhase > 2 * Pi)
             otherPhase -= 2 * Pi;
-        double value = amplitude * recording.gainAt(t) * envelope[i] * std::sin(phase);
-        value += amplitude * otherGain * other[i] * std::sin(otherPhase);
-        if (spec.noise)
-            value += sigma * gauss(random);
-        recording.samples[i * channels] = float(std::clamp(value, -1.0, 1.0));
-        for (int c = 1; c < channels; ++c)
-            recording.samples[i * channels + c] =
-                spec.noise ? float(std::clamp(sigma * gauss(random), -1.0, 1.0)) : 0.0f;
+        double signal = amplitude * recording.gainAt(t) * envelope[i] * std::sin(phase);
+        signal += amplitude * otherGain * other[i] * std::sin(otherPhase);
+        // Channel by channel, each drawing its noise in turn.
+        for (int c = 0; c < channels; ++c) {
+            const bool carries = spec.signalChannel < 0 || c == spec.signalChannel;
+            double value = carries ? signal : 0.0;
+            if (spec.noise)
+                value += sigma * gauss(random);
+            recording.samples[i * channels + c] = float(std::clamp(value, -1.0, 1.0));
+        }
     }
     return recording;
 }
