@@ -1,8 +1,9 @@
 // A recording of several channels (a stereo tape copy, two receivers side by
 // side): each channel read as a mono stream of its own, their frames merged
 // by time. The beacon may be on any of them, or on several. A channel the
-// same as one already read (a mono source recorded as stereo) is not read
-// again while it stays the same: it would cost as much and tell nothing new.
+// carrying the same signal as one already read (a mono source recorded as
+// stereo) is not read again while it does: it would cost as much and tell
+// nothing new.
 #include "ChannelDecoder.h"
 
 #include "Evidence.h"
@@ -27,6 +28,10 @@ namespace {
 // Channels this close at every sample of a block are one: two steps of
 // 16-bit audio, as a mono source copied with dither to each channel.
 constexpr float SameWithin = 2.0f / 32768;
+// Or so closely correlated: the same signal at another level or inverted,
+// as a mono source through a stereo input's two converters, what differs
+// 30 dB below it.
+constexpr double SameCorrelation = 0.999;
 // How long after a frame's end every channel's chains have decided their
 // reading of it: the second chain's lookahead and the signal window, then
 // the search, which decides within 180 dots of the frame's end, later where
@@ -61,14 +66,20 @@ bool better(const Frame &a, const Frame &b)
     return score(a) > score(b);
 }
 
-bool sameSamples(const float *samples, std::size_t frames, int channels, int a, int b)
+bool sameSignal(const float *samples, std::size_t frames, int channels, int a, int b)
 {
     const std::size_t step = std::size_t(channels);
-    for (std::size_t i = 0; i < frames; ++i)
-        // Written so that a sample not a number makes the channels differ.
-        if (!(std::abs(samples[i * step + std::size_t(a)] - samples[i * step + std::size_t(b)]) <= SameWithin))
-            return false;
-    return true;
+    double aa = 0, bb = 0, ab = 0;
+    float apart = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float x = samples[i * step + std::size_t(a)], y = samples[i * step + std::size_t(b)];
+        aa += double(x) * x;
+        bb += double(y) * y;
+        ab += double(x) * y;
+        apart = std::max(apart, std::abs(x - y));
+    }
+    // A sample not a number, or infinite, makes the channels differ.
+    return std::isfinite(aa + bb) && (apart <= SameWithin || ab * ab >= SameCorrelation * SameCorrelation * aa * bb);
 }
 
 } // namespace
@@ -230,8 +241,12 @@ Events Decoder::Impl::eventsOf(int c)
     if (events.withdrawn)
         e.withdrawn = [this, c](long long id) { events.withdrawn(shownId(id, c)); };
     if (events.diagnostic)
+        // A channel read from later on counts its times from there, and says so.
         e.diagnostic = [this, c](const std::string &line) {
-            events.diagnostic("channel " + std::to_string(c + 1) + ", " + line);
+            char from[48] = "";
+            if (offsetOf(c) > 0)
+                std::snprintf(from, sizeof from, " (its times from %.1f s)", offsetOf(c));
+            events.diagnostic("channel " + std::to_string(c + 1) + from + ", " + line);
         };
     return e;
 }
@@ -242,11 +257,11 @@ void Decoder::Impl::split(const float *samples, std::size_t frames)
 {
     for (int k = 1; k < channels; ++k) {
         Reader &r = readers[std::size_t(k)];
-        if (r.decoder || sameSamples(samples, frames, channels, k, r.sameAs))
+        if (r.decoder || sameSignal(samples, frames, channels, k, r.sameAs))
             continue;
         int same = -1;
         for (int j = 0; j < k && same < 0; ++j)
-            if (readers[std::size_t(j)].decoder && sameSamples(samples, frames, channels, k, j))
+            if (readers[std::size_t(j)].decoder && sameSignal(samples, frames, channels, k, j))
                 same = j;
         if (same >= 0)
             r.sameAs = same;
@@ -288,8 +303,13 @@ void Decoder::Impl::drop(const Frame &loser, Frame &winner)
 {
     if (events.diagnostic) {
         char line[200];
-        std::snprintf(line, sizeof line, "%.1f s: channel %d's frame at %.1f s is another channel's read again",
-            double(inputFrames) / rate, loser.audioChannel + 1, loser.startTime);
+        if (winner.audioChannel >= 0)
+            std::snprintf(line, sizeof line,
+                "%.1f s: the frame at %.1f s read on channels %d and %d: channel %d's kept", double(inputFrames) / rate,
+                loser.startTime, loser.audioChannel + 1, winner.audioChannel + 1, winner.audioChannel + 1);
+        else
+            std::snprintf(line, sizeof line, "%.1f s: channel %d's frame at %.1f s was given already, as another's",
+                double(inputFrames) / rate, loser.audioChannel + 1, loser.startTime);
         tell(line);
     }
     if (loser.provisionalId == 0)

@@ -58,6 +58,7 @@ private slots:
     void initTestCase();
     void aChannelIsReadAsItsMonoRecording_data();
     void aChannelIsReadAsItsMonoRecording();
+    void aChannelThatDiffersLaterIsReadFromThere();
     void aFrameBothChannelsHoldIsGivenOnce();
     void channelsOfNoiseGiveNothing();
     void noChannelOrTooManyIsRefused_data();
@@ -93,16 +94,25 @@ void DecodeCliChannelsTest::initTestCase()
     write("left.wav", interleaved({beacon, noise}));
     write("copied.wav", interleaved({beacon, beacon}));
     write("third.wav", interleaved({noise, otherNoise, beacon}));
+    // A mono source through a stereo input: the right a little lower, with
+    // its own converter's noise far below the signal.
+    cwsynth::Recording lower = beacon;
+    std::normal_distribution<float> hiss(0, 1e-4f);
+    for (float &s : lower.samples)
+        s = 0.8f * s + hiss(random);
+    write("converters.wav", interleaved({beacon, lower}));
 }
 
 void DecodeCliChannelsTest::aChannelIsReadAsItsMonoRecording_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("channel");
-    QTest::newRow("hiss on the left, the beacon on the right") << "right.wav" << 2;
-    QTest::newRow("the beacon on the left, hiss on the right") << "left.wav" << 1;
-    QTest::newRow("a mono recording copied to both") << "copied.wav" << 1;
-    QTest::newRow("three channels, the beacon on the third") << "third.wav" << 3;
+    QTest::addColumn<int>("read"); // channels decoded, the others being the same signal
+    QTest::newRow("hiss on the left, the beacon on the right") << "right.wav" << 2 << 2;
+    QTest::newRow("the beacon on the left, hiss on the right") << "left.wav" << 1 << 2;
+    QTest::newRow("a mono recording copied to both") << "copied.wav" << 1 << 1;
+    QTest::newRow("a mono source through a stereo input") << "converters.wav" << 1 << 1;
+    QTest::newRow("three channels, the beacon on the third") << "third.wav" << 3 << 3;
 }
 
 // The same frames, to the last figure, as the beacon's channel alone gives;
@@ -111,6 +121,7 @@ void DecodeCliChannelsTest::aChannelIsReadAsItsMonoRecording()
 {
     QFETCH(QString, file);
     QFETCH(int, channel);
+    QFETCH(int, read);
     const Run monoLines = decode({path("mono.wav")});
     QVERIFY2(
         monoLines.status == 0 && wrongIn(monoLines.out, {keyed[0], keyed[2]}) == 0, qPrintable(describe(monoLines)));
@@ -127,6 +138,43 @@ void DecodeCliChannelsTest::aChannelIsReadAsItsMonoRecording()
     QCOMPARE(frames, monoFrames);
     QCOMPARE(channels, (QList<int>{channel, channel}));
     QCOMPARE(fileOf(run).value("channels").toInt(), file == "third.wav" ? 3 : 2);
+
+    // The decoder tells each channel it reads beside the first.
+    const Run told = decode({QStringLiteral("--diagnostics"), path(file)});
+    QSet<QString> named{QStringLiteral("1")};
+    static const QRegularExpression reading(QStringLiteral(": channel ([0-9]) differs from channel [0-9]: read"));
+    for (auto m = reading.globalMatch(told.err); m.hasNext();)
+        named.insert(m.next().captured(1));
+    QCOMPARE(named.size(), read);
+}
+
+// Both channels silent at first, as a recorder started before its inputs:
+// the right one is read from where it differs, its frames where they lie
+// in the recording.
+void DecodeCliChannelsTest::aChannelThatDiffersLaterIsReadFromThere()
+{
+    cwsynth::Recording silent = beacon;
+    silent.samples.assign(std::size_t(10.3 * beacon.sampleRate), 0.0f);
+    cwsynth::Recording late = silent, hiss = silent;
+    late.samples.insert(late.samples.end(), beacon.samples.begin(), beacon.samples.end());
+    hiss.samples.insert(hiss.samples.end(), noise.samples.begin(), noise.samples.end());
+    write("late.wav", interleaved({late}));
+    write("lateright.wav", interleaved({hiss, late}));
+    const Run mono = decode({QStringLiteral("--format=json"), path("late.wav")});
+    const Run run = decode({QStringLiteral("--format=json"), path("lateright.wav")});
+    QVERIFY2(run.status == 0, qPrintable(describe(run)));
+    const auto [monoFrames, none] = framesAndChannels(mono);
+    const auto [frames, channels] = framesAndChannels(run);
+    QCOMPARE(channels, (QList<int>{2, 2}));
+    QCOMPARE(frames.size(), monoFrames.size());
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QJsonObject a = frames.at(i).toObject(), b = monoFrames.at(i).toObject();
+        QCOMPARE(a.value("text").toString(), b.value("text").toString());
+        for (const char *end : {"start", "end"})
+            QVERIFY2(qAbs(a.value(end).toDouble() - b.value(end).toDouble()) < 0.05, qPrintable(describe(run)));
+        const double groupTime = a.value("groups").toArray().at(8).toObject().value("time").toDouble();
+        QVERIFY(qAbs(groupTime - b.value("groups").toArray().at(8).toObject().value("time").toDouble()) < 0.05);
+    }
 }
 
 void DecodeCliChannelsTest::aFrameBothChannelsHoldIsGivenOnce()
