@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -122,11 +121,8 @@ struct Decoder::Impl {
             readers[0].decoder = std::make_unique<ChannelDecoder>(rate, channels, 0, events);
             return;
         }
-        readers.resize(std::size_t(channels));
-        start(0); // checks the rate
-        if (channels > MaxChannels)
-            throw std::invalid_argument(
-                std::to_string(channels) + " channels; the decoder reads 1 to " + std::to_string(MaxChannels));
+        readers.resize(std::size_t(std::min(channels, MaxChannels)));
+        start(0);
     }
 
     bool mono() const { return channels <= 1; }
@@ -255,7 +251,7 @@ Events Decoder::Impl::eventsOf(int c)
 // same as another channel read, or read on their own from here.
 void Decoder::Impl::split(const float *samples, std::size_t frames)
 {
-    for (int k = 1; k < channels; ++k) {
+    for (int k = 1; k < int(readers.size()); ++k) {
         Reader &r = readers[std::size_t(k)];
         if (r.decoder || sameSignal(samples, frames, channels, k, r.sameAs))
             continue;
@@ -383,7 +379,9 @@ void Decoder::setTrueGain(std::function<double(double)> gainAt)
 
 void Decoder::followToneNear(double hz)
 {
-    d->eachDecoder([hz](ChannelDecoder &c) { c.followToneNear(hz); });
+    // A click on the waterfall, which shows the channel followed.
+    if (ChannelDecoder *followed = d->readers[std::size_t(d->followed)].decoder.get())
+        followed->followToneNear(hz);
 }
 
 double Decoder::time() const

@@ -57,13 +57,14 @@ struct Events {
 class Decoder {
 public:
     // Channels a decoder reads, each on its own: more is no recording of a
-    // receiver's audio.
+    // receiver's audio (files of more are refused before).
     static constexpr int MaxChannels = 8;
 
-    // sampleRate from 8,000 to 96,000 Hz; `channels` (1 to MaxChannels)
-    // interleaved. Each channel is read as a mono stream, but one carrying
-    // the same signal as another (within two 16-bit steps at every sample,
-    // or correlated above 0.999) is read once while it does; the frames of the channels are merged by time, a frame two
+    // sampleRate from 8,000 to 96,000 Hz; `channels` interleaved, at least
+    // one, the first MaxChannels read. Each channel is read as a mono
+    // stream, but one carrying the same signal as another (within two 16-bit
+    // steps at every sample, or correlated above 0.999) is read once while
+    // it does; the frames of the channels are merged by time, a frame two
     // channels read told once, as the better of the two read it, and each
     // names its channel (Frame::audioChannel). The free text, the status and
     // the spectrum are those of the channel whose frame was last kept, the
