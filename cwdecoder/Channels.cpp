@@ -68,17 +68,22 @@ bool better(const Frame &a, const Frame &b)
 bool sameSignal(const float *samples, std::size_t frames, int channels, int a, int b)
 {
     const std::size_t step = std::size_t(channels);
+    const float *x = samples + a, *y = samples + b;
+    // A copy is the same all along: one look at each sample.
+    std::size_t i = 0;
+    while (i < frames && std::abs(x[i * step] - y[i * step]) <= SameWithin)
+        ++i;
+    if (i == frames)
+        return true;
     double aa = 0, bb = 0, ab = 0;
-    float apart = 0;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const float x = samples[i * step + std::size_t(a)], y = samples[i * step + std::size_t(b)];
-        aa += double(x) * x;
-        bb += double(y) * y;
-        ab += double(x) * y;
-        apart = std::max(apart, std::abs(x - y));
+    for (i = 0; i < frames; ++i) {
+        const double u = x[i * step], v = y[i * step];
+        aa += u * u;
+        bb += v * v;
+        ab += u * v;
     }
     // A sample not a number, or infinite, makes the channels differ.
-    return std::isfinite(aa + bb) && (apart <= SameWithin || ab * ab >= SameCorrelation * SameCorrelation * aa * bb);
+    return std::isfinite(aa + bb) && ab * ab >= SameCorrelation * SameCorrelation * aa * bb;
 }
 
 } // namespace
