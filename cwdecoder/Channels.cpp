@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -109,7 +111,11 @@ struct Decoder::Impl {
     std::vector<Reader> readers;
     std::vector<Held> held; // frames decided, waiting for the other channels' readings
     std::deque<Told> told;  // frames handed on, the latest
-    int followed = 0;       // the channel whose free text, status and spectrum are handed on
+    // Provisional frames on show, by number; and those not shown, another
+    // channel's showing the same frame.
+    std::map<long long, Told> shown;
+    std::set<long long> hidden;
+    int followed = 0; // the channel whose free text, status and spectrum are handed on
     long long inputFrames = 0;
     // What the user holds, for a channel's decoder begun later.
     std::optional<double> tone, speed;
@@ -171,6 +177,14 @@ struct Decoder::Impl {
     Events eventsOf(int c);
     void split(const float *samples, std::size_t frames);
     void found(int channel, Frame frame);
+    void provisional(int channel, const Frame &frame);
+    void withdrawn(long long id);
+    void takeBack(long long id)
+    {
+        shown.erase(id);
+        if (events.withdrawn)
+            events.withdrawn(id);
+    }
     void drop(const Frame &loser, Frame &winner);
     void release(double now);
     void tell(const std::string &line) const
@@ -237,10 +251,10 @@ Events Decoder::Impl::eventsOf(int c)
             events.spectrum(line);
         };
     e.frame = [this, c](const Frame &f) { found(c, onInputTime(f, c)); };
-    if (events.provisional)
-        e.provisional = [this, c](const Frame &f) { events.provisional(onInputTime(f, c)); };
-    if (events.withdrawn)
-        e.withdrawn = [this, c](long long id) { events.withdrawn(shownId(id, c)); };
+    if (events.provisional) {
+        e.provisional = [this, c](const Frame &f) { provisional(c, onInputTime(f, c)); };
+        e.withdrawn = [this, c](long long id) { withdrawn(shownId(id, c)); };
+    }
     if (events.diagnostic)
         // A channel read from later on counts its times from there, and says so.
         e.diagnostic = [this, c](const std::string &line) {
@@ -271,10 +285,35 @@ void Decoder::Impl::split(const float *samples, std::size_t frames)
     }
 }
 
+// A provisional frame shown once, where two channels hear it: in the row
+// of the channel that showed it first.
+void Decoder::Impl::provisional(int channel, const Frame &frame)
+{
+    const long long id = frame.provisionalId;
+    if (shown.count(id) == 0)
+        for (const auto &[other, s] : shown)
+            if (s.channel != channel && sameFrame(s.start, s.end, frame)) {
+                hidden.insert(id);
+                return;
+            }
+    hidden.erase(id);
+    shown[id] = {frame.startTime, frame.endTime, channel};
+    events.provisional(frame);
+}
+
+void Decoder::Impl::withdrawn(long long id)
+{
+    if (hidden.erase(id) == 0)
+        takeBack(id);
+}
+
 // A frame a channel decided: where another channel read it too, the better
 // reading is kept; else it waits for the others'.
 void Decoder::Impl::found(int channel, Frame frame)
 {
+    // Its provisional frame was never shown: it confirms no row.
+    if (hidden.erase(frame.provisionalId))
+        frame.provisionalId = 0;
     for (Held &h : held) {
         if (h.channel == channel || !sameFrame(h.frame.startTime, h.frame.endTime, frame))
             continue;
@@ -317,8 +356,8 @@ void Decoder::Impl::drop(const Frame &loser, Frame &winner)
         return;
     if (winner.provisionalId == 0 && winner.audioChannel >= 0)
         winner.provisionalId = loser.provisionalId;
-    else if (events.withdrawn)
-        events.withdrawn(loser.provisionalId);
+    else
+        takeBack(loser.provisionalId);
 }
 
 // Frames every channel has decided by `now` are handed on, in order of their start.
@@ -340,6 +379,7 @@ void Decoder::Impl::release(double now)
     held.erase(held.begin(), held.begin() + long(due));
     for (const Held &h : out) {
         told.push_back({h.frame.startTime, h.frame.endTime, h.channel});
+        shown.erase(h.frame.provisionalId);
         if (told.size() > ToldKept)
             told.pop_front();
         if (events.frame)

@@ -70,7 +70,8 @@ public:
     // the spectrum are those of the channel whose frame was last kept, the
     // first until one was. Where there are several channels, a frame is told
     // once every channel has decided its reading of it, up to half a minute
-    // after its end; its provisional frame is shown as soon.
+    // after its end; its provisional frame is shown as soon, in one row
+    // where two channels hear it.
     Decoder(double sampleRate, int channels, Events events);
     ~Decoder();
     Decoder(const Decoder &) = delete;
