@@ -40,6 +40,12 @@ constexpr double SameCorrelation = 0.999;
 constexpr double DecidedSeconds = 3.5 + Mixer::LookaheadSeconds + Evidence::SignalWindowSeconds;
 constexpr double DecidedUnits = 260;
 constexpr double SlowestWpm = 8;
+// The channel followed for the free text is one whose frames were kept this
+// lately, where there is one; among them, or else among all, the one of the
+// best S/N, changed only for one this much better.
+constexpr double KeptLatelySeconds = 150;
+constexpr double FollowBetterDb = 3;
+constexpr double NoToneDb = -99;
 // Frames told, the latest, against which a reading decided later still is
 // found to be one told already.
 constexpr std::size_t ToldKept = 16;
@@ -116,6 +122,11 @@ struct Decoder::Impl {
     std::map<long long, Told> shown;
     std::set<long long> hidden;
     int followed = 0; // the channel whose free text, status and spectrum are handed on
+    struct Heard {
+        double snrDb = NoToneDb; // as its status last said
+        double keptEnd = -1;     // input seconds, the end of its last whole frame kept
+    };
+    std::vector<Heard> heard; // each channel's
     long long inputFrames = 0;
     // What the user holds, for a channel's decoder begun later.
     std::optional<double> tone, speed;
@@ -133,6 +144,7 @@ struct Decoder::Impl {
             return;
         }
         readers.resize(std::size_t(std::min(channels, MaxChannels)));
+        heard.resize(readers.size());
         start(0);
     }
 
@@ -177,6 +189,15 @@ struct Decoder::Impl {
     Events eventsOf(int c);
     void split(const float *samples, std::size_t frames);
     void found(int channel, Frame frame);
+    void follow();
+    void kept(const Held &h)
+    {
+        if (h.frame.partial)
+            return;
+        double &end = heard[std::size_t(h.channel)].keptEnd;
+        end = std::max(end, h.frame.endTime);
+        follow();
+    }
     void provisional(int channel, const Frame &frame);
     void withdrawn(long long id);
     void takeBack(long long id)
@@ -236,13 +257,15 @@ Events Decoder::Impl::eventsOf(int c)
             t.time += offsetOf(c);
             events.text(t);
         };
-    if (events.status)
-        e.status = [this, c](Status s) {
-            if (c != followed)
-                return;
-            s.time += offsetOf(c);
-            events.status(s);
-        };
+    // Each channel's status tells its S/N, for the channel followed.
+    e.status = [this, c](Status s) {
+        heard[std::size_t(c)].snrDb = s.toneFound ? s.snrDb : NoToneDb;
+        follow();
+        if (c != followed || !events.status)
+            return;
+        s.time += offsetOf(c);
+        events.status(s);
+    };
     if (events.spectrum)
         e.spectrum = [this, c](SpectrumLine line) {
             if (c != followed)
@@ -285,6 +308,21 @@ void Decoder::Impl::split(const float *samples, std::size_t frames)
     }
 }
 
+// The channel whose free text, status and spectrum are handed on: one that
+// keys frames, else one that hears a tone best.
+void Decoder::Impl::follow()
+{
+    const double now = double(inputFrames) / rate;
+    const auto score = [this, now](int c) {
+        const Heard &h = heard[std::size_t(c)];
+        const bool keys = h.keptEnd >= 0 && h.keptEnd > now - KeptLatelySeconds;
+        return h.snrDb + (keys ? 1000 : 0);
+    };
+    for (int c = 0; c < int(readers.size()); ++c)
+        if (readers[std::size_t(c)].decoder && score(c) > score(followed) + FollowBetterDb)
+            followed = c;
+}
+
 // A provisional frame shown once, where two channels hear it: in the row
 // of the channel that showed it first.
 void Decoder::Impl::provisional(int channel, const Frame &frame)
@@ -322,8 +360,7 @@ void Decoder::Impl::found(int channel, Frame frame)
             h.channel = channel;
         }
         drop(frame, h.frame);
-        if (!h.frame.partial)
-            followed = h.channel;
+        kept(h);
         return;
     }
     for (const Told &t : told)
@@ -332,9 +369,8 @@ void Decoder::Impl::found(int channel, Frame frame)
             drop(frame, none);
             return;
         }
-    if (!frame.partial)
-        followed = channel;
     held.push_back({std::move(frame), channel});
+    kept(held.back());
 }
 
 // Another channel's reading of a frame kept: the row its provisional frame

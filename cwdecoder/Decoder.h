@@ -67,11 +67,12 @@ public:
     // it does; the frames of the channels are merged by time, a frame two
     // channels read told once, as the better of the two read it, and each
     // names its channel (Frame::audioChannel). The free text, the status and
-    // the spectrum are those of the channel whose frame was last kept, the
-    // first until one was. Where there are several channels, a frame is told
-    // once every channel has decided its reading of it, up to half a minute
-    // after its end; its provisional frame is shown as soon, in one row
-    // where two channels hear it.
+    // the spectrum are those of one channel: of those whose frames were kept
+    // in the last 150 s, else of all, the one that hears its tone best (3 dB
+    // better than the one followed to be followed instead). Where there are
+    // several channels, a frame is told once every channel has decided its
+    // reading of it, up to half a minute after its end; its provisional
+    // frame is shown as soon, in one row where two channels hear it.
     Decoder(double sampleRate, int channels, Events events);
     ~Decoder();
     Decoder(const Decoder &) = delete;

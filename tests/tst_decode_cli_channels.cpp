@@ -130,12 +130,16 @@ void DecodeCliChannelsTest::aChannelIsReadAsItsMonoRecording()
     QCOMPARE(lines.out, monoLines.out);
 
     const QStringList json{QStringLiteral("--format"), QStringLiteral("json")};
-    const auto [monoFrames, monoChannels] = framesAndChannels(decode(json + QStringList{path("mono.wav")}));
+    const Run monoJson = decode(json + QStringList{path("mono.wav")});
+    const auto [monoFrames, monoChannels] = framesAndChannels(monoJson);
     QCOMPARE(monoChannels, (QList<int>{0, 0})); // a mono file's frames name none
     const Run run = decode(json + QStringList{path(file)});
     QVERIFY2(run.status == 0, qPrintable(describe(run)));
     const auto [frames, channels] = framesAndChannels(run);
     QCOMPARE(frames, monoFrames);
+    // The call keyed between the frames, as free text.
+    QCOMPARE(fileOf(run).value("freeText"), fileOf(monoJson).value("freeText"));
+    QCOMPARE(fileOf(run).value("freeText").toArray().size(), 1);
     QCOMPARE(channels, (QList<int>{channel, channel}));
     QCOMPARE(fileOf(run).value("channels").toInt(), file == "third.wav" ? 3 : 2);
 
@@ -194,6 +198,10 @@ void DecodeCliChannelsTest::aFrameBothChannelsHoldIsGivenOnce()
     QCOMPARE(frames.size(), 2);
     for (int c : channels)
         QVERIFY2(c == 1 || c == 2, qPrintable(describe(json)));
+    // The call between them once, from the channel followed.
+    const QJsonArray text = fileOf(json).value("freeText").toArray();
+    QCOMPARE(text.size(), 1);
+    QCOMPARE(text.at(0).toObject().value("text").toString(), Call);
 }
 
 void DecodeCliChannelsTest::channelsOfNoiseGiveNothing()
