@@ -1,24 +1,18 @@
 // A recording of several channels (a stereo tape copy, two receivers side by
 // side): each channel read as a mono stream of its own, their frames merged
-// by time. The beacon may be on any of them, or on several. A channel the
-// carrying the same signal as one already read (a mono source recorded as
+// by time (FrameMerge). The beacon may be on any of them, or on several. A
+// channel carrying the same signal as one already read (a mono source recorded as
 // stereo) is not read again while it does: it would cost as much and tell
 // nothing new.
 #include "ChannelDecoder.h"
-
-#include "Evidence.h"
-#include "Mixer.h"
-#include "Morse.h"
+#include "FrameMerge.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <limits>
-#include <map>
-#include <set>
+#include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,46 +27,6 @@ constexpr float SameWithin = 2.0f / 32768;
 // as a mono source through a stereo input's two converters, what differs
 // 30 dB below it.
 constexpr double SameCorrelation = 0.999;
-// How long after a frame's end every channel's chains have decided their
-// reading of it: the second chain's lookahead and the signal window, then
-// the search, which decides within 180 dots of the frame's end, later where
-// a better end came.
-constexpr double DecidedSeconds = 3.5 + Mixer::LookaheadSeconds + Evidence::SignalWindowSeconds;
-constexpr double DecidedUnits = 260;
-constexpr double SlowestWpm = 8;
-// The channel followed for the free text is one whose frames were kept this
-// lately, where there is one; among them, or else among all, the one of the
-// best S/N, changed only for one this much better.
-constexpr double KeptLatelySeconds = 150;
-constexpr double FollowBetterDb = 3;
-constexpr double NoToneDb = -99;
-// Frames told, the latest, against which a reading decided later still is
-// found to be one told already.
-constexpr std::size_t ToldKept = 16;
-
-double length(const Frame &f)
-{
-    return f.endTime - f.startTime;
-}
-
-// Two readings of one frame: overlapping by more than half the shorter.
-bool sameFrame(double start, double end, const Frame &f)
-{
-    return std::min(end, f.endTime) - std::max(start, f.startTime) > 0.5 * std::min(end - start, length(f));
-}
-
-// Whole over cut off, then more groups, then surer characters, then a
-// stronger signal.
-bool better(const Frame &a, const Frame &b)
-{
-    const auto score = [](const Frame &f) {
-        const auto groups =
-            std::count_if(f.groups.begin(), f.groups.end(), [](const FrameGroup &g) { return g.present; });
-        return std::make_tuple(!f.partial, groups, f.confidence(), f.snrDb);
-    };
-    return score(a) > score(b);
-}
-
 bool sameSignal(const float *samples, std::size_t frames, int channels, int a, int b)
 {
     const std::size_t step = std::size_t(channels);
@@ -102,31 +56,12 @@ struct Decoder::Impl {
         int sameAs = 0;
         double offset = 0; // seconds of input before its decoder began
     };
-    struct Held {
-        Frame frame;
-        int channel = 0;
-    };
-    struct Told {
-        double start = 0, end = 0;
-        int channel = 0;
-    };
 
     double rate;
     int channels;
     Events events;
     std::vector<Reader> readers;
-    std::vector<Held> held; // frames decided, waiting for the other channels' readings
-    std::deque<Told> told;  // frames handed on, the latest
-    // Provisional frames on show, by number; and those not shown, another
-    // channel's showing the same frame.
-    std::map<long long, Told> shown;
-    std::set<long long> hidden;
-    int followed = 0; // the channel whose free text, status and spectrum are handed on
-    struct Heard {
-        double snrDb = NoToneDb; // as its status last said
-        double keptEnd = -1;     // input seconds, the end of its last whole frame kept
-    };
-    std::vector<Heard> heard; // each channel's
+    std::optional<FrameMerge> merge; // where there are several channels
     long long inputFrames = 0;
     // What the user holds, for a channel's decoder begun later.
     std::optional<double> tone, speed;
@@ -144,7 +79,7 @@ struct Decoder::Impl {
             return;
         }
         readers.resize(std::size_t(std::min(channels, MaxChannels)));
-        heard.resize(readers.size());
+        merge.emplace(events, int(readers.size()));
         start(0);
     }
 
@@ -161,6 +96,7 @@ struct Decoder::Impl {
             r.decoder->setSpeed(speed);
         if (trueGain)
             r.decoder->setTrueGain(trueGain);
+        merge->reading(channel);
         if (channel > 0 && events.diagnostic) {
             char line[160];
             std::snprintf(line, sizeof line, "%.1f s: channel %d differs from channel %d: read on its own from here",
@@ -188,31 +124,8 @@ struct Decoder::Impl {
 
     Events eventsOf(int c);
     void split(const float *samples, std::size_t frames);
-    void found(int channel, Frame frame);
-    void follow();
-    void kept(const Held &h)
-    {
-        if (h.frame.partial)
-            return;
-        double &end = heard[std::size_t(h.channel)].keptEnd;
-        end = std::max(end, h.frame.endTime);
-        follow();
-    }
-    void provisional(int channel, const Frame &frame);
-    void withdrawn(long long id);
-    void takeBack(long long id)
-    {
-        shown.erase(id);
-        if (events.withdrawn)
-            events.withdrawn(id);
-    }
-    void drop(const Frame &loser, Frame &winner);
-    void release(double now);
-    void tell(const std::string &line) const
-    {
-        if (events.diagnostic)
-            events.diagnostic(line);
-    }
+    double now() const { return double(inputFrames) / rate; }
+    bool followed(int channel) const { return merge->followed() == channel; }
 
     void process(const float *samples, std::size_t frames)
     {
@@ -227,7 +140,7 @@ struct Decoder::Impl {
             if (r.decoder)
                 r.decoder->process(samples, frames);
         inputFrames += (long long)frames;
-        release(double(inputFrames) / rate);
+        merge->release(now());
     }
 
     void finish()
@@ -236,7 +149,7 @@ struct Decoder::Impl {
             if (r.decoder)
                 r.decoder->finish();
         if (!mono())
-            release(std::numeric_limits<double>::infinity());
+            merge->release(std::numeric_limits<double>::infinity());
     }
 
     template<class Do> void eachDecoder(Do what)
@@ -252,31 +165,30 @@ Events Decoder::Impl::eventsOf(int c)
     Events e;
     if (events.text)
         e.text = [this, c](TextCharacter t) {
-            if (c != followed)
+            if (!followed(c))
                 return;
             t.time += offsetOf(c);
             events.text(t);
         };
     // Each channel's status tells its S/N, for the channel followed.
     e.status = [this, c](Status s) {
-        heard[std::size_t(c)].snrDb = s.toneFound ? s.snrDb : NoToneDb;
-        follow();
-        if (c != followed || !events.status)
+        merge->heard(c, s.toneFound, s.snrDb, now());
+        if (!followed(c) || !events.status)
             return;
         s.time += offsetOf(c);
         events.status(s);
     };
     if (events.spectrum)
         e.spectrum = [this, c](SpectrumLine line) {
-            if (c != followed)
+            if (!followed(c))
                 return;
             line.time += offsetOf(c);
             events.spectrum(line);
         };
-    e.frame = [this, c](const Frame &f) { found(c, onInputTime(f, c)); };
+    e.frame = [this, c](const Frame &f) { merge->found(c, onInputTime(f, c), now()); };
     if (events.provisional) {
-        e.provisional = [this, c](const Frame &f) { provisional(c, onInputTime(f, c)); };
-        e.withdrawn = [this, c](long long id) { withdrawn(shownId(id, c)); };
+        e.provisional = [this, c](const Frame &f) { merge->provisional(c, onInputTime(f, c)); };
+        e.withdrawn = [this, c](long long id) { merge->withdrawn(shownId(id, c)); };
     }
     if (events.diagnostic)
         // A channel read from later on counts its times from there, and says so.
@@ -305,121 +217,6 @@ void Decoder::Impl::split(const float *samples, std::size_t frames)
             r.sameAs = same;
         else
             start(k);
-    }
-}
-
-// The channel whose free text, status and spectrum are handed on: one that
-// keys frames, else one that hears a tone best.
-void Decoder::Impl::follow()
-{
-    const double now = double(inputFrames) / rate;
-    const auto score = [this, now](int c) {
-        const Heard &h = heard[std::size_t(c)];
-        const bool keys = h.keptEnd >= 0 && h.keptEnd > now - KeptLatelySeconds;
-        return h.snrDb + (keys ? 1000 : 0);
-    };
-    for (int c = 0; c < int(readers.size()); ++c)
-        if (readers[std::size_t(c)].decoder && score(c) > score(followed) + FollowBetterDb)
-            followed = c;
-}
-
-// A provisional frame shown once, where two channels hear it: in the row
-// of the channel that showed it first.
-void Decoder::Impl::provisional(int channel, const Frame &frame)
-{
-    const long long id = frame.provisionalId;
-    if (shown.count(id) == 0)
-        for (const auto &[other, s] : shown)
-            if (s.channel != channel && sameFrame(s.start, s.end, frame)) {
-                hidden.insert(id);
-                return;
-            }
-    hidden.erase(id);
-    shown[id] = {frame.startTime, frame.endTime, channel};
-    events.provisional(frame);
-}
-
-void Decoder::Impl::withdrawn(long long id)
-{
-    if (hidden.erase(id) == 0)
-        takeBack(id);
-}
-
-// A frame a channel decided: where another channel read it too, the better
-// reading is kept; else it waits for the others'.
-void Decoder::Impl::found(int channel, Frame frame)
-{
-    // Its provisional frame was never shown: it confirms no row.
-    if (hidden.erase(frame.provisionalId))
-        frame.provisionalId = 0;
-    for (Held &h : held) {
-        if (h.channel == channel || !sameFrame(h.frame.startTime, h.frame.endTime, frame))
-            continue;
-        if (better(frame, h.frame)) {
-            std::swap(frame, h.frame);
-            h.channel = channel;
-        }
-        drop(frame, h.frame);
-        kept(h);
-        return;
-    }
-    for (const Told &t : told)
-        if (t.channel != channel && sameFrame(t.start, t.end, frame)) {
-            Frame none;
-            drop(frame, none);
-            return;
-        }
-    held.push_back({std::move(frame), channel});
-    kept(held.back());
-}
-
-// Another channel's reading of a frame kept: the row its provisional frame
-// was shown in is the kept one's, or is taken back.
-void Decoder::Impl::drop(const Frame &loser, Frame &winner)
-{
-    if (events.diagnostic) {
-        char line[200];
-        if (winner.audioChannel >= 0)
-            std::snprintf(line, sizeof line,
-                "%.1f s: the frame at %.1f s read on channels %d and %d: channel %d's kept", double(inputFrames) / rate,
-                loser.startTime, loser.audioChannel + 1, winner.audioChannel + 1, winner.audioChannel + 1);
-        else
-            std::snprintf(line, sizeof line, "%.1f s: channel %d's frame at %.1f s was given already, as another's",
-                double(inputFrames) / rate, loser.audioChannel + 1, loser.startTime);
-        tell(line);
-    }
-    if (loser.provisionalId == 0)
-        return;
-    if (winner.provisionalId == 0 && winner.audioChannel >= 0)
-        winner.provisionalId = loser.provisionalId;
-    else
-        takeBack(loser.provisionalId);
-}
-
-// Frames every channel has decided by `now` are handed on, in order of their start.
-void Decoder::Impl::release(double now)
-{
-    std::stable_sort(
-        held.begin(), held.end(), [](const Held &a, const Held &b) { return a.frame.startTime < b.frame.startTime; });
-    std::size_t due = 0;
-    for (; due < held.size(); ++due) {
-        const Frame &f = held[due].frame;
-        const double decided = f.endTime + DecidedSeconds + DecidedUnits * unitFromWpm(std::max(f.wpm, SlowestWpm));
-        if (decided > now)
-            break;
-    }
-    if (due == 0)
-        return;
-    // Taken out before they are handed on: a receiver may call back.
-    std::vector<Held> out(std::make_move_iterator(held.begin()), std::make_move_iterator(held.begin() + long(due)));
-    held.erase(held.begin(), held.begin() + long(due));
-    for (const Held &h : out) {
-        told.push_back({h.frame.startTime, h.frame.endTime, h.channel});
-        shown.erase(h.frame.provisionalId);
-        if (told.size() > ToldKept)
-            told.pop_front();
-        if (events.frame)
-            events.frame(h.frame);
     }
 }
 
@@ -461,7 +258,8 @@ void Decoder::setTrueGain(std::function<double(double)> gainAt)
 void Decoder::followToneNear(double hz)
 {
     // A click on the waterfall, which shows the channel followed.
-    if (ChannelDecoder *followed = d->readers[std::size_t(d->followed)].decoder.get())
+    const int channel = d->merge ? d->merge->followed() : 0;
+    if (ChannelDecoder *followed = d->readers[std::size_t(channel)].decoder.get())
         followed->followToneNear(hz);
 }
 
