@@ -1,6 +1,7 @@
 // The synthetic CW recordings the decoder is tested and measured on: their
 // SNR is the one asked for, their keying has the standard timing, the same
-// seed makes the same recording; and the scoring the benchmark's table rests on.
+// seed makes the same recording, the signal goes in the channel asked; and
+// the scoring the benchmark's table rests on.
 #include "CwSynth.h"
 #include "DecoderScore.h"
 #include "Morse.h"
