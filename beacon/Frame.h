@@ -51,6 +51,9 @@ struct Frame {
     // confirmed frame, the number of the provisional one it confirms or
     // corrects (0: none was shown).
     long long provisionalId = 0;
+    // The input's channel it was read from, 0-based, where the input has
+    // more than one; -1 for a mono input.
+    int audioChannel = -1;
     // "rs12 iik82 ... mmd89 rs12"; only meaningful for a whole frame.
     std::string text() const;
     // The lowest confidence of any character of the present groups.

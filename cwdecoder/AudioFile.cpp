@@ -53,6 +53,9 @@ FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events
 {
     if (format.channels < 1)
         throw AudioFileError("it holds no audio channel");
+    if (format.channels > Decoder::MaxChannels)
+        throw AudioFileError("it holds " + grouped(format.channels) + " audio channels; the decoder reads 1 to "
+            + std::to_string(Decoder::MaxChannels));
     if (!(format.samplerate >= LowestRate && format.samplerate <= HighestRate))
         throw AudioFileError("its sample rate is " + grouped(format.samplerate) + " Hz; the decoder takes "
             + grouped((long long)LowestRate) + " to " + grouped((long long)HighestRate) + " Hz (resample it first)");

@@ -5,7 +5,7 @@
 // the free text; the evidence sums the fine stream over ticks of a third of
 // a dot and weighs each against the noise beside the tone, for the frame
 // search. This file wires them together.
-#include "Decoder.h"
+#include "ChannelDecoder.h"
 
 #include "Engine.h"
 #include "Evidence.h"
@@ -65,11 +65,13 @@ double checkedRate(double rate)
     return rate;
 }
 
-int checkedChannels(int channels)
+int checkedChannel(int channels, int channel)
 {
     if (channels < 1)
         throw std::invalid_argument("no channels");
-    return channels;
+    if (channel < 0 || channel >= channels)
+        throw std::invalid_argument("no such channel");
+    return channel;
 }
 
 } // namespace
@@ -114,9 +116,10 @@ struct Chain {
     Chain &operator=(const Chain &) = delete;
 };
 
-struct Decoder::Impl {
+struct ChannelDecoder::Impl {
     double inputRate;
     int channels;
+    int channel; // the one read of the interleaved `channels`
     Events events;
     long long inputFrames = 0;
 
@@ -145,9 +148,10 @@ struct Decoder::Impl {
     std::optional<double> otherTold;
     ProvisionalLedger ledger; // provisional frames shown and not yet confirmed or taken back
 
-    Impl(double rate, int ch, Events ev)
+    Impl(double rate, int ch, int read, Events ev)
         : inputRate(checkedRate(rate))
-        , channels(checkedChannels(ch))
+        , channels(ch)
+        , channel(checkedChannel(ch, read))
         , events(std::move(ev))
         , tone(events.spectrum)
     {
@@ -264,6 +268,7 @@ struct Decoder::Impl {
             return;
         mono.resize(frames);
         const std::size_t step = std::size_t(channels);
+        samples += channel;
         for (std::size_t i = 0; i < frames; ++i) {
             const float v = samples[i * step];
             // Not a number or infinite is silence; the comparison is false
@@ -549,47 +554,47 @@ struct Decoder::Impl {
     }
 };
 
-Decoder::Decoder(double sampleRate, int channels, Events events)
-    : d(new Impl(sampleRate, channels, std::move(events)))
+ChannelDecoder::ChannelDecoder(double sampleRate, int channels, int channel, Events events)
+    : d(new Impl(sampleRate, channels, channel, std::move(events)))
 {
 }
 
-Decoder::~Decoder() = default;
+ChannelDecoder::~ChannelDecoder() = default;
 
-void Decoder::process(const float *samples, std::size_t frames)
+void ChannelDecoder::process(const float *samples, std::size_t frames)
 {
     d->process(samples, frames);
 }
 
-void Decoder::finish()
+void ChannelDecoder::finish()
 {
     d->finish();
 }
 
-void Decoder::setTone(std::optional<double> hz)
+void ChannelDecoder::setTone(std::optional<double> hz)
 {
     d->tone.setTone(hz);
 }
 
-void Decoder::setSpeed(std::optional<double> wpm)
+void ChannelDecoder::setSpeed(std::optional<double> wpm)
 {
     const auto unit = wpm && *wpm > 0 ? std::optional<double>(unitFromWpm(*wpm)) : std::nullopt;
     d->main->speed.setFixed(unit);
     d->second->speed.setFixed(unit);
 }
 
-void Decoder::setTrueGain(std::function<double(double)> gainAt)
+void ChannelDecoder::setTrueGain(std::function<double(double)> gainAt)
 {
     d->main->evidence.setTrueGain(gainAt);
     d->second->evidence.setTrueGain(std::move(gainAt));
 }
 
-void Decoder::followToneNear(double hz)
+void ChannelDecoder::followToneNear(double hz)
 {
     d->tone.followNear(hz);
 }
 
-double Decoder::time() const
+double ChannelDecoder::time() const
 {
     return double(d->inputFrames) / d->inputRate;
 }

@@ -56,8 +56,23 @@ struct Events {
 
 class Decoder {
 public:
-    // sampleRate from 8,000 to 96,000 Hz; samples are taken from the first
-    // of `channels` interleaved channels.
+    // Channels a decoder reads, each on its own: more is no recording of a
+    // receiver's audio (files of more are refused before).
+    static constexpr int MaxChannels = 8;
+
+    // sampleRate from 8,000 to 96,000 Hz; `channels` interleaved, at least
+    // one, the first MaxChannels read. Each channel is read as a mono
+    // stream, but one carrying the same signal as another (within two 16-bit
+    // steps at every sample, or correlated above 0.999) is read once while
+    // it does; the frames of the channels are merged by time, a frame two
+    // channels read told once, as the better of the two read it, and each
+    // names its channel (Frame::audioChannel). The free text, the status and
+    // the spectrum are those of one channel: of those whose frames were kept
+    // in the last 150 s, else of all, the one that hears its tone best (3 dB
+    // better than the one followed to be followed instead). Where there are
+    // several channels, a frame is told once every channel has decided its
+    // reading of it, up to half a minute after its end; its provisional
+    // frame is shown as soon, in one row where two channels hear it.
     Decoder(double sampleRate, int channels, Events events);
     ~Decoder();
     Decoder(const Decoder &) = delete;

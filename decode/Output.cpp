@@ -180,6 +180,9 @@ void writeFrame(std::string &out, const Frame &frame, std::optional<long long> c
 {
     Json times = {{"start", number(frame.startTime, 3)}, {"end", number(frame.endTime, 3)},
         {"spacecraft", frame.spacecraft}, {"partial", frame.partial}};
+    // The channel it was read from, counted from 1, only where the recording has several.
+    if (frame.audioChannel >= 0)
+        times["audioChannel"] = frame.audioChannel + 1;
     if (clock)
         times["utc"] = textOf(isoUtcText(*clock));
     if (combined)

@@ -54,7 +54,9 @@ std::string jsonNumber(double value, int decimals);
 // The run's JSON document, written a file at a time:
 //   {"program": "quenlar-decode", "version": "1.0", "files": [ FILE, ... ]}
 // where FILE is {"file", "sampleRate", "channels", "seconds", "frames": [...],
-// "freeText": [...]} or {"file", "error"}. Where clock times are known, FILE
+// "freeText": [...]} or {"file", "error"}. Where the recording has several
+// channels, each frame has "audioChannel", the one it was read from, from 1.
+// Where clock times are known, FILE
 // has "recordingStart" and each frame "utc", ISO 8601 in UTC. Frames read as
 // a pass have "pass" (whether the pass changed any of their characters) and
 // each character "source", "frame" or "pass".

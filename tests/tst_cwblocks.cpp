@@ -336,8 +336,8 @@ private slots:
         }
     }
 
-    // The decoder takes 8,000 to 96,000 Hz and at least one channel, and
-    // says which it refused.
+    // The decoder takes 8,000 to 96,000 Hz and at least one channel (of
+    // many, the first eight), and says which it refused.
     void decoderConfiguration_data()
     {
         QTest::addColumn<double>("rate");
@@ -346,6 +346,7 @@ private slots:
         QTest::newRow("8,000 Hz") << 8000.0 << 1 << "";
         QTest::newRow("96,000 Hz, 2 channels") << 96000.0 << 2 << "";
         QTest::newRow("44,100 Hz, 8 channels") << 44100.0 << 8 << "";
+        QTest::newRow("64 channels, the first 8 read") << 8000.0 << 64 << "";
         QTest::newRow("7,999 Hz") << 7999.0 << 1 << "sample rate";
         QTest::newRow("96,001 Hz") << 96001.0 << 1 << "sample rate";
         QTest::newRow("0 Hz") << 0.0 << 1 << "sample rate";

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -511,13 +512,23 @@ private slots:
 
     // Live, each frame is shown before it is confirmed, under the number
     // the confirmed frame names, and what is confirmed is what a file
-    // decode finds; nothing shown is left waiting at the end.
+    // decode finds; nothing shown is left waiting at the end. Heard on two
+    // channels, a frame is shown in one row.
+    void liveFramesShownBeforeConfirmed_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::newRow("mono") << 1;
+        QTest::newRow("the beacon on both channels, each with noise of its own") << 2;
+    }
     void liveFramesShownBeforeConfirmed()
     {
+        QFETCH(int, channels);
         cwsynth::Spec spec;
         spec.snrDb = 0;
         spec.seed = 12;
         spec.tailSeconds = 15; // noise goes on until the last frame is confirmed
+        spec.channels = channels;
+        spec.signalChannel = channels > 1 ? -1 : 0;
         const cwsynth::Recording recording = cwsynth::synthesize(spec, {frameOf(5), frameOf(6)});
         struct Told {
             long long id;
@@ -528,14 +539,32 @@ private slots:
         std::vector<long long> withdrawn;
         cw::Events events;
         cw::Decoder *live = nullptr;
-        events.provisional = [&](const cw::Frame &f) { shown.push_back({f.provisionalId, f.text(), live->time()}); };
-        events.withdrawn = [&](long long id) { withdrawn.push_back(id); };
-        events.frame = [&](const cw::Frame &f) { confirmed.push_back({f.provisionalId, f.text(), live->time()}); };
-        cw::Decoder decoder(spec.sampleRate, 1, events);
+        std::map<long long, std::pair<double, double>> onShow; // rows shown and not yet settled
+        int doubled = 0;                                       // rows shown beside another of the same frame
+        events.provisional = [&](const cw::Frame &f) {
+            shown.push_back({f.provisionalId, f.text(), live->time()});
+            for (const auto &[id, span] : onShow)
+                doubled += id != f.provisionalId
+                    && std::min(span.second, f.endTime) - std::max(span.first, f.startTime)
+                        > 0.5 * (f.endTime - f.startTime);
+            onShow[f.provisionalId] = {f.startTime, f.endTime};
+        };
+        events.withdrawn = [&](long long id) {
+            withdrawn.push_back(id);
+            onShow.erase(id);
+        };
+        events.frame = [&](const cw::Frame &f) {
+            confirmed.push_back({f.provisionalId, f.text(), live->time()});
+            onShow.erase(f.provisionalId);
+        };
+        cw::Decoder decoder(spec.sampleRate, channels, events);
         live = &decoder;
-        for (std::size_t at = 0; at < recording.samples.size(); at += 1024)
-            decoder.process(recording.samples.data() + at, std::min<std::size_t>(1024, recording.samples.size() - at));
+        const std::size_t frames = recording.samples.size() / std::size_t(channels);
+        for (std::size_t at = 0; at < frames; at += 1024)
+            decoder.process(
+                recording.samples.data() + at * std::size_t(channels), std::min<std::size_t>(1024, frames - at));
         decoder.finish();
+        QCOMPARE(doubled, 0);
 
         const Heard file = decode(recording, spec);
         QCOMPARE(confirmed.size(), file.frames.size());

@@ -1,7 +1,8 @@
 // The synthetic CW recordings the decoder is tested and measured on: their
 // SNR is the one asked for, their keying has the standard timing, the same
-// seed makes the same recording, their channels fade, drop out and crowd as
-// they are meant to; and the scoring the benchmark's table rests on.
+// seed makes the same recording, the signal goes in the channel asked, and
+// their channels fade, drop out and crowd as they are meant to; and the
+// scoring the benchmark's table rests on.
 #include "CwSynth.h"
 #include "DecoderScore.h"
 #include "Frame.h"
@@ -50,6 +51,8 @@ private slots:
     void keyingHasStandardTiming_data();
     void keyingHasStandardTiming();
     void sameSeedSameRecording();
+    void theSignalInTheChannelAsked_data();
+    void theSignalInTheChannelAsked();
     void scoreCountsCharacterErrors_data();
     void scoreCountsCharacterErrors();
     void reliabilityCountsCharactersByConfidence();
@@ -205,6 +208,41 @@ void TestCwSynth::sameSeedSameRecording()
         QVERIFY(harsh.samples != synth::synthesize(spec, {frame}).samples);
         spec.seed = 12;
     }
+}
+
+void TestCwSynth::theSignalInTheChannelAsked_data()
+{
+    QTest::addColumn<int>("signalChannel");
+    QTest::addColumn<QList<bool>>("carries"); // of three channels
+    QTest::newRow("the first") << 0 << QList<bool>{true, false, false};
+    QTest::newRow("the third") << 2 << QList<bool>{false, false, true};
+    QTest::newRow("every one") << -1 << QList<bool>{true, true, true};
+}
+
+// Clean, a channel carries the signal or is silent; with noise, each
+// channel's noise is its own.
+void TestCwSynth::theSignalInTheChannelAsked()
+{
+    QFETCH(int, signalChannel);
+    QFETCH(QList<bool>, carries);
+    synth::Spec spec;
+    spec.channels = 3;
+    spec.signalChannel = signalChannel;
+    spec.noise = false;
+    const synth::Recording clean = synth::synthesize(spec, {"e"});
+    QCOMPARE(clean.channels, 3);
+    for (int c = 0; c < 3; ++c) {
+        bool any = false;
+        for (std::size_t i = std::size_t(c); i < clean.samples.size(); i += 3)
+            any = any || clean.samples[i] != 0.0f;
+        QCOMPARE(any, carries[c]);
+    }
+    spec.noise = true;
+    const synth::Recording noisy = synth::synthesize(spec, {"e"});
+    std::size_t same = 0;
+    for (std::size_t i = 0; i + 2 < noisy.samples.size(); i += 3)
+        same += noisy.samples[i] == noisy.samples[i + 1] || noisy.samples[i + 1] == noisy.samples[i + 2];
+    QVERIFY2(same * 1000 < noisy.samples.size(), qPrintable(QString::number(same)));
 }
 
 void TestCwSynth::scoreCountsCharacterErrors_data()

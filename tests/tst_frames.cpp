@@ -287,6 +287,47 @@ private slots:
         QCOMPARE(progress.last().at(0).toDouble(), progress.last().at(1).toDouble());
     }
 
+    // A stereo recording with hiss on the left and the beacon on the right,
+    // decoded and heard live: its frames are those of the beacon's channel
+    // alone, each naming the channel.
+    void readsTheChannelThatHoldsTheBeacon()
+    {
+        QTemporaryDir dir;
+        std::mt19937_64 random(4);
+        const std::vector<std::string> texts{cwsynth::randomFrame(random, 12), cwsynth::randomFrame(random, 13)};
+        cwsynth::Spec spec;
+        spec.wpm = 25;
+        spec.toneHz = 800;
+        spec.snrDb = 6;
+        spec.seed = 3;
+        const cwsynth::Recording beacon = cwsynth::synthesize(spec, texts);
+        spec.seed = 4;
+        const cwsynth::Recording stereo = interleaved({cwsynth::noiseOnly(spec, beacon.seconds()), beacon});
+        spec.channels = 2;
+        const QString path = dir.filePath("stereo.wav");
+        QVERIFY(cwsynth::writeWav(path.toStdString(), stereo, spec));
+        FrameHub &hub = FrameHub::instance();
+        hub.decodeRecording(module(), path);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), 60000);
+        const auto lines = [&hub] {
+            QStringList out;
+            for (const FoundFrame &found : hub.frames())
+                out << QString::fromStdString(cw::frameLine(found.frame))
+                        + QStringLiteral(" on %1").arg(found.frame.audioChannel);
+            return out;
+        };
+        const QStringList expected{
+            QString::fromStdString(texts[0]) + " on 1", QString::fromStdString(texts[1]) + " on 1"};
+        QCOMPARE(lines(), expected);
+
+        auto owned = std::make_unique<ScriptedAudioInput>(8000, 2);
+        ScriptedAudioInput *input = owned.get();
+        hub.listen(module(), std::move(owned), [] { return QDateTime::currentDateTimeUtc(); });
+        input->feed(stereo.samples);
+        hub.stopListening();
+        QCOMPARE(lines(), expected);
+    }
+
     // With the decoder's category on, what the decoder decided goes to Qt's
     // log, each line naming the recording; off, as it starts, nothing does.
     void theDecoderTellsWhyWhenAsked_data()

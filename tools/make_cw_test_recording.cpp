@@ -20,10 +20,10 @@ namespace {
 
 const char Usage[] =
     "usage: make_cw_test_recording [--seed N] [--frames N] [--snr DB | --clean] [--wpm W] [--tone HZ]\n"
-    "                              [--rate HZ] [--channels N] [--jitter F] [--fade DB] [--drift HZPS]\n"
-    "                              [--interferer] [--interferer-db DB] [--fading slow|rayleigh|spin]\n"
-    "                              [--doppler HZ] [--paths N] [--path-delay MS] [--spin-period S]\n"
-    "                              [--spin-null DB] [--dropouts]\n"
+    "                              [--rate HZ] [--channels N] [--channel N] [--jitter F] [--fade DB]\n"
+    "                              [--drift HZPS] [--interferer] [--interferer-db DB]\n"
+    "                              [--fading slow|rayleigh|spin] [--doppler HZ] [--paths N]\n"
+    "                              [--path-delay MS] [--spin-period S] [--spin-null DB] [--dropouts]\n"
     "                              [--stations N] [--noise-only SECONDS] OUT.wav\n"
     "  --seed N            pseudo-random seed (1)\n"
     "  --frames N          frames to key, 1 to 1000 (3)\n"
@@ -33,6 +33,8 @@ const char Usage[] =
     "  --tone HZ           tone at the start (random 300 to 2500)\n"
     "  --rate HZ           sample rate, 8000 to 96000 (8000)\n"
     "  --channels N        1 to 8; the signal is in the first (1)\n"
+    "  --channel N         the signal in channel N instead, 1 to --channels; 0: in\n"
+    "                      every channel, each with noise of its own\n"
     "  --jitter F          each element's length times 1 +- up to F, 0 to 0.5 (0)\n"
     "  --fade DB           fading down to this depth, 0 to 40 (0; 10 with --fading slow)\n"
     "  --fading MODEL      swing: between 0 and --fade over 9 s (with --fade); slow: a new\n"
@@ -78,6 +80,7 @@ int main(int argc, char **argv)
     std::uint64_t seed = 1;
     int frames = 3;
     double wpm = -1, tone = -1, noiseOnly = -1;
+    int signalChannel = 1;
     bool snrGiven = false, fadeGiven = false;
     std::string out;
     for (int i = 1; i < argc; ++i) {
@@ -107,6 +110,8 @@ int main(int argc, char **argv)
             spec.sampleRate = int(number(arg, value(), 8000, 96000));
         } else if (arg == "--channels") {
             spec.channels = int(number(arg, value(), 1, 8));
+        } else if (arg == "--channel") {
+            signalChannel = int(number(arg, value(), 0, 8));
         } else if (arg == "--jitter") {
             spec.jitter = number(arg, value(), 0, 0.5);
         } else if (arg == "--fade") {
@@ -165,6 +170,9 @@ int main(int argc, char **argv)
         spec.fadeDb = 10;
     if (fadeGiven && spec.fading != quenlar::cwsynth::Fading::Swing && spec.fading != quenlar::cwsynth::Fading::Slow)
         usageError("--fade goes with the swing or slow fading only");
+    if (signalChannel > spec.channels)
+        usageError("--channel beyond --channels");
+    spec.signalChannel = signalChannel - 1;
     if (tone > spec.sampleRate / 2.0)
         usageError("--tone must lie below half the sample rate");
 

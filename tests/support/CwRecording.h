@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -67,6 +68,22 @@ inline std::pair<QString, QString> twoUntimedPasses(const QString &folder)
         || !cwsynth::writeWav(b.toStdString(), cwsynth::synthesize(second, rs13), second))
         qFatal("cannot write the recordings in %s", qPrintable(folder));
     return {a, b};
+}
+
+// Mono recordings side by side as the channels of one, as long as the
+// shortest: a channel's samples are the mono recording's, bit for bit.
+inline cwsynth::Recording interleaved(const std::vector<cwsynth::Recording> &channels)
+{
+    cwsynth::Recording out = channels.front();
+    std::size_t frames = out.samples.size();
+    for (const cwsynth::Recording &c : channels)
+        frames = std::min(frames, c.samples.size());
+    out.channels = int(channels.size());
+    out.samples.assign(frames * channels.size(), 0.0f);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            out.samples[i * channels.size() + c] = channels[c].samples[i];
+    return out;
 }
 
 } // namespace quenlar::test

@@ -293,18 +293,20 @@ Recording synthesize(const Spec &spec, const std::vector<std::string> &texts)
             phase -= 2 * Pi;
         if (otherPhase > 2 * Pi)
             otherPhase -= 2 * Pi;
-        double value = wantedSample(recording, envelope, i, t, phase, hz, delay, amplitude);
-        value += amplitude * otherGain * other[i] * std::sin(otherPhase);
+        double signal = wantedSample(recording, envelope, i, t, phase, hz, delay, amplitude);
+        signal += amplitude * otherGain * other[i] * std::sin(otherPhase);
         if (!band.empty())
-            value += band[i];
-        if (spec.noise)
-            value += sigma * gauss(random);
+            signal += band[i];
         // The tape loses the noise it recorded as much as the signal.
         const double tape = recording.dropouts.empty() ? 1 : dropoutGain(recording.dropouts, t);
-        recording.samples[i * channels] = float(std::clamp(value * tape, -1.0, 1.0));
-        for (int c = 1; c < channels; ++c)
-            recording.samples[i * channels + c] =
-                spec.noise ? float(std::clamp(sigma * gauss(random) * tape, -1.0, 1.0)) : 0.0f;
+        // Channel by channel, each drawing its noise in turn.
+        for (int c = 0; c < channels; ++c) {
+            const bool carries = spec.signalChannel < 0 || c == spec.signalChannel;
+            double value = carries ? signal : 0.0;
+            if (spec.noise)
+                value += sigma * gauss(random);
+            recording.samples[i * channels + c] = float(std::clamp(value * tape, -1.0, 1.0));
+        }
     }
     return recording;
 }

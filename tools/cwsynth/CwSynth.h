@@ -21,7 +21,8 @@ enum class Fading { Swing, Slow, Rayleigh, Spin };
 
 struct Spec {
     int sampleRate = 8000;
-    int channels = 1; // the signal goes into the first; others carry noise
+    int channels = 1;      // the signal goes into signalChannel's; others carry noise
+    int signalChannel = 0; // 0-based; -1: every channel carries it, each with noise of its own
     double toneHz = 700;
     double wpm = 25;
     std::vector<double> textWpm; // each text's own speed where given and > 0, as in
