@@ -13,6 +13,7 @@
 #include "DecoderScore.h"
 #include "Morse.h"
 #include "Pass.h"
+#include "PassRandomRows.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -81,7 +82,7 @@ struct Options {
     double noiseSeconds = 3600;
     double speedSeconds = 600;
     double memorySeconds = 3600;
-    std::string only; // "speed-changes", "latency", "fading", "passes" or "spread": that part alone, for work on it
+    std::string only; // "speed-changes", "latency", "fading", "passes", "random-pass" or "spread": that part alone
     int spreadRecordings = 24;
 };
 
@@ -933,7 +934,8 @@ std::string jsonString(const std::string &s)
     std::fprintf(stderr,
         "bench_decoder: %s\n"
         "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n"
-        "                     [--spread-recordings N] [--only speed-changes|latency|fading|passes|spread]\n",
+        "                     [--spread-recordings N] [--only "
+        "speed-changes|latency|fading|passes|random-pass|spread]\n",
         message.c_str());
     std::exit(2);
 }
@@ -962,12 +964,12 @@ Options parse(int argc, char **argv)
             options.seed = std::uint64_t(value());
         } else if (arg == "--only") {
             if (i + 1 >= argc)
-                usageError("--only wants speed-changes, latency, fading, passes or spread");
+                usageError("--only wants speed-changes, latency, fading, passes, random-pass or spread");
             options.only = argv[++i];
             if (options.only != "speed-changes" && options.only != "latency" && options.only != "fading"
-                && options.only != "passes" && options.only != "spread")
-                usageError(
-                    "--only wants speed-changes, latency, fading, passes or spread, not \"" + options.only + "\"");
+                && options.only != "passes" && options.only != "spread" && options.only != "random-pass")
+                usageError("--only wants speed-changes, latency, fading, passes, random-pass or spread, not \""
+                    + options.only + "\"");
         } else if (arg == "--spread-recordings") {
             options.spreadRecordings = int(std::max(1L, value()));
         } else if (arg == "--json") {
@@ -1022,6 +1024,9 @@ int main(int argc, char **argv)
     if (options.only.empty() || options.only == "passes")
         for (int c = 0; c < int(sizeof PassConditions / sizeof PassConditions[0]); ++c)
             passRows.push_back({c, {}, {}, {}, {}, 0});
+    std::vector<quenlar::passbench::RandomPassRow> randomPassRows;
+    if (options.only.empty() || options.only == "random-pass")
+        randomPassRows = quenlar::passbench::randomPassRows(options.snrs);
     std::vector<SpreadRow> spreadRows;
     if (options.only.empty() || options.only == "spread")
         for (double snr : options.snrs)
@@ -1046,6 +1051,10 @@ int main(int argc, char **argv)
             jobs.push_back([&row, &options] { runPass(row, options); });
         for (SpreadRow &row : spreadRows)
             jobs.push_back([&row, &options] { runSpread(row, options); });
+        for (auto &row : randomPassRows)
+            jobs.push_back([&row, &options] {
+                quenlar::passbench::runRandomPass(row, std::max(1, 2 * options.framesPerCell / 10), options.seed);
+            });
         std::atomic<std::size_t> next{0};
         std::mutex progress;
         std::size_t done = 0;
@@ -1071,8 +1080,8 @@ int main(int argc, char **argv)
         printFading(cells);
         return 0;
     }
-    if (options.only == "passes") {
-        printPasses(passRows);
+    if (options.only == "passes" || options.only == "random-pass") {
+        options.only == "passes" ? printPasses(passRows) : quenlar::passbench::printRandomPass(randomPassRows);
         return 0;
     }
     if (options.only == "spread") {
@@ -1156,6 +1165,11 @@ int main(int argc, char **argv)
             targets.push_back({what, "no frame made worse", std::to_string(row.worse) + " made worse",
                 row.worse == 0 && row.pass.errors <= row.alone.errors});
     }
+    for (const auto &row : randomPassRows)
+        targets.push_back({std::string(row.jumps ? "Pass with jumping channels" : "Random frames") + " read as one, "
+                + snrLabel(row.snr),
+            "no frame made worse", std::to_string(row.worse) + " made worse",
+            row.worse == 0 && row.pass.errors <= row.alone.errors});
     FirstFrames allFirst;
     for (const FirstFrames &row : firstFrames) {
         allFirst.recordings += row.recordings;
@@ -1279,6 +1293,7 @@ int main(int argc, char **argv)
 
     printFading(cells);
     printPasses(passRows);
+    quenlar::passbench::printRandomPass(randomPassRows);
 
     std::printf("Frames starting one second into a recording (clean; recordings of two frames, the first "
                 "after 1 s of noise), whole frames read exactly:\n\n"
