@@ -19,6 +19,9 @@ struct FrameCharacter {
     // frame alone gave, which `alone` keeps.
     bool fromPass = false;
     char alone = 0;
+    // How sure its frame alone was of what it heard here, where read with
+    // its pass (`confidence` is then the pass's); below 0 where not.
+    float aloneConfidence = -1;
     // What the frame alone says for each value that may stand here (the
     // status letters or the digits, in their layout order): the log-
     // likelihood against the best, so 0 for the best; all 0 for a letter the

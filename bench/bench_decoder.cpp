@@ -13,6 +13,7 @@
 #include "DecoderScore.h"
 #include "Morse.h"
 #include "Pass.h"
+#include "PassRandomRows.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -81,8 +82,9 @@ struct Options {
     double noiseSeconds = 3600;
     double speedSeconds = 600;
     double memorySeconds = 3600;
-    // "speed-changes", "latency", "fading", "passes", "spread", "channels" (the harsher channels' cells and
-    // passes) or "reliability" (their cells alone, for the confidences): that part alone, for work on it
+    // "speed-changes", "latency", "fading", "passes", "random-pass", "spread", "channels" (the harsher
+    // channels' cells and passes) or "reliability" (their cells alone, for the confidences): that part alone,
+    // for work on it
     std::string only;
     int spreadRecordings = 24;
 };
@@ -967,7 +969,7 @@ namespace {
         "bench_decoder: %s\n"
         "usage: bench_decoder [--frames-per-cell N] [--quick] [--threads N] [--seed N] [--json PATH]\n"
         "                     [--spread-recordings N]\n"
-        "                     [--only speed-changes|latency|fading|passes|spread|channels|reliability]\n",
+        "                     [--only speed-changes|latency|fading|passes|random-pass|spread|channels|reliability]\n",
         message.c_str());
     std::exit(2);
 }
@@ -995,13 +997,14 @@ Options parse(int argc, char **argv)
         } else if (arg == "--seed") {
             options.seed = std::uint64_t(value());
         } else if (arg == "--only") {
-            const std::string parts = "speed-changes, latency, fading, passes, spread, channels or reliability";
+            const std::string parts =
+                "speed-changes, latency, fading, passes, random-pass, spread, channels or reliability";
             if (i + 1 >= argc)
                 usageError("--only wants " + parts);
             options.only = argv[++i];
             if (options.only != "speed-changes" && options.only != "latency" && options.only != "fading"
-                && options.only != "passes" && options.only != "spread" && options.only != "channels"
-                && options.only != "reliability")
+                && options.only != "passes" && options.only != "random-pass" && options.only != "spread"
+                && options.only != "channels" && options.only != "reliability")
                 usageError("--only wants " + parts + ", not \"" + options.only + "\"");
         } else if (arg == "--spread-recordings") {
             options.spreadRecordings = int(std::max(1L, value()));
@@ -1057,6 +1060,9 @@ int main(int argc, char **argv)
     if (options.only.empty() || options.only == "passes")
         for (int c = 0; c < int(sizeof PassConditions / sizeof PassConditions[0]); ++c)
             passRows.push_back({c, {}, {}, {}, {}, {}, 0});
+    std::vector<quenlar::passbench::RandomPassRow> randomPassRows;
+    if (options.only.empty() || options.only == "random-pass")
+        randomPassRows = quenlar::passbench::randomPassRows(options.snrs);
     std::vector<SpreadRow> spreadRows;
     if (options.only.empty() || options.only == "spread")
         for (double snr : options.snrs)
@@ -1095,6 +1101,10 @@ int main(int argc, char **argv)
             jobs.push_back([&row, &options] { runPass(row, options); });
         for (SpreadRow &row : spreadRows)
             jobs.push_back([&row, &options] { runSpread(row, options); });
+        for (auto &row : randomPassRows)
+            jobs.push_back([&row, &options] {
+                quenlar::passbench::runRandomPass(row, std::max(1, 2 * options.framesPerCell / 10), options.seed);
+            });
         std::atomic<std::size_t> next{0};
         std::mutex progress;
         std::size_t done = 0;
@@ -1120,8 +1130,8 @@ int main(int argc, char **argv)
         printFading(cells);
         return 0;
     }
-    if (options.only == "passes") {
-        printPasses(passRows);
+    if (options.only == "passes" || options.only == "random-pass") {
+        options.only == "passes" ? printPasses(passRows) : quenlar::passbench::printRandomPass(randomPassRows);
         return 0;
     }
     if (options.only == "channels" || options.only == "reliability") {
@@ -1214,6 +1224,11 @@ int main(int argc, char **argv)
     }
     for (const Target &t : channelTargets(channelCells, channelPasses))
         targets.push_back(t);
+    for (const auto &row : randomPassRows)
+        targets.push_back({std::string(row.jumps ? "Pass with jumping channels" : "Random frames") + " read as one, "
+                + snrLabel(row.snr),
+            "no frame made worse", std::to_string(row.worse) + " made worse",
+            row.worse == 0 && row.pass.errors <= row.alone.errors});
     FirstFrames allFirst;
     for (const FirstFrames &row : firstFrames) {
         allFirst.recordings += row.recordings;
@@ -1337,6 +1352,7 @@ int main(int argc, char **argv)
 
     printFading(cells);
     printPasses(passRows);
+    quenlar::passbench::printRandomPass(randomPassRows);
     printChannelCells(channelCells);
     printChannelPasses(channelPasses);
     printReliability(channelCells, channelPasses, passRows);

@@ -1,5 +1,7 @@
 #include "Pass.h"
 
+#include "PassChain.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +11,8 @@
 namespace quenlar::cw {
 
 namespace {
+
+using namespace passchain;
 
 // A reading is a status letter and a value 00 to 99.
 constexpr int Statuses = int(StatusLetters.size());
@@ -29,21 +33,10 @@ constexpr double EvidenceWeight = 0.5;
 // each other.
 constexpr int MostSteps = 30;
 constexpr double PassSeconds = 20 * 60;
-constexpr int OtherPass = -1;
 
 int stateOf(int status, int value)
 {
     return status * Values + value;
-}
-
-template<std::size_t N> void normalise(std::array<double, N> &b)
-{
-    const double total = std::accumulate(b.begin(), b.end(), 0.0);
-    if (total > 0)
-        for (double &p : b)
-            p /= total;
-    else
-        b.fill(1.0 / N);
 }
 
 // One frame's step of drift applied to a belief.
@@ -80,83 +73,69 @@ void drift(Belief &b)
     b = out;
 }
 
-// What one frame's group says of each reading, as likelihoods.
-Belief likelihood(const FrameGroup &group)
+// What a character says of each value that may stand there, as
+// likelihoods. Its evidence says how its marks compare with each value's;
+// its confidence besides weighs whether its marks were heard at all (one
+// placed on noise is a guess however it compares). So: the evidence where
+// the marks were heard, any value alike where not.
+template<std::size_t K> std::array<double, K> likelihood(const FrameCharacter &c, std::string_view alternatives)
 {
-    Belief l{};
-    const auto &status = group.characters[StatusIndex].evidence;
-    const auto &tens = group.characters[StatusIndex + 1].evidence;
-    const auto &units = group.characters[StatusIndex + 2].evidence;
-    for (int s = 0; s < Statuses; ++s)
-        for (int v = 0; v < Values; ++v)
-            l[std::size_t(stateOf(s, v))] = std::exp(EvidenceWeight
-                * (double(status[std::size_t(s)]) + tens[std::size_t(v / 10)] + units[std::size_t(v % 10)]));
+    std::array<double, K> l{}, own{};
+    for (std::size_t i = 0; i < K; ++i) {
+        l[i] = std::exp(EvidenceWeight * double(c.evidence[i]));
+        own[i] = std::exp(double(c.evidence[i]));
+    }
+    normalise(l);
+    normalise(own);
+    const std::size_t chosen = alternatives.find(c.value);
+    const double heard = chosen >= K ? 1.0 : std::clamp(double(c.confidence) / own[chosen], 0.0, 1.0);
+    for (double &p : l)
+        p = heard * p + (1 - heard) / K;
     return l;
 }
 
-// Forward-backward over the frames in the pass's order: `seen[k]` is what
-// frame k says of each state, as likelihoods (all alike where it heard
-// nothing); `drift` moves a belief on by one period, `steps` as readPass
-// works them out. Returns each frame's belief given the whole pass.
-template<std::size_t N, class Drift>
-std::vector<std::array<double, N>> forwardBackward(
-    const std::vector<std::array<double, N>> &seen, const std::vector<int> &steps, Drift drift)
+// What one frame's group says of each reading, as likelihoods.
+Belief likelihood(const FrameGroup &group)
 {
-    using B = std::array<double, N>;
-    const std::size_t n = seen.size();
-    const auto moveOn = [&](B &b, std::size_t k) {
-        if (steps[k] == OtherPass)
-            b.fill(1.0 / N);
-        else
-            for (int i = 0; i < steps[k]; ++i)
-                drift(b);
-    };
-    const auto weigh = [&](B &b, std::size_t k) {
-        for (std::size_t i = 0; i < N; ++i)
-            b[i] *= seen[k][i];
-        normalise(b);
-    };
-    // Forward: what the frames up to each say, its own included.
-    std::vector<B> forward(n), backward(n);
-    B b;
-    b.fill(1.0 / N);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k > 0)
-            moveOn(b, k);
-        weigh(b, k);
-        forward[k] = b;
-    }
-    // Backward: what the frames after each say. Drift is symmetric but for
-    // the edges, so it carries the message back as well.
-    b.fill(1.0 / N);
-    for (std::size_t k = n; k-- > 0;) {
-        backward[k] = b;
-        weigh(b, k);
-        moveOn(b, k);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        for (std::size_t i = 0; i < N; ++i)
-            forward[k][i] *= backward[k][i];
-        normalise(forward[k]);
-    }
-    return forward;
+    const auto status = likelihood<Statuses>(group.characters[StatusIndex], StatusLetters);
+    const auto tens = likelihood<10>(group.characters[StatusIndex + 1], Digits);
+    const auto units = likelihood<10>(group.characters[StatusIndex + 2], Digits);
+    Belief l{};
+    for (int s = 0; s < Statuses; ++s)
+        for (int v = 0; v < Values; ++v)
+            l[std::size_t(stateOf(s, v))] =
+                status[std::size_t(s)] * tens[std::size_t(v / 10)] * units[std::size_t(v % 10)];
+    return l;
 }
 
 // A pass is of one spacecraft: each frame's calls weighed with the others,
 // the spacecraft seldom changing from one frame to the next (two passes
 // decoded together).
-void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &order, const std::vector<int> &steps)
+constexpr double SpacecraftChange = 0.01;
+void change(std::array<double, 2> &b)
 {
-    constexpr double Change = 0.01;
-    std::vector<std::array<double, 2>> seen;
+    b = {(1 - SpacecraftChange) * b[0] + SpacecraftChange * b[1],
+        SpacecraftChange * b[0] + (1 - SpacecraftChange) * b[1]};
+}
+
+// What each frame's calls say, in the pass's order.
+Channel<2> callsOf(
+    const std::vector<Frame> &frames, const std::vector<std::size_t> &order, const std::vector<int> &steps)
+{
+    Channel<2> calls;
     for (std::size_t i : order) {
         // RS 12, RS 13, as likelihoods against each other.
-        const double half = std::clamp(EvidenceWeight * double(read[i].callEvidence) / 2, -300.0, 300.0);
-        seen.push_back({std::exp(-half), std::exp(half)});
+        const double half = std::clamp(EvidenceWeight * double(frames[i].callEvidence) / 2, -300.0, 300.0);
+        calls.seen.push_back({std::exp(-half), std::exp(half)});
     }
-    const std::vector<std::array<double, 2>> pass = forwardBackward(seen, steps, [](std::array<double, 2> &b) {
-        b = {(1 - Change) * b[0] + Change * b[1], Change * b[0] + (1 - Change) * b[1]};
-    });
+    fit(calls, steps, change);
+    return calls;
+}
+
+void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &order, const std::vector<int> &steps,
+    Channel<2> &calls, const Weighing &weighing)
+{
+    const std::vector<std::array<double, 2>> pass = readChannel(calls, steps, weighing, change);
     for (std::size_t k = 0; k < order.size(); ++k) {
         Frame &frame = read[order[k]];
         const int spacecraft = pass[k][1] > pass[k][0] ? 13 : 12;
@@ -207,6 +186,8 @@ template<class Marginal> void take(FrameCharacter &c, std::string_view alternati
         if (i != best && marginal[i] > marginal[next])
             next = i;
     const char value = alternatives[best];
+    if (c.aloneConfidence < 0)
+        c.aloneConfidence = c.confidence;
     if (!c.fromPass && value != c.value) {
         c.fromPass = true;
         c.alone = c.value;
@@ -216,37 +197,50 @@ template<class Marginal> void take(FrameCharacter &c, std::string_view alternati
     c.confidence = float(marginal[best]);
 }
 
-// Group g of every frame of the pass, read with the help of the others.
-void readGroup(const std::vector<Frame> &frames, std::vector<Frame> &read, const std::vector<std::size_t> &order,
-    const std::vector<int> &steps, int g)
+// Group g of every frame of the pass, in the pass's order: what each says.
+Channel<States> channelOf(
+    const std::vector<Frame> &frames, const std::vector<std::size_t> &order, const std::vector<int> &steps, int g)
 {
-    const std::size_t n = order.size();
-    std::vector<Belief> seen(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const FrameGroup &group = frames[order[k]].groups[std::size_t(g)];
+    Channel<States> c;
+    for (std::size_t i : order) {
+        const FrameGroup &group = frames[i].groups[std::size_t(g)];
+        c.seen.push_back({});
         if (group.present)
-            seen[k] = likelihood(group);
+            c.seen.back() = likelihood(group);
         else
-            seen[k].fill(1.0);
+            c.seen.back().fill(1.0);
     }
-    const std::vector<Belief> pass = forwardBackward(seen, steps, drift);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!frames[order[k]].groups[std::size_t(g)].present)
-            continue;
-        const Belief &post = pass[k];
-        std::array<double, Statuses> status{};
-        std::array<double, 10> tens{}, units{};
-        for (int s = 0; s < Statuses; ++s)
-            for (int v = 0; v < Values; ++v) {
-                const double p = post[std::size_t(stateOf(s, v))];
-                status[std::size_t(s)] += p;
-                tens[std::size_t(v / 10)] += p;
-                units[std::size_t(v % 10)] += p;
-            }
-        FrameGroup &group = read[order[k]].groups[std::size_t(g)];
-        take(group.characters[StatusIndex], StatusLetters, status);
-        take(group.characters[StatusIndex + 1], Digits, tens);
-        take(group.characters[StatusIndex + 2], Digits, units);
+    fit(c, steps, drift);
+    return c;
+}
+
+// A group's characters take the pass's reading of it.
+void takeGroup(FrameGroup &group, const Belief &post)
+{
+    std::array<double, Statuses> status{};
+    std::array<double, 10> tens{}, units{};
+    for (int s = 0; s < Statuses; ++s)
+        for (int v = 0; v < Values; ++v) {
+            const double p = post[std::size_t(stateOf(s, v))];
+            status[std::size_t(s)] += p;
+            tens[std::size_t(v / 10)] += p;
+            units[std::size_t(v % 10)] += p;
+        }
+    take(group.characters[StatusIndex], StatusLetters, status);
+    take(group.characters[StatusIndex + 1], Digits, tens);
+    take(group.characters[StatusIndex + 2], Digits, units);
+}
+
+// Every group of every frame of the pass, read with the help of the others.
+void readGroups(const std::vector<Frame> &frames, std::vector<Frame> &read, const std::vector<std::size_t> &order,
+    const std::vector<int> &steps, std::vector<Channel<States>> &channels, const Weighing &weighing)
+{
+    for (int g = 0; g < GroupCount; ++g) {
+        const std::vector<Belief> pass = readChannel(channels[std::size_t(g)], steps, weighing, drift);
+        channels[std::size_t(g)] = {};
+        for (std::size_t k = 0; k < order.size(); ++k)
+            if (frames[order[k]].groups[std::size_t(g)].present)
+                takeGroup(read[order[k]].groups[std::size_t(g)], pass[k]);
     }
 }
 
@@ -266,9 +260,20 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&at](std::size_t a, std::size_t b) { return at[a] < at[b]; });
     const std::vector<int> steps = driftSteps(frames, order, at);
-    readSpacecraft(read, order, steps);
-    for (int g = 0; g < GroupCount; ++g)
-        readGroup(frames, read, order, steps, g);
+    // The calls and every group are read with one independence, as the
+    // pass's frames all together fit it: a test recording's random frames
+    // change spacecraft too.
+    Channel<2> calls = callsOf(frames, order, steps);
+    Weighing fit = calls.fit;
+    std::vector<Channel<States>> channels;
+    for (int g = 0; g < GroupCount; ++g) {
+        channels.push_back(channelOf(frames, order, steps, g));
+        for (int j = 0; j < Weights; ++j)
+            fit[std::size_t(j)] += channels.back().fit[std::size_t(j)];
+    }
+    const Weighing weighing = weighingOf(fit);
+    readSpacecraft(read, order, steps, calls, weighing);
+    readGroups(frames, read, order, steps, channels, weighing);
     return read;
 }
 

@@ -3,9 +3,12 @@
 // and a status letter seldom changes. So each channel's frames are weighed
 // together: a hidden reading (status letter and two digits) that mostly
 // stays or drifts, seen through each frame's own evidence for every value
-// (`FrameCharacter::evidence`), and read back by forward-backward. A frame
-// too weak or too faded to read alone is then read with the help of the
-// frames around it. Window-free; no Qt.
+// (`FrameCharacter::evidence`, counted as far as its marks were heard), and
+// read back by forward-backward. A frame too weak or too faded to read alone
+// is then read with the help of the frames around it. Frames may also read
+// independently of one another (random test frames, a channel that jumps),
+// as often as the whole pass's frames fit: frames that do not agree read as
+// alone. Window-free; no Qt.
 #pragma once
 
 #include "Frame.h"
@@ -18,8 +21,8 @@ namespace quenlar::cw {
 // The frames of one source (a recording, recordings decoded together, a
 // live session), in any order, on one time line (startTime): returned in the
 // same order, each group that was heard read as the whole pass supports it:
-// its characters' confidences are the pass's, and `fromPass` marks those
-// that differ from the frame alone. Groups not heard stay so, and the
+// its characters' confidences are the pass's (`aloneConfidence` keeps the
+// frame's own), and `fromPass` marks those that differ from the frame alone. Groups not heard stay so, and the
 // layout's letters are untouched. Frames that overlap in time are one frame
 // heard twice (two stations' recordings of a pass); frames more than twenty
 // minutes apart are of different passes, read each on its own.

@@ -17,6 +17,7 @@ private slots:
     void aChangeOfSpeedLosesNoFrame();
     void combineReadsAFadedPass();
     void combineFindsAPassTooWeakForItsSpeed();
+    void randomFramesReadAsAPassReadAsAlone();
 };
 
 // Keying that changes speed, as recordings joined or a keyer turned make it:
@@ -147,6 +148,36 @@ void DecodeCliPassTest::combineFindsAPassTooWeakForItsSpeed()
             && combined.out.trimmed().split('\n').size() == qsizetype(keyed.size()),
         qPrintable(QStringLiteral("%1 -> %2 of %3\n").arg(before).arg(after).arg(characters) + describe(alone)
             + describe(combined)));
+}
+
+// Frames whose readings and letters are each drawn at random, as test
+// recordings and a spacecraft in trouble key them, at -10 dB: each read
+// right alone, and the pass, whose frames do not agree, changes none of
+// them. Drawn as make_cw_test_recording --seed 5 --frames 10 --snr -10 does.
+void DecodeCliPassTest::randomFramesReadAsAPassReadAsAlone()
+{
+    using namespace quenlar::cwsynth;
+    std::mt19937_64 random(5);
+    Spec spec;
+    spec.sampleRate = 8000;
+    spec.snrDb = -10;
+    spec.seed = random();
+    spec.toneHz = std::uniform_real_distribution<double>(300, 2500)(random);
+    spec.wpm = std::uniform_real_distribution<double>(15, 35)(random);
+    std::vector<std::string> keyed;
+    QByteArray lines;
+    for (int i = 0; i < 10; ++i) {
+        keyed.push_back(randomFrame(random, random() % 2 ? 13 : 12));
+        lines += QByteArray::fromStdString(keyed.back()) + '\n';
+    }
+    QVERIFY(writeWav(path("random.wav").toStdString(), synthesize(spec, keyed), spec));
+    const Run alone = decode({path("random.wav")});
+    const Run combined = decode({QStringLiteral("--combine"), path("random.wav")});
+    QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
+    QCOMPARE(alone.out, lines);
+    QCOMPARE(combined.out, alone.out);
+    const Run json = decode({QStringLiteral("--combine"), QStringLiteral("--format=json"), path("random.wav")});
+    QVERIFY2(json.status == 0 && !json.out.contains("\"source\": \"pass\""), qPrintable(describe(json)));
 }
 
 QTEST_GUILESS_MAIN(DecodeCliPassTest)

@@ -20,6 +20,7 @@
 #include "ui_QuenlarUnit1.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -209,8 +210,20 @@ void FrameLoggingTest::framesReadWithTheirPassAreMarkedAndLoggedAsSuch()
                     column = c;
                 }
         QVERIFY(row >= 0);
-        QVERIFY2(table->index(row, column).data(Qt::ToolTipRole).toString().startsWith("From the pass: "),
-            qPrintable(table->index(row, column).data(Qt::ToolTipRole).toString()));
+        // The pass's value and how sure it is, and what the frame heard, as
+        // sure as the frame alone was.
+        const QString tip = table->index(row, column).data(Qt::ToolTipRole).toString();
+        const cw::FrameGroup &marked = Form10->frames.frames()[std::size_t(row)]
+                                           .frame.groups[std::size_t(column - CwFrameTable::FirstGroupColumn)];
+        const auto supplied = std::find_if(
+            marked.characters.begin(), marked.characters.end(), [](const cw::FrameCharacter &c) { return c.fromPass; });
+        QVERIFY(supplied != marked.characters.end() && supplied->aloneConfidence >= 0);
+        const QString expected = QStringLiteral("From the pass: %1 (%2 % sure), the frame alone heard %3 (%4 % sure)")
+                                     .arg(QChar::fromLatin1(supplied->value))
+                                     .arg(int(supplied->confidence * 100 + 0.5f))
+                                     .arg(QChar::fromLatin1(supplied->alone))
+                                     .arg(int(supplied->aloneConfidence * 100 + 0.5f));
+        QVERIFY2(tip.startsWith(expected), qPrintable(tip + " / " + expected));
         QVERIFY(Form10->ui->DecodedText->toPlainText().contains("Read with its pass: "));
 
         // Fewer wrong characters than the frames alone had.

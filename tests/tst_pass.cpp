@@ -166,22 +166,39 @@ private slots:
     }
 
     // Clear frames are left as they are, and a reading that truly changes
-    // (a status letter, a jump of ten counts) is followed at once.
+    // (a status letter, a jump of ten counts or of forty, a reading that
+    // jumps for one frame alone) is followed at once where the frame heard it.
     void clearFramesAndTrueChangesStand_data()
     {
         QTest::addColumn<double>("snrDb");
-        QTest::addColumn<bool>("jump");
-        QTest::newRow("steady, +10 dB") << 10.0 << false;
-        QTest::newRow("a status letter and a reading jump, +3 dB") << 3.0 << true;
+        QTest::addColumn<int>("jump"); // 0 none, 1 small, 2 large
+        QTest::newRow("steady, +10 dB") << 10.0 << 0;
+        QTest::newRow("a status letter and a reading jump, +3 dB") << 3.0 << 1;
+        QTest::newRow("readings jumping by forty counts, -6 dB") << -6.0 << 2;
     }
 
     void clearFramesAndTrueChangesStand()
     {
         QFETCH(double, snrDb);
-        QFETCH(bool, jump);
+        QFETCH(int, jump);
         std::mt19937_64 random(5);
         std::vector<std::string> keyed = cwsynth::randomPass(random, 6);
-        if (jump) {
+        // Past "rs12 ", each group is six characters.
+        const auto tensOf = [](int group) { return std::size_t(5 + group * 6 + 3); };
+        const auto move = [&keyed, &tensOf](std::size_t f, int group, int by) {
+            std::string &text = keyed[f];
+            const int value = (text[tensOf(group)] - '0') * 10 + text[tensOf(group) + 1] - '0';
+            const int moved = value + by <= 99 ? value + by : value - by;
+            text[tensOf(group)] = char('0' + moved / 10);
+            text[tensOf(group) + 1] = char('0' + moved % 10);
+        };
+        if (jump == 2) {
+            // Group 4 from the third frame on, group 11 in the fourth frame alone.
+            for (std::size_t f = 2; f < keyed.size(); ++f)
+                move(f, 4, 40);
+            move(3, 11, 40);
+        }
+        if (jump == 1) {
             for (std::size_t f = 3; f < keyed.size(); ++f) {
                 std::string &text = keyed[f];
                 // Group 2's status letter, group 5's tens digit (past "rs12 ").

@@ -19,7 +19,7 @@ QStringList doubts(const cw::FrameGroup &group)
     if (!group.present)
         return list;
     for (const cw::FrameCharacter &c : group.characters)
-        if (c.confidence < DoubtfulBelow)
+        if (heardConfidence(c) < DoubtfulBelow)
             list.append(doubtText(c));
     return list;
 }
@@ -37,9 +37,14 @@ QStringList fromPass(const cw::FrameGroup &group)
 }
 } // namespace
 
+float heardConfidence(const cw::FrameCharacter &character)
+{
+    return character.fromPass || character.aloneConfidence < 0 ? character.confidence : character.aloneConfidence;
+}
+
 QString doubtText(const cw::FrameCharacter &character)
 {
-    const int percent = int(character.confidence * 100 + 0.5f);
+    const int percent = int(heardConfidence(character) * 100 + 0.5f);
     if (character.runnerUp != '?' && character.runnerUp != character.value)
         return QStringLiteral("Doubtful: %1, or %2 (%3 % sure)")
             .arg(QChar::fromLatin1(character.value))
@@ -50,10 +55,13 @@ QString doubtText(const cw::FrameCharacter &character)
 
 QString passText(const cw::FrameCharacter &character)
 {
-    return QStringLiteral("From the pass: %1, the frame alone %2 (%3 % sure)")
-        .arg(QChar::fromLatin1(character.value))
-        .arg(QChar::fromLatin1(character.alone))
-        .arg(int(character.confidence * 100 + 0.5f));
+    const QString pass = QStringLiteral("From the pass: %1 (%2 % sure), the frame alone heard %3")
+                             .arg(QChar::fromLatin1(character.value))
+                             .arg(int(character.confidence * 100 + 0.5f))
+                             .arg(QChar::fromLatin1(character.alone));
+    if (character.aloneConfidence < 0)
+        return pass;
+    return pass + QStringLiteral(" (%1 % sure)").arg(int(character.aloneConfidence * 100 + 0.5f));
 }
 
 int CwFrameTable::rowCount(const QModelIndex &parent) const

@@ -13,10 +13,14 @@ namespace quenlar {
 // A character the decoder is less sure of than this is shown as doubtful.
 constexpr float DoubtfulBelow = 0.5f;
 
+// How sure the decoder is of a character as heard: its frame's own
+// confidence where its frame gave it (read with its pass or not), the
+// pass's where the pass supplied it.
+float heardConfidence(const cw::FrameCharacter &character);
 // "Doubtful: 8, or 3 (40 % sure)": what a doubtful character's mark says.
 QString doubtText(const cw::FrameCharacter &character);
-// "From the pass: 7, the frame alone 4 (85 % sure)": what the mark of a
-// character the pass supplied says.
+// "From the pass: 7 (85 % sure), the frame alone heard 4 (60 % sure)": what
+// the mark of a character the pass supplied says.
 QString passText(const cw::FrameCharacter &character);
 
 class CwFrameTable : public QAbstractTableModel {

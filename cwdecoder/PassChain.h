@@ -1,0 +1,147 @@
+// One channel of a pass read as a chain: each frame's reading follows a
+// hidden reading that drifts from frame to frame, or now and then is
+// independent of it, read back by forward-backward. Templates over the
+// number of readings (a channel's, or the spacecraft's two); used by Pass.cpp.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace quenlar::cw::passchain {
+
+// A step between frames of different passes: they tell nothing of each other.
+constexpr int OtherPass = -1;
+
+template<std::size_t N> void normalise(std::array<double, N> &b)
+{
+    const double total = std::accumulate(b.begin(), b.end(), 0.0);
+    if (total > 0)
+        for (double &p : b)
+            p /= total;
+    else
+        b.fill(1.0 / N);
+}
+
+// Each frame's reading of a channel is, now and then, independent of the
+// others: a spacecraft's channel jumps, a test recording's frames are random.
+// So a frame reads the pass's drifting reading with chance 1 - w, and any
+// reading alike with chance w. The pass does not say w beforehand: each of
+// these is weighed by how well all the pass's frames (every channel's, and
+// their calls) fit it. Frames that agree then lean on one another; frames
+// that do not read as alone.
+constexpr std::array<double, 3> Independence{0, 0.3, 1.0};
+constexpr int Weights = int(Independence.size());
+using Weighing = std::array<double, Independence.size()>;
+
+// One channel's frames: what each says of its reading (likelihoods, all
+// alike where not heard), what the other frames say of it, and how well the
+// frames fit each independence (log-likelihoods).
+template<std::size_t N> struct Channel {
+    using B = std::array<double, N>;
+    std::vector<B> seen, before, after;
+    std::vector<double> mean; // each frame's likelihood of any reading alike
+    Weighing fit{};
+};
+
+// Forward-backward over the pass's drifting reading, each frame seeing it
+// with chance 1 - w: `before` and `after` (what the frames before and after
+// each say), and how well the frames fit.
+template<std::size_t N, class Drift>
+double runChannel(Channel<N> &c, const std::vector<int> &steps, double w, bool messages, Drift drift)
+{
+    using B = std::array<double, N>;
+    const std::size_t n = c.seen.size();
+    const auto moveOn = [&](B &b, std::size_t k) {
+        if (steps[k] == OtherPass)
+            b.fill(1.0 / N);
+        else
+            for (int i = 0; i < steps[k]; ++i)
+                drift(b);
+    };
+    const auto weigh = [&](B &b, std::size_t k) {
+        double total = 0;
+        for (std::size_t i = 0; i < N; ++i)
+            total += b[i] *= (1 - w) * c.seen[k][i] + w * c.mean[k];
+        normalise(b);
+        return total;
+    };
+    double fit = 0;
+    B b;
+    b.fill(1.0 / N);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0)
+            moveOn(b, k);
+        if (messages)
+            c.before[k] = b;
+        fit += std::log(std::max(weigh(b, k), 1e-300));
+    }
+    if (!messages)
+        return fit;
+    b.fill(1.0 / N);
+    for (std::size_t k = n; k-- > 0;) {
+        c.after[k] = b;
+        weigh(b, k);
+        moveOn(b, k);
+    }
+    return fit;
+}
+
+// How often the pass's channels read independently: each independence
+// weighed by how well the frames of every channel (`fit`, the sum of their
+// log-likelihoods) fit it.
+inline Weighing weighingOf(const Weighing &fit)
+{
+    const double best = *std::max_element(fit.begin(), fit.end());
+    Weighing pass;
+    for (int j = 0; j < Weights; ++j)
+        pass[std::size_t(j)] = std::exp(fit[std::size_t(j)] - best);
+    normalise(pass);
+    return pass;
+}
+
+// Each frame's belief of its own reading given the whole pass: its own
+// likelihood times what the other frames say of it, or any reading alike
+// with chance w; over each independence as `weighing` weighs it.
+template<std::size_t N, class Drift>
+std::vector<std::array<double, N>> readChannel(
+    Channel<N> &c, const std::vector<int> &steps, const Weighing &weighing, Drift drift)
+{
+    using B = std::array<double, N>;
+    const std::size_t n = c.seen.size();
+    std::vector<B> belief(n, B{});
+    c.before.resize(n);
+    c.after.resize(n);
+    for (int j = 0; j < Weights; ++j) {
+        const double w = Independence[std::size_t(j)];
+        if (weighing[std::size_t(j)] < 1e-9)
+            continue;
+        runChannel(c, steps, w, true, drift);
+        for (std::size_t k = 0; k < n; ++k) {
+            B others;
+            for (std::size_t i = 0; i < N; ++i)
+                others[i] = c.before[k][i] * c.after[k][i];
+            normalise(others);
+            B own;
+            for (std::size_t i = 0; i < N; ++i)
+                own[i] = c.seen[k][i] * ((1 - w) * others[i] + w / N);
+            normalise(own);
+            for (std::size_t i = 0; i < N; ++i)
+                belief[k][i] += weighing[std::size_t(j)] * own[i];
+        }
+    }
+    return belief;
+}
+
+// How well `c`'s frames fit each independence.
+template<std::size_t N, class Drift> void fit(Channel<N> &c, const std::vector<int> &steps, Drift drift)
+{
+    for (const auto &seen : c.seen)
+        c.mean.push_back(std::accumulate(seen.begin(), seen.end(), 0.0) / double(N));
+    for (int j = 0; j < Weights; ++j)
+        c.fit[std::size_t(j)] = runChannel(c, steps, Independence[std::size_t(j)], false, drift);
+}
+
+} // namespace quenlar::cw::passchain
