@@ -75,63 +75,24 @@ struct ChannelCell {
     double audioSeconds = 0, cpuSeconds = 0;
 };
 
-// Decodes a recording with the true tone and speed held and, with
-// `trueGain`, the true gain given: the bound.
-Score heldScore(
-    const synth::Recording &recording, const synth::Spec &spec, const std::vector<Keyed> &keyed, bool trueGain)
-{
-    Run bound(spec.sampleRate, 1);
-    bound.decoder().setTone(spec.toneHz);
-    bound.decoder().setSpeed(spec.wpm);
-    if (trueGain)
-        bound.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
-    bound.feed(recording.samples);
-    bound.finish();
-    return quenlar::cwscore::score(keyed, bound.frames);
-}
-
-// As runCell: recordings of 4 to 8 frames and a piece of other keying, the
-// same frames, tones and speeds in every cell, the channel the cell's own.
+// As runCell: the same frames, tones and speeds in every cell, the channel
+// the cell's own.
 void runChannelCell(ChannelCell &cell, const Options &options)
 {
     const ChannelCondition &condition = ChannelConditions[cell.condition];
-    std::mt19937_64 content(options.seed);
-    std::uniform_real_distribution<double> toneOf(300, 2500), wpmOf(15, 35);
-    int left = options.framesPerCell;
-    for (int recordingIndex = 0; left > 0; ++recordingIndex) {
-        const int count = std::min(left, int(4 + content() % 5));
-        left -= count;
-        synth::Spec spec;
-        spec.sampleRate = SampleRate;
-        spec.toneHz = toneOf(content);
-        spec.wpm = wpmOf(content);
-        spec.snrDb = cell.snr;
-        applyChannel(spec, condition);
-        spec.seed = mix(mix(options.seed, 0xc4a0 + std::uint64_t(cell.condition)),
-            mix(std::uint64_t(std::lround(cell.snr * 10) + 1000), std::uint64_t(recordingIndex)));
-        std::vector<std::string> texts;
-        for (int i = 0; i < count; ++i)
-            texts.push_back(synth::randomFrame(content, content() % 2 ? 13 : 12));
-        const std::size_t otherAt = content() % std::size_t(count + 1);
-        texts.insert(texts.begin() + long(otherAt), otherKeying(content));
-
-        const synth::Recording recording = synth::synthesize(spec, texts);
-        std::vector<Keyed> keyed;
-        for (std::size_t i = 0; i < recording.placements.size(); ++i)
-            if (i != otherAt)
-                keyed.push_back({recording.placements[i].text, recording.placements[i].start,
-                    recording.placements[i].end, spec.wpm});
-        Run run(spec.sampleRate, 1);
-        run.feed(recording.samples);
+    const auto shape = [&condition](synth::Spec &spec) { applyChannel(spec, condition); };
+    forCellRecordings(options, cell.snr, 0xc4a0 + std::uint64_t(cell.condition), shape, [&](const CellRecording &r) {
+        Run run(r.spec.sampleRate, 1);
+        run.feed(r.recording.samples);
         run.finish();
-        cell.score += quenlar::cwscore::score(keyed, run.frames);
-        tallyReliability(cell.reliability, keyed, run.heard);
-        cell.audioSeconds += recording.seconds();
+        cell.score += quenlar::cwscore::score(r.keyed, run.frames);
+        tallyReliability(cell.reliability, r.keyed, run.heard);
+        cell.audioSeconds += r.recording.seconds();
         cell.cpuSeconds += run.cpu;
-        cell.bound += heldScore(recording, spec, keyed, false);
+        cell.bound += heldScore(r, false);
         if (fadesByModel(condition))
-            cell.boundGain += heldScore(recording, spec, keyed, true);
-    }
+            cell.boundGain += heldScore(r, true);
+    });
 }
 
 // Passes of ten through the harsher channels, read alone and as one.

@@ -259,24 +259,73 @@ struct Cell {
     double cpuSeconds = 0;
 };
 
-// One cell: recordings of 4 to 8 frames each until the cell has its frames.
-// What is keyed (frames, tone, speed, other keying) comes from the run's seed
-// alone, so every cell keys the same frames; the noise and the jitter are the
-// cell's own.
-void runCell(Cell &cell, const Options &options)
+// A cell's recording: what was keyed, and which of the texts is the other
+// keying rather than a frame.
+struct CellRecording {
+    synth::Spec spec;
+    synth::Recording recording;
+    std::vector<Keyed> keyed;
+    std::size_t otherAt = 0;
+};
+
+// Recordings of 4 to 8 frames each until a cell has its frames, with a
+// piece of other keying among them. What is keyed (frames, tone, speed,
+// other keying) comes from the run's seed alone, so every cell keys the same
+// frames; `shape` gives each recording the cell's condition, and `salt` with
+// the SNR its own noise and jitter.
+template<typename Shape, typename Visit>
+void forCellRecordings(const Options &options, double snr, std::uint64_t salt, Shape shape, Visit visit)
 {
-    const Condition &condition = Conditions[cell.condition];
     std::mt19937_64 content(options.seed);
     std::uniform_real_distribution<double> toneOf(300, 2500), wpmOf(15, 35);
     int left = options.framesPerCell;
     for (int recordingIndex = 0; left > 0; ++recordingIndex) {
         const int count = std::min(left, int(4 + content() % 5));
         left -= count;
-        synth::Spec spec;
-        spec.sampleRate = SampleRate;
-        spec.toneHz = toneOf(content);
-        spec.wpm = wpmOf(content);
-        spec.snrDb = cell.snr;
+        CellRecording r;
+        r.spec.sampleRate = SampleRate;
+        r.spec.toneHz = toneOf(content);
+        r.spec.wpm = wpmOf(content);
+        r.spec.snrDb = snr;
+        shape(r.spec);
+        r.spec.seed = mix(
+            mix(options.seed, salt), mix(std::uint64_t(std::lround(snr * 10) + 1000), std::uint64_t(recordingIndex)));
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i)
+            texts.push_back(synth::randomFrame(content, content() % 2 ? 13 : 12));
+        r.otherAt = content() % std::size_t(count + 1);
+        texts.insert(texts.begin() + long(r.otherAt), otherKeying(content));
+        r.recording = synth::synthesize(r.spec, texts);
+        for (std::size_t i = 0; i < r.recording.placements.size(); ++i)
+            if (i != r.otherAt)
+                r.keyed.push_back({r.recording.placements[i].text, r.recording.placements[i].start,
+                    r.recording.placements[i].end, r.spec.wpm});
+        visit(r);
+    }
+}
+
+// The bound: what the search makes of the same audio when the tone and the
+// speed need not be found, held where they truly are (a drifting tone is
+// still followed, as no single tone is true); with `trueGain`, the signal's
+// true gain given as well.
+Score heldScore(const CellRecording &r, bool trueGain)
+{
+    Run bound(r.spec.sampleRate, 1);
+    if (r.spec.driftHzPerSecond == 0)
+        bound.decoder().setTone(r.spec.toneHz);
+    bound.decoder().setSpeed(r.spec.wpm);
+    if (trueGain)
+        bound.decoder().setTrueGain([&r](double t) { return r.recording.gainAt(t); });
+    bound.feed(r.recording.samples);
+    bound.finish();
+    return quenlar::cwscore::score(r.keyed, bound.frames);
+}
+
+// One cell of the table, against its bound.
+void runCell(Cell &cell, const Options &options)
+{
+    const Condition &condition = Conditions[cell.condition];
+    const auto shape = [&condition](synth::Spec &spec) {
         spec.jitter = condition.jitter;
         spec.fadeDb = condition.fadeDb;
         // Towards the middle of the band and back every 150 s, as a pass's
@@ -286,54 +335,26 @@ void runCell(Cell &cell, const Options &options)
         spec.driftTurnSeconds = 150;
         spec.interferer = condition.interferer;
         spec.interfererDb = condition.interfererDb;
-        spec.seed = mix(mix(options.seed, std::uint64_t(cell.condition)),
-            mix(std::uint64_t(std::lround(cell.snr * 10) + 1000), std::uint64_t(recordingIndex)));
-        std::vector<std::string> texts;
-        for (int i = 0; i < count; ++i)
-            texts.push_back(synth::randomFrame(content, content() % 2 ? 13 : 12));
-        const std::size_t otherAt = content() % std::size_t(count + 1);
-        texts.insert(texts.begin() + long(otherAt), otherKeying(content));
-
-        const synth::Recording recording = synth::synthesize(spec, texts);
-        std::vector<Keyed> keyed;
-        for (std::size_t i = 0; i < recording.placements.size(); ++i)
-            if (i != otherAt)
-                keyed.push_back({recording.placements[i].text, recording.placements[i].start,
-                    recording.placements[i].end, spec.wpm});
-        Run run(spec.sampleRate, 1);
-        run.feed(recording.samples);
+    };
+    forCellRecordings(options, cell.snr, std::uint64_t(cell.condition), shape, [&](const CellRecording &r) {
+        Run run(r.spec.sampleRate, 1);
+        run.feed(r.recording.samples);
         run.finish();
-        cell.score += quenlar::cwscore::score(keyed, run.frames);
-        const synth::Placement &other = recording.placements[otherAt];
+        cell.score += quenlar::cwscore::score(r.keyed, run.frames);
+        const synth::Placement &other = r.recording.placements[r.otherAt];
         for (const Decoded &d : run.frames) {
             const auto overlaps = [&d](double start, double end) { return d.start < end && d.end > start; };
             if (!overlaps(other.start, other.end))
                 continue;
-            if (std::none_of(keyed.begin(), keyed.end(), [&](const Keyed &k) { return overlaps(k.start, k.end); }))
+            if (std::none_of(r.keyed.begin(), r.keyed.end(), [&](const Keyed &k) { return overlaps(k.start, k.end); }))
                 ++cell.onOtherKeying;
         }
-        cell.audioSeconds += recording.seconds();
+        cell.audioSeconds += r.recording.seconds();
         cell.cpuSeconds += run.cpu;
-
-        // The bound: what the search makes of the same audio when the tone
-        // and the speed need not be found, held where they truly are (a
-        // drifting tone is still followed, as no single tone is true); where
-        // the signal fades, also with its true gain given.
-        const auto held = [&](bool trueGain) {
-            Run bound(spec.sampleRate, 1);
-            if (spec.driftHzPerSecond == 0)
-                bound.decoder().setTone(spec.toneHz);
-            bound.decoder().setSpeed(spec.wpm);
-            if (trueGain)
-                bound.decoder().setTrueGain([&recording](double t) { return recording.gainAt(t); });
-            bound.feed(recording.samples);
-            bound.finish();
-            return quenlar::cwscore::score(keyed, bound.frames);
-        };
-        cell.bound += held(false);
-        if (spec.fadeDb > 0)
-            cell.boundGain += held(true);
-    }
+        cell.bound += heldScore(r, false);
+        if (r.spec.fadeDb > 0)
+            cell.boundGain += heldScore(r, true);
+    });
 }
 
 // Passes of ten frames at 25 WPM whose readings drift, a frame about a
