@@ -4,7 +4,8 @@
 // where a few channels jump by large values at one frame. Each recording is
 // decoded alone and found and read as `quenlar-decode --combine` does; the
 // pass should make no frame worse than its frame alone. Part of
-// bench_decoder (`--only random-pass`).
+// bench_decoder.cpp (`--only random-pass`), included after its runs and
+// scoring, whose helpers it uses.
 #pragma once
 
 #include "CwSynth.h"
@@ -43,36 +44,16 @@ inline std::vector<RandomPassRow> randomPassRows(const std::vector<double> &snrs
     return rows;
 }
 
-inline Decoded decodedOf(const cw::Frame &f)
+// The frames a decoder reports for `recording`, read as a file is; the speed
+// held where `wpm` > 0.
+inline std::vector<cw::Frame> heardIn(const synth::Recording &recording, double wpm = 0)
 {
-    std::string text = f.partial ? "" : f.text();
-    if (f.partial)
-        for (const cw::FrameGroup &g : f.groups)
-            if (g.present)
-                text += (text.empty() ? "" : " ") + g.text();
-    return {text, f.startTime, f.endTime, f.wpm, f.partial};
-}
-
-inline std::vector<Decoded> decodedOf(const std::vector<cw::Frame> &frames)
-{
-    std::vector<Decoded> list;
-    for (const cw::Frame &f : frames)
-        list.push_back(decodedOf(f));
-    return list;
-}
-
-// The frames a decoder reports for `recording`, the speed held where `wpm` > 0.
-inline std::vector<cw::Frame> framesOf(const synth::Recording &recording, double wpm = 0)
-{
-    std::vector<cw::Frame> frames;
-    cw::Events events;
-    events.frame = [&frames](const cw::Frame &f) { frames.push_back(f); };
-    cw::Decoder decoder(recording.sampleRate, recording.channels, events);
+    Run run(recording.sampleRate, recording.channels);
     if (wpm > 0)
-        decoder.setSpeed(wpm);
-    decoder.process(recording.samples.data(), recording.samples.size() / std::size_t(recording.channels));
-    decoder.finish();
-    return frames;
+        run.decoder().setSpeed(wpm);
+    run.feed(recording.samples);
+    run.finish();
+    return run.heard;
 }
 
 // A drifting pass where two channels step by 30 to 60 counts at one frame and
@@ -139,11 +120,11 @@ inline void runRandomPass(RandomPassRow &row, int recordings, std::uint64_t seed
         std::vector<Keyed> keyed;
         for (const synth::Placement &placed : recording.placements)
             keyed.push_back({placed.text, placed.start, placed.end, spec.wpm});
-        const std::vector<cw::Frame> heard = framesOf(recording);
-        const std::vector<Decoded> before = decodedOf(heard);
+        const std::vector<cw::Frame> heard = heardIn(recording);
+        const std::vector<Decoded> before = decodedAll(heard);
         const std::vector<cw::Frame> found = cw::findPassFrames(
-            heard, [&recording](double wpm) { return framesOf(recording, wpm); }, recording.seconds());
-        const std::vector<Decoded> after = decodedOf(cw::readPass(found));
+            heard, [&recording](double wpm) { return heardIn(recording, wpm); }, recording.seconds());
+        const std::vector<Decoded> after = decodedAll(cw::readPass(found));
         row.alone += cwscore::score(keyed, before);
         row.pass += cwscore::score(keyed, after);
         for (const Keyed &k : keyed) {
@@ -151,13 +132,6 @@ inline void runRandomPass(RandomPassRow &row, int recordings, std::uint64_t seed
             row.charactersWorse += charactersWorse(k, before, after);
         }
     }
-}
-
-inline std::string snrText(double snr)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%.0f dB", snr > 0 ? "+" : snr < 0 ? "\u2212" : "", std::abs(snr));
-    return text;
 }
 
 inline void printRandomPass(const std::vector<RandomPassRow> &rows)
@@ -169,7 +143,7 @@ inline void printRandomPass(const std::vector<RandomPassRow> &rows)
                 "|---|---|---:|---:|---:|---:|\n");
     for (const RandomPassRow &row : rows)
         std::printf("| %s | %s | %.4f, %zu/%zu | %.4f, %zu/%zu | %zu | %zu |\n",
-            row.jumps ? "drifting, three channels jumping" : "random", snrText(row.snr).c_str(),
+            row.jumps ? "drifting, three channels jumping" : "random", snrLabel(row.snr).c_str(),
             row.alone.characterErrorRate(), row.alone.wholeCorrect, row.alone.keyedFrames,
             row.pass.characterErrorRate(), row.pass.wholeCorrect, row.pass.keyedFrames, row.worse, row.charactersWorse);
     std::printf("\n");

@@ -13,7 +13,6 @@
 #include "DecoderScore.h"
 #include "Morse.h"
 #include "Pass.h"
-#include "PassRandomRows.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -981,6 +980,7 @@ std::string jsonString(const std::string &s)
 } // namespace
 
 #include "ChannelCells.h"
+#include "PassRandomRows.h"
 
 namespace {
 
