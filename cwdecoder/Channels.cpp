@@ -136,18 +136,14 @@ struct Decoder::Impl {
         if (frames == 0)
             return;
         split(samples, frames);
-        for (Reader &r : readers)
-            if (r.decoder)
-                r.decoder->process(samples, frames);
+        eachDecoder([&](ChannelDecoder &c) { c.process(samples, frames); });
         inputFrames += (long long)frames;
         merge->release(now());
     }
 
     void finish()
     {
-        for (Reader &r : readers)
-            if (r.decoder)
-                r.decoder->finish();
+        eachDecoder([](ChannelDecoder &c) { c.finish(); });
         if (!mono())
             merge->release(std::numeric_limits<double>::infinity());
     }

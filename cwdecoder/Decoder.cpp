@@ -134,7 +134,6 @@ struct ChannelDecoder::Impl {
     // mixes and reads keying only once another signal has been heard.
     std::unique_ptr<Chain> main, second;
     bool secondHeard = false;
-    bool secondResting = false;
     double secondHz = 0;
     std::vector<std::pair<double, double>> reported; // whole frames' spans, recent ones
 
@@ -331,13 +330,13 @@ struct ChannelDecoder::Impl {
             secondHz = *other;
             secondHeard = true;
         }
-        secondResting = secondHeard && !other && std::abs(tone.hz() - secondHz) < ToneMovedHz;
-        return secondHeard && !secondResting ? std::optional<double>(secondHz) : std::nullopt;
+        return secondReads() ? std::optional<double>(secondHz) : std::nullopt;
     }
 
     // Whether a chain reads keying: the second only once another signal has
     // been heard, and not while it rests.
-    bool reading(const Chain &c) const { return &c != second.get() || (secondHeard && !secondResting); }
+    bool reading(const Chain &c) const { return &c != second.get() || secondReads(); }
+    bool secondReads() const { return secondHeard && (tone.other() || std::abs(tone.hz() - secondHz) >= ToneMovedHz); }
 
     // A fine step of one chain's mixer.
     void step(Chain &c)
