@@ -332,7 +332,9 @@ private slots:
     // keying on through the pauses between its frames. No frame is made of
     // the others' keying; where the follower stays on the beacon (in half
     // of these, the stations' keying is heard first or stronger in the first
-    // seconds, and it takes one of them), its frames read as if alone.
+    // seconds, and it takes one of them), its frames read as if alone. The
+    // stations are keyed here rather than by the generator's crowded band,
+    // whose stations rest 5 to 40 s between their turns: busier than that.
     void crowdedBand_data()
     {
         QTest::addColumn<int>("seed");
