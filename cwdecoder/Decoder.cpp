@@ -35,10 +35,6 @@ namespace {
 constexpr double StatusEvery = 0.5; // seconds of input
 // A frame's speed is kept against the detector's for three frames' time.
 constexpr double ConfirmedFrames = 3;
-// The second chain mixes this far behind the input: the second signal is
-// known only once three seconds of spectra are summed, and the keying
-// from its very start is then still to be mixed.
-constexpr double SecondLookaheadSeconds = 3.5;
 // Keying read again after a change of speed: longer than the slowest
 // frame, within what the fine stream holds.
 constexpr double RereadSeconds = 150;
@@ -155,7 +151,7 @@ struct ChannelDecoder::Impl {
         , tone(events.spectrum)
     {
         main = makeChain(Mixer::LookaheadSeconds);
-        second = makeChain(SecondLookaheadSeconds);
+        second = makeChain(Mixer::SecondLookaheadSeconds);
         if (std::abs(rate - Rate) > 0.5) {
             soxr_error_t error = nullptr;
             const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);

@@ -19,7 +19,8 @@ namespace {
 // reading of it: the second chain's lookahead and the signal window, then
 // the search, which decides within 180 dots of the frame's end, later where
 // a better end came.
-constexpr double DecidedSeconds = 3.5 + Mixer::LookaheadSeconds + Evidence::SignalWindowSeconds;
+constexpr double DecidedSeconds =
+    Mixer::SecondLookaheadSeconds + Mixer::LookaheadSeconds + Evidence::SignalWindowSeconds;
 constexpr double DecidedUnits = 260;
 constexpr double SlowestWpm = 8;
 // The channel followed for the free text is one whose frames were kept this
@@ -32,15 +33,9 @@ constexpr double NoToneDb = -99;
 // found to be one told already.
 constexpr std::size_t ToldKept = 16;
 
-double length(const Frame &f)
-{
-    return f.endTime - f.startTime;
-}
-
-// Two readings of one frame: overlapping by more than half the shorter.
 bool sameFrame(double start, double end, const Frame &f)
 {
-    return std::min(end, f.endTime) - std::max(start, f.startTime) > 0.5 * std::min(end - start, length(f));
+    return sameSpan(start, end, f.startTime, f.endTime);
 }
 
 // Whole over cut off, then more groups, then surer characters, then a

@@ -53,6 +53,10 @@ private:
 class Mixer {
 public:
     static constexpr double LookaheadSeconds = 0.5;
+    // The decoder's second chain mixes this far behind the input: the second
+    // signal is known only once three seconds of spectra are summed, and the
+    // keying from its very start is then still to be mixed.
+    static constexpr double SecondLookaheadSeconds = 3.5;
 
     explicit Mixer(double lookaheadSeconds = LookaheadSeconds)
         : size(std::max<std::size_t>(1, std::size_t(lookaheadSeconds * Rate)))

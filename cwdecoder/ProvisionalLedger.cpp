@@ -1,5 +1,7 @@
 #include "ProvisionalLedger.h"
 
+#include "Engine.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -25,11 +27,9 @@ void ProvisionalLedger::record(long long id, Reader reader, double start, double
 
 long long ProvisionalLedger::shownAs(double start, double end) const
 {
-    for (const auto &[id, s] : shown) {
-        const double overlap = std::min(s.end, end) - std::max(s.start, start);
-        if (overlap > 0.5 * std::min(s.end - s.start, end - start))
+    for (const auto &[id, s] : shown)
+        if (sameSpan(s.start, s.end, start, end))
             return id;
-    }
     return 0;
 }
 
