@@ -5,6 +5,7 @@
 
 #include "CwSynth.h"
 #include "Morse.h"
+#include "Shaping.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +15,6 @@
 namespace quenlar::cwsynth {
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
-constexpr double RampSeconds = 0.004;
 
 // The first three are the band's usual neighbours of a beacon; more stations
 // take the rest in turn.
@@ -70,8 +68,7 @@ std::vector<float> stationKeying(std::mt19937_64 &random, Station &station, doub
             for (const auto &[on, units] : keying(placement.text)) {
                 const int samples = std::max(1, int(std::lround(units * dot * (1 + stretch(random)) * rate)));
                 for (int k = 0; k < samples && sample < length; ++k, ++sample) {
-                    const int edge = std::min(k, samples - 1 - k);
-                    envelope[sample] = !on ? 0.0f : edge >= ramp ? 1.0f : float(0.5 - 0.5 * std::cos(Pi * edge / ramp));
+                    envelope[sample] = on ? keyedLevel(std::min(k, samples - 1 - k), ramp) : 0.0f;
                 }
             }
             placement.end = double(sample) / rate;

@@ -1,6 +1,7 @@
 #include "Channel.h"
 
 #include "CwSynth.h"
+#include "Shaping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@ namespace quenlar::cwsynth {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 // Fine enough that the spin's V-shaped nulls keep their depth between
 // points; the fading itself changes over tenths of a second at the fastest.
 constexpr double GridStep = 0.001;

@@ -1,4 +1,5 @@
 #include "CwSynth.h"
+#include "Shaping.h"
 
 #include "Morse.h"
 
@@ -14,9 +15,6 @@
 namespace quenlar::cwsynth {
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
-constexpr double RampSeconds = 0.004;
 
 // Above this the noise would clip at full scale often enough to bend the
 // SNR (at -15 dB and 48 kHz it would be ten times full scale).
@@ -178,10 +176,8 @@ std::vector<float> wantedKeying(const Spec &spec, const std::vector<std::string>
             const int length = std::max(1, int(std::lround(units * textDot * stretch * rate)));
             for (int k = 0; k < length; ++k) {
                 float level = 0;
-                if (on) {
-                    const int edge = std::min(k, length - 1 - k);
-                    level = edge >= ramp ? 1.0f : float(0.5 - 0.5 * std::cos(Pi * edge / ramp));
-                }
+                if (on)
+                    level = keyedLevel(std::min(k, length - 1 - k), ramp);
                 envelope.push_back(level);
             }
         }
@@ -214,10 +210,8 @@ std::vector<float> interfererKeying(const Spec &spec, std::mt19937_64 &random, s
     for (const auto &[on, units] : keying(text)) {
         const int length = std::max(1, int(units * otherDot * rate));
         for (int k = 0; k < length && at < other.size(); ++k, ++at) {
-            // Shaped edges like the wanted signal's: a clicking keyer
-            // would splash over the wanted tone far beyond 100 Hz.
-            const int edge = std::min(k, length - 1 - k);
-            other[at] = !on ? 0.0f : edge >= ramp ? 1.0f : float(0.5 - 0.5 * std::cos(Pi * edge / ramp));
+            // Shaped edges like the wanted signal's.
+            other[at] = on ? keyedLevel(std::min(k, length - 1 - k), ramp) : 0.0f;
         }
         if (at >= other.size())
             break;
