@@ -125,13 +125,6 @@ void runChannelPass(PassRow &row, const Options &options)
         [&channel](synth::Spec &spec) { applyChannel(spec, channel); });
 }
 
-std::string channelFigure(const Score &score)
-{
-    return format("%.4f", score.characterErrorRate()) + ", " + std::to_string(score.wholeCorrect) + "/"
-        + std::to_string(score.keyedFrames) + " (" + std::to_string(score.partial) + " partial, "
-        + std::to_string(score.missed) + " missed)";
-}
-
 void printChannelCells(const std::vector<ChannelCell> &cells)
 {
     if (cells.empty())
@@ -144,8 +137,8 @@ void printChannelCells(const std::vector<ChannelCell> &cells)
         for (const ChannelCell &cell : cells)
             if (cell.condition == c)
                 std::printf("| %s | %s | %s | %s | %s |\n", snrLabel(cell.snr).c_str(), ChannelConditions[c].name,
-                    channelFigure(cell.score).c_str(), channelFigure(cell.bound).c_str(),
-                    fadesByModel(ChannelConditions[c]) ? channelFigure(cell.boundGain).c_str() : "—");
+                    figureWithMissed(cell.score).c_str(), figureWithMissed(cell.bound).c_str(),
+                    fadesByModel(ChannelConditions[c]) ? figureWithMissed(cell.boundGain).c_str() : "—");
     std::printf("\n");
 }
 

@@ -849,15 +849,19 @@ void printSpeedChanges(const std::vector<SpeedChange> &rows)
     std::printf("\n");
 }
 
+// A score's error rate and whole frames, with the frames read only in part
+// or not at all.
+std::string figureWithMissed(const Score &score)
+{
+    return format("%.4f", score.characterErrorRate()) + ", " + std::to_string(score.wholeCorrect) + "/"
+        + std::to_string(score.keyedFrames) + " (" + std::to_string(score.partial) + " partial, "
+        + std::to_string(score.missed) + " missed)";
+}
+
 // The fading cells against two bounds: the true tone and speed held, and
 // the true gain given as well, so that what fading itself allows shows.
 void printFading(const std::vector<Cell> &cells)
 {
-    const auto figure = [](const Score &score) {
-        return format("%.4f", score.characterErrorRate()) + ", " + std::to_string(score.wholeCorrect) + "/"
-            + std::to_string(score.keyedFrames) + " (" + std::to_string(score.partial) + " partial, "
-            + std::to_string(score.missed) + " missed)";
-    };
     std::printf("Fading, character error rate and whole frames read exactly (and those read only in part or "
                 "not at all), against the bound with the true tone "
                 "and speed held, and with the true gain as well:\n\n"
@@ -865,7 +869,8 @@ void printFading(const std::vector<Cell> &cells)
     for (const Cell &cell : cells)
         if (Conditions[cell.condition].fadeDb > 0)
             std::printf("| %s | %s | %s | %s | %s |\n", snrLabel(cell.snr).c_str(), Conditions[cell.condition].name,
-                figure(cell.score).c_str(), figure(cell.bound).c_str(), figure(cell.boundGain).c_str());
+                figureWithMissed(cell.score).c_str(), figureWithMissed(cell.bound).c_str(),
+                figureWithMissed(cell.boundGain).c_str());
     std::printf("\n");
 }
 
