@@ -15,9 +15,7 @@ namespace {
 constexpr long long HeldBeforeSpeed = 1 << 14;
 constexpr double KeyingDuty = 0.45; // share of a frame's time the tone is on
 constexpr double MaxEvidence = 12;  // per tick, log-likelihood ratio
-// The signal level is never taken below a twentieth of the noise, so that
-// a window of silence still tells tone from no tone.
-constexpr double SignalFloor = 0.05;
+constexpr double SignalFloor = TickLevel::SignalFloor;
 // The S/N reported follows the ticks over about 500 of them.
 constexpr double SnrAveraging = 0.002;
 
@@ -92,14 +90,33 @@ void Evidence::evidenceFor(long long behind)
     const double mean = windowSum / double(ticks.size());
     const double s =
         std::max(SignalFloor * n, (mean - n) / KeyingDuty * tick.power / (windowPower / double(ticks.size())));
+    const TickLevels levels = trueGain ? TickLevels{s} : levelsNear(tick, s, n);
     const double e = tick.energy;
-    // On: the tone at the level measured around it plus noise (Rician);
-    // off: noise alone. Bounded, so that no single tick outweighs the
-    // layout, and a fade the level did not follow costs little.
-    const double llr = std::clamp(-s / n + logBesselI0(2 * std::sqrt(e * s) / n), -MaxEvidence, MaxEvidence);
+    // On: the tone at the level measured around it plus noise (Rician),
+    // or, where the tick may lie in a fade, at the fade's level; off: noise
+    // alone. Bounded, so that no single tick outweighs the layout, and a
+    // fade the levels did not follow costs little.
+    const auto onAt = [e, n](double level) { return -level / n + logBesselI0(2 * std::sqrt(e * level) / n); };
+    double on = onAt(levels.level);
+    if (levels.fadedShare > 0) {
+        const double faded = onAt(levels.faded), top = std::max(on, faded);
+        on = top + std::log((1 - levels.fadedShare) * std::exp(on - top) + levels.fadedShare * std::exp(faded - top));
+    }
+    const double llr = std::clamp(on, -MaxEvidence, MaxEvidence);
     averageSnr += SnrAveraging * (s / n - averageSnr);
     sink(float(llr), tick.time, tick.length);
     ++ticksOut;
+}
+
+TickLevels Evidence::levelsNear(const Tick &tick, double windowLevel, double noise)
+{
+    const long long at = ticksOut - (ticksIn - (long long)ticks.size());
+    const long long half = std::max(1LL, (long long)(TickLevel::WideSeconds / tick.length));
+    const long long from = std::max(0LL, at - half), to = std::min((long long)ticks.size(), at + half + 1);
+    around.clear();
+    for (long long i = from; i < to; ++i)
+        around.push_back(ticks[std::size_t(i)].energy);
+    return tickLevel.at(around, std::size_t(at - from), tick.length, noise, windowLevel);
 }
 
 void Evidence::restart(long long from)

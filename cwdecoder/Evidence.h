@@ -1,11 +1,15 @@
 // The keying evidence the frame search reads: the fine stream summed over
 // ticks of 1/TicksPerUnit of a dot, and for each tick the log-likelihood
 // ratio of tone on over tone off, weighed against the noise beside the tone
-// and the signal level around the tick.
+// and the signal level around the tick (TickLevel: over seconds, and near
+// the tick where the signal fades faster).
 #pragma once
+
+#include "TickLevel.h"
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace quenlar::cw {
 
@@ -53,6 +57,8 @@ public:
 private:
     void push(const Tick &tick);
     void evidenceFor(long long behind);
+    // The levels near the tick about to leave, in the fade it may lie in.
+    TickLevels levelsNear(const Tick &tick, double windowLevel, double noise);
 
     Sink sink;
     double aheadSeconds;
@@ -61,6 +67,8 @@ private:
     double windowSum = 0;   // tick energies in the signal window
     double windowPower = 0; // and their true powers
     std::function<double(double)> trueGain;
+    TickLevel tickLevel;
+    std::vector<double> around; // the energies of the ticks near the one leaving
     long long ticksIn = 0, ticksOut = 0;
     double averageSnr = 0;
 };

@@ -9,6 +9,7 @@
 #include "Mixer.h"
 #include "Morse.h"
 #include "SpeedEstimate.h"
+#include "TickLevel.h"
 #include "ToneFollower.h"
 
 #include <QtTest>
@@ -235,6 +236,50 @@ private slots:
 
     // Keying of a known tone in known noise: the evidence says on where the
     // tone is on, off where it is off, and measures its S/N.
+    // The level a tick's marks are weighed at, from the ticks around it:
+    // keying at a steady S/N per tick, with a stretch where the signal is
+    // gone (a fade) or where there is no keying (a pause, or noise alone).
+    void tickLevels_data()
+    {
+        QTest::addColumn<double>("snr");         // the signal over noise per tick, where keyed
+        QTest::addColumn<double>("windowSnr");   // the level over the signal window, the same way
+        QTest::addColumn<double>("goneSeconds"); // of signal gone around the tick: 0, or the whole span
+        QTest::addColumn<bool>("keyed");         // whether the span is keyed at all
+        QTest::addColumn<double>("expectedSnr"); // the level weighed, within 25 %
+        QTest::addColumn<bool>("fade");          // whether the tick is taken to be in a fade
+        QTest::newRow("keyed, as over the window") << 48.0 << 48.0 << 0.0 << true << 48.0 << false;
+        QTest::newRow("keyed, faded 10 dB from the window") << 4.8 << 48.0 << 0.0 << true << 4.8 << false;
+        QTest::newRow("a null of 0.2 s at the tick") << 48.0 << 48.0 << 0.2 << true << 48.0 << true;
+        QTest::newRow("a pause: no keying near") << 48.0 << 48.0 << 0.0 << false << 48.0 << false;
+        QTest::newRow("weak keying: the window holds") << 1.5 << 1.5 << 0.0 << true << 1.5 << false;
+        QTest::newRow("weak keying, a dip: no fade") << 2.0 << 2.0 << 0.2 << true << 2.0 << false;
+    }
+    void tickLevels()
+    {
+        QFETCH(double, snr);
+        QFETCH(double, windowSnr);
+        QFETCH(double, goneSeconds);
+        QFETCH(bool, keyed);
+        QFETCH(double, expectedSnr);
+        QFETCH(bool, fade);
+        const double noise = 1, tick = 0.016;
+        const auto half = std::size_t(cw::TickLevel::WideSeconds / tick);
+        // Dots and spaces in turn, three ticks each; each energy what noise
+        // and signal give on average, so that the level is exactly known.
+        std::vector<double> energies;
+        for (std::size_t i = 0; i < 2 * half + 1; ++i) {
+            const double from = std::abs(double(i) - double(half)) * tick;
+            const bool on = keyed && (i / 3) % 2 == 0 && from >= goneSeconds / 2;
+            energies.push_back(noise + (on ? snr * noise : 0));
+        }
+        cw::TickLevel level;
+        const cw::TickLevels levels = level.at(energies, half, tick, noise, windowSnr * noise);
+        QVERIFY2(std::abs(levels.level / noise / expectedSnr - 1) < 0.25, qPrintable(QString::number(levels.level)));
+        QCOMPARE(levels.fadedShare > 0.2, fade);
+        if (fade)
+            QVERIFY2(levels.faded < 0.1 * levels.level, qPrintable(QString::number(levels.faded)));
+    }
+
     void evidenceOnKnownTone_data()
     {
         QTest::addColumn<double>("snrDb"); // tone power over noise in 3 kHz

@@ -394,6 +394,66 @@ private slots:
     // A weak frame one second into a recording: the tone and the speed are
     // found only later, yet the frame is found whole as the one after it
     // is, and read as well (at -9 dB a digit may go wrong now and then).
+    // A strong frame whose signal (not its noise) sinks 30 dB for a moment
+    // over one digit, as in a spinning spacecraft's null: the frame is
+    // read, and a character the null took is not printed as a confident
+    // wrong one: right, or with a low confidence.
+    void characterInANull_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("group"); // 0 to 15
+        QTest::addColumn<int>("digit"); // 3 or 4: the character of the group the null is on
+        for (int seed : {3, 4, 5, 6})
+            for (int group : {2, 9})
+                for (int digit : {3, 4})
+                    QTest::addRow("seed %d, group %d, character %d", seed, group + 1, digit + 1)
+                        << seed << group << digit;
+    }
+    void characterInANull()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, group);
+        QFETCH(int, digit);
+        cwsynth::Spec spec;
+        spec.snrDb = 10;
+        spec.seed = std::uint64_t(seed);
+        spec.noise = false;
+        const std::string text = frameOf(seed);
+        cwsynth::Recording recording = cwsynth::synthesize(spec, {text});
+        spec.noise = true;
+        const cwsynth::Recording noise = cwsynth::noiseOnly(spec, recording.seconds() + 1);
+        const double dot = cw::unitFromWpm(spec.wpm);
+        const std::size_t groupAt = 5 + 6 * std::size_t(group);
+        const std::size_t at = groupAt + std::size_t(digit);
+        const double start =
+            spec.leadSeconds + (units(text.substr(0, groupAt - 1)) + 7 + units(text.substr(groupAt, digit)) + 3) * dot;
+        const double middle = start + units(text.substr(at, 1)) * dot / 2;
+        // Down to -30 dB at the digit's middle, back up over 0.2 s each side.
+        constexpr double Floor = 0.03, HalfWidth = 0.2;
+        for (std::size_t i = 0; i < recording.samples.size(); ++i) {
+            const double off = std::abs(double(i) / spec.sampleRate - middle);
+            const double gain = off < HalfWidth ? std::max(Floor, off / HalfWidth) : 1.0;
+            recording.samples[i] = float(recording.samples[i] * gain + noise.samples[i]);
+        }
+        const Heard heard = decode(recording, spec);
+        QCOMPARE(heard.frames.size(), std::size_t(1));
+        const cw::Frame &frame = heard.frames.front();
+        QVERIFY(!frame.partial);
+        for (std::size_t g = 0; g < frame.groups.size(); ++g) {
+            for (std::size_t c = 0; c < 5; ++c) {
+                const cw::FrameCharacter &read = frame.groups[g].characters[c];
+                const char keyed = text[5 + 6 * g + c];
+                QVERIFY2(read.value == keyed || read.confidence < 0.9f,
+                    qPrintable(QString("group %1, character %2: %3 for %4, %5 sure")
+                                   .arg(g + 1)
+                                   .arg(c + 1)
+                                   .arg(QChar(read.value))
+                                   .arg(QChar(keyed))
+                                   .arg(read.confidence)));
+            }
+        }
+    }
+
     void weakFrameAtTheStart_data()
     {
         QTest::addColumn<int>("seed");
