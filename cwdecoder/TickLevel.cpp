@@ -18,13 +18,13 @@ constexpr double HeardOver = 1.3;
 // it, so few ticks measure noise more than the signal, and the window's
 // level holds; at or under LowestSnr, it alone.
 constexpr double TrustSnr = 4;
-constexpr double LowestSnr = 2.5;
+constexpr double LowestSnr = 3;
 // A dip: the narrow span hears under this share of the level weighed.
 constexpr double DipShare = 0.5;
 // The chance that a tick in a dip lies in a fade, at most, and the S/N per
 // tick at which it is half that: a dip in weak keying is mostly noise.
 constexpr double FadeChance = 0.5;
-constexpr double FadeSnr = 10;
+constexpr double FadeSnr = 20;
 
 // Of ticks with `snr` (signal over noise per tick), the share of trust
 // given to a level measured from few of them.
