@@ -20,9 +20,11 @@ constexpr int Values = 100;
 constexpr int States = Statuses * Values;
 using Belief = std::array<double, States>;
 
-// From one frame to the next a value stays or moves by a count or two;
+// From one frame to the next a value moves by up to two counts, any of
+// them alike (staying is no likelier than a count's move: a prior that
+// favoured it pulled a frame's clearly heard move back to its neighbours');
 // now and then it jumps anywhere, and a status letter seldom changes.
-constexpr std::array<double, 5> Drift{0.1, 0.2, 0.4, 0.2, 0.1}; // moves of -2 to +2
+constexpr std::array<double, 5> Drift{0.2, 0.2, 0.2, 0.2, 0.2}; // moves of -2 to +2
 constexpr double JumpChance = 0.02;
 constexpr double StatusChange = 0.01;
 // The frame search's scores are sums over ticks that overlap in what they

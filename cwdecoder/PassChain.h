@@ -36,14 +36,37 @@ constexpr std::array<double, 3> Independence{0, 0.3, 1.0};
 constexpr int Weights = int(Independence.size());
 using Weighing = std::array<double, Independence.size()>;
 
+// Besides, one channel may jump where the others drift: a reading that
+// leaves for one frame and comes back, or steps away and stays. Two jumps of
+// the drift are too unlikely for such a frame to be read as it was heard,
+// however clearly. So each channel on its own also reads a frame now and
+// then independently of the others, with chance Outlier, where its frames
+// fit that better than not by more than OutlierOdds says: a channel whose
+// frames all drift together reads them together as before.
+constexpr double Outlier = 0.05;
+constexpr double OutlierOdds = 0.2; // the prior odds of a channel that jumps
+constexpr int Kinds = 2;            // steady, jumping
+constexpr double independenceOf(int weight, int kind)
+{
+    return kind == 0 ? Independence[std::size_t(weight)] : 1 - (1 - Independence[std::size_t(weight)]) * (1 - Outlier);
+}
+
 // One channel's frames: what each says of its reading (likelihoods, all
 // alike where not heard), what the other frames say of it, and how well the
-// frames fit each independence (log-likelihoods).
+// frames fit each independence (log-likelihoods), steady or jumping.
 template<std::size_t N> struct Channel {
     using B = std::array<double, N>;
     std::vector<B> seen, before, after;
     std::vector<double> mean; // each frame's likelihood of any reading alike
-    Weighing fit{};
+    Weighing fit{};           // steady or jumping, as their prior odds weigh them
+    std::array<Weighing, Kinds> kindFit{};
+    // The chance that the channel jumps, at independence `weight`.
+    double jumping(int weight) const
+    {
+        const double steady = kindFit[0][std::size_t(weight)];
+        const double jumps = kindFit[1][std::size_t(weight)] + std::log(OutlierOdds);
+        return 1 / (1 + std::exp(std::clamp(steady - jumps, -700.0, 700.0)));
+    }
 };
 
 // Forward-backward over the pass's drifting reading, each frame seeing it
@@ -114,24 +137,27 @@ std::vector<std::array<double, N>> readChannel(
     std::vector<B> belief(n, B{});
     c.before.resize(n);
     c.after.resize(n);
-    for (int j = 0; j < Weights; ++j) {
-        const double w = Independence[std::size_t(j)];
-        if (weighing[std::size_t(j)] < 1e-9)
-            continue;
-        runChannel(c, steps, w, true, drift);
-        for (std::size_t k = 0; k < n; ++k) {
-            B others;
-            for (std::size_t i = 0; i < N; ++i)
-                others[i] = c.before[k][i] * c.after[k][i];
-            normalise(others);
-            B own;
-            for (std::size_t i = 0; i < N; ++i)
-                own[i] = c.seen[k][i] * ((1 - w) * others[i] + w / N);
-            normalise(own);
-            for (std::size_t i = 0; i < N; ++i)
-                belief[k][i] += weighing[std::size_t(j)] * own[i];
+    for (int j = 0; j < Weights; ++j)
+        for (int kind = 0; kind < Kinds; ++kind) {
+            const double jumps = c.jumping(j);
+            const double weight = weighing[std::size_t(j)] * (kind == 0 ? 1 - jumps : jumps);
+            if (weight < 1e-9)
+                continue;
+            const double w = independenceOf(j, kind);
+            runChannel(c, steps, w, true, drift);
+            for (std::size_t k = 0; k < n; ++k) {
+                B others;
+                for (std::size_t i = 0; i < N; ++i)
+                    others[i] = c.before[k][i] * c.after[k][i];
+                normalise(others);
+                B own;
+                for (std::size_t i = 0; i < N; ++i)
+                    own[i] = c.seen[k][i] * ((1 - w) * others[i] + w / N);
+                normalise(own);
+                for (std::size_t i = 0; i < N; ++i)
+                    belief[k][i] += weight * own[i];
+            }
         }
-    }
     return belief;
 }
 
@@ -140,8 +166,15 @@ template<std::size_t N, class Drift> void fit(Channel<N> &c, const std::vector<i
 {
     for (const auto &seen : c.seen)
         c.mean.push_back(std::accumulate(seen.begin(), seen.end(), 0.0) / double(N));
-    for (int j = 0; j < Weights; ++j)
-        c.fit[std::size_t(j)] = runChannel(c, steps, Independence[std::size_t(j)], false, drift);
+    for (int j = 0; j < Weights; ++j) {
+        for (int kind = 0; kind < Kinds; ++kind)
+            c.kindFit[std::size_t(kind)][std::size_t(j)] = runChannel(c, steps, independenceOf(j, kind), false, drift);
+        // Steady or jumping, as the prior odds and the frames weigh them.
+        const double steady = c.kindFit[0][std::size_t(j)];
+        const double jumps = c.kindFit[1][std::size_t(j)] + std::log(OutlierOdds);
+        const double top = std::max(steady, jumps);
+        c.fit[std::size_t(j)] = top + std::log((std::exp(steady - top) + std::exp(jumps - top)) / (1 + OutlierOdds));
+    }
 }
 
 } // namespace quenlar::cw::passchain
