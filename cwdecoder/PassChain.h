@@ -125,23 +125,21 @@ inline Weighing weighingOf(const Weighing &fit)
     return pass;
 }
 
-// Each frame's belief of its own reading given the whole pass: its own
-// likelihood times what the other frames say of it, or any reading alike
-// with chance w; over each independence as `weighing` weighs it.
-template<std::size_t N, class Drift>
-std::vector<std::array<double, N>> readChannel(
-    Channel<N> &c, const std::vector<int> &steps, const Weighing &weighing, Drift drift)
+// For each independence as `weighing` weighs it, steady or jumping, with
+// the chance of it: `each(k, others, w, chance)` for every frame k, `others`
+// what the other frames say of its reading, w how often it reads alone.
+template<std::size_t N, class Drift, class Each>
+void eachReading(Channel<N> &c, const std::vector<int> &steps, const Weighing &weighing, Drift drift, Each each)
 {
     using B = std::array<double, N>;
     const std::size_t n = c.seen.size();
-    std::vector<B> belief(n, B{});
     c.before.resize(n);
     c.after.resize(n);
     for (int j = 0; j < Weights; ++j)
         for (int kind = 0; kind < Kinds; ++kind) {
             const double jumps = c.jumping(j);
-            const double weight = weighing[std::size_t(j)] * (kind == 0 ? 1 - jumps : jumps);
-            if (weight < 1e-9)
+            const double chance = weighing[std::size_t(j)] * (kind == 0 ? 1 - jumps : jumps);
+            if (chance < 1e-9)
                 continue;
             const double w = independenceOf(j, kind);
             runChannel(c, steps, w, true, drift);
@@ -150,15 +148,44 @@ std::vector<std::array<double, N>> readChannel(
                 for (std::size_t i = 0; i < N; ++i)
                     others[i] = c.before[k][i] * c.after[k][i];
                 normalise(others);
-                B own;
-                for (std::size_t i = 0; i < N; ++i)
-                    own[i] = c.seen[k][i] * ((1 - w) * others[i] + w / N);
-                normalise(own);
-                for (std::size_t i = 0; i < N; ++i)
-                    belief[k][i] += weight * own[i];
+                each(k, others, w, chance);
             }
         }
+}
+
+// Each frame's belief of its own reading given the whole pass: its own
+// likelihood times what the other frames say of it, or any reading alike
+// with chance w; over each independence as `weighing` weighs it.
+template<std::size_t N, class Drift>
+std::vector<std::array<double, N>> readChannel(
+    Channel<N> &c, const std::vector<int> &steps, const Weighing &weighing, Drift drift)
+{
+    using B = std::array<double, N>;
+    std::vector<B> belief(c.seen.size(), B{});
+    eachReading(c, steps, weighing, drift, [&](std::size_t k, const B &others, double w, double chance) {
+        B own;
+        for (std::size_t i = 0; i < N; ++i)
+            own[i] = c.seen[k][i] * ((1 - w) * others[i] + w / N);
+        normalise(own);
+        for (std::size_t i = 0; i < N; ++i)
+            belief[k][i] += chance * own[i];
+    });
     return belief;
+}
+
+// What the other frames say of each frame's reading before its own is
+// weighed, over each independence as `weighing` weighs it.
+template<std::size_t N, class Drift>
+std::vector<std::array<double, N>> told(
+    Channel<N> &c, const std::vector<int> &steps, const Weighing &weighing, Drift drift)
+{
+    using B = std::array<double, N>;
+    std::vector<B> said(c.seen.size(), B{});
+    eachReading(c, steps, weighing, drift, [&](std::size_t k, const B &others, double w, double chance) {
+        for (std::size_t i = 0; i < N; ++i)
+            said[k][i] += chance * ((1 - w) * others[i] + w / N);
+    });
+    return said;
 }
 
 // How well `c`'s frames fit each independence.

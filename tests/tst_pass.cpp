@@ -12,10 +12,14 @@ using namespace quenlar;
 
 namespace {
 
-// Frames of one recording of `texts` keyed a quarter of a minute apart.
-std::vector<cw::Frame> decodePass(const std::vector<std::string> &texts, double snrDb, double fadeDb)
+// Frames of one recording of `texts` keyed a quarter of a minute apart,
+// faded as `fading` says (the swing of `fadeDb` unless told otherwise).
+// `keyedAt`, where given, takes where each text was keyed.
+std::vector<cw::Frame> decodePass(const std::vector<std::string> &texts, double snrDb, double fadeDb,
+    cwsynth::Fading fading = cwsynth::Fading::Swing, std::vector<double> *keyedAt = nullptr)
 {
     cwsynth::Spec spec;
+    spec.fading = fading;
     spec.toneHz = 900;
     spec.wpm = 25;
     spec.snrDb = snrDb;
@@ -27,6 +31,9 @@ std::vector<cw::Frame> decodePass(const std::vector<std::string> &texts, double 
     events.frame = [&frames](const cw::Frame &f) { frames.push_back(f); };
     cw::Decoder decoder(spec.sampleRate, 1, events);
     const cwsynth::Recording recording = cwsynth::synthesize(spec, texts);
+    for (const cwsynth::Placement &placed : recording.placements)
+        if (keyedAt)
+            keyedAt->push_back(placed.start);
     decoder.process(recording.samples.data(), recording.samples.size());
     decoder.finish();
     return frames;
@@ -231,23 +238,46 @@ private slots:
     }
 
     // The pass's confidences say how often it is right: of the characters of
-    // a faded pass read as one, nearly all of those at 0.999 or over are right,
-    // and of those below, about as many as their confidences say.
+    // a faded pass read as one, nearly all of those at 0.999 or over are right
+    // (`sureRight` of them), and of those below, about as many as their
+    // confidences say (within `spread` of them all). Under Rayleigh fading the frames alone are sure
+    // of many a wrong character; the pass, seeing its frames disagree more
+    // than their confidences allow, weighs them down.
+    void thePassIsAsSureAsItIsRight_data()
+    {
+        QTest::addColumn<double>("snrDb");
+        QTest::addColumn<int>("fading");
+        QTest::addColumn<double>("sureRight");
+        QTest::addColumn<double>("spread");
+        QTest::newRow("fading 10 dB, -9 dB") << -9.0 << int(cwsynth::Fading::Swing) << 0.995 << 0.1;
+        // Alone, 0.95 of them (and before the pass weighed them down).
+        QTest::newRow("Rayleigh 0.5 Hz, -3 dB") << -3.0 << int(cwsynth::Fading::Rayleigh) << 0.98 << 0.15;
+    }
+
     void thePassIsAsSureAsItIsRight()
     {
+        QFETCH(double, snrDb);
+        QFETCH(int, fading);
+        QFETCH(double, sureRight);
+        QFETCH(double, spread);
         std::mt19937_64 random(21);
         const std::vector<std::string> keyed = cwsynth::randomPass(random, 10);
-        const std::vector<cw::Frame> alone = decodePass(keyed, -9, 10);
-        QCOMPARE(alone.size(), keyed.size());
+        std::vector<double> keyedAt;
+        const std::vector<cw::Frame> alone = decodePass(keyed, snrDb, 10, cwsynth::Fading(fading), &keyedAt);
+        QVERIFY(alone.size() * 10 >= keyed.size() * 8);
         const std::vector<cw::Frame> read = cw::readPass(alone);
         Tally sure, unsure;
-        for (std::size_t f = 0; f < read.size(); ++f) {
-            const std::string text = read[f].text();
+        for (const cw::Frame &frame : read) {
+            // The frame keyed nearest where it was heard.
+            std::size_t f = 0;
+            for (std::size_t i = 0; i < keyedAt.size(); ++i)
+                if (std::abs(keyedAt[i] - frame.startTime) < std::abs(keyedAt[f] - frame.startTime))
+                    f = i;
             for (int g = 0; g < cw::GroupCount; ++g) {
-                if (!read[f].groups[std::size_t(g)].present)
+                if (!frame.groups[std::size_t(g)].present)
                     continue;
                 for (int k = cw::StatusIndex; k < cw::GroupLength; ++k) {
-                    const cw::FrameCharacter &c = read[f].groups[std::size_t(g)].characters[std::size_t(k)];
+                    const cw::FrameCharacter &c = frame.groups[std::size_t(g)].characters[std::size_t(k)];
                     const std::size_t at = std::size_t(5 + g * 6 + k);
                     Tally &t = c.confidence >= 0.999f ? sure : unsure;
                     ++t.count;
@@ -262,9 +292,9 @@ private slots:
                                     .arg(unsure.right)
                                     .arg(unsure.count)
                                     .arg(unsure.confidence, 0, 'f', 1);
-        QVERIFY2(sure.count > 200 && sure.right >= 0.995 * sure.count, qPrintable(figures));
-        QVERIFY2(
-            unsure.count > 50 && std::abs(unsure.right - unsure.confidence) < 0.1 * unsure.count, qPrintable(figures));
+        QVERIFY2(sure.count > 200 && sure.right >= sureRight * sure.count, qPrintable(figures));
+        QVERIFY2(unsure.count > 50 && std::abs(unsure.right - unsure.confidence) < spread * unsure.count,
+            qPrintable(figures));
     }
 
     // Clear frames are left as they are, and a reading that truly changes
