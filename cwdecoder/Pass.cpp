@@ -205,10 +205,10 @@ template<class Marginal> void take(FrameCharacter &c, std::string_view alternati
 }
 
 // Group g of every frame of the pass, in the pass's order: what each says.
-Channel<States> channelOf(const std::vector<Frame> &frames, const std::vector<std::size_t> &order,
+Channel<States, Values> channelOf(const std::vector<Frame> &frames, const std::vector<std::size_t> &order,
     const std::vector<int> &steps, int g, double weight)
 {
-    Channel<States> c;
+    Channel<States, Values> c;
     for (std::size_t i : order) {
         const FrameGroup &group = frames[i].groups[std::size_t(g)];
         c.seen.push_back({});
@@ -242,7 +242,7 @@ void takeGroup(FrameGroup &group, const Belief &post)
 // group, and how often they read independently as all of them fit it.
 struct Reading {
     Channel<2> calls;
-    std::vector<Channel<States>> groups;
+    std::vector<Channel<States, Values>> groups;
     Weighing weighing{};
 };
 
