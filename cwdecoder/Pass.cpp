@@ -20,14 +20,21 @@ constexpr int Values = 100;
 constexpr int States = Statuses * Values;
 using Belief = std::array<double, States>;
 
-// From one frame to the next a value stays or moves by a count or two;
+// From one frame to the next a value moves by up to two counts, any of
+// them alike (staying is no likelier than a count's move: a prior that
+// favoured it pulled a frame's clearly heard move back to its neighbours');
 // now and then it jumps anywhere, and a status letter seldom changes.
-constexpr std::array<double, 5> Drift{0.1, 0.2, 0.4, 0.2, 0.1}; // moves of -2 to +2
+constexpr std::array<double, 5> Drift{0.2, 0.2, 0.2, 0.2, 0.2}; // moves of -2 to +2
 constexpr double JumpChance = 0.02;
 constexpr double StatusChange = 0.01;
 // The frame search's scores are sums over ticks that overlap in what they
 // hear, so as log-likelihoods they overstate: weighed down by this much.
+// Where a pass's frames are heard surer than they are right (Rayleigh
+// fading, spin), the others' readings show it, and one of the lighter
+// weights is taken, where it tells the frames better by LighterMargin.
 constexpr double EvidenceWeight = 0.5;
+constexpr std::array<double, 4> LighterWeights{0.35, 0.25, 0.15, 0.1};
+constexpr double LighterMargin = 2;
 // Frames this many periods apart drift as many steps (up to the cap); frames
 // further apart than a pass lasts are of another pass, and tell nothing of
 // each other.
@@ -78,11 +85,12 @@ void drift(Belief &b)
 // its confidence besides weighs whether its marks were heard at all (one
 // placed on noise is a guess however it compares). So: the evidence where
 // the marks were heard, any value alike where not.
-template<std::size_t K> std::array<double, K> likelihood(const FrameCharacter &c, std::string_view alternatives)
+template<std::size_t K>
+std::array<double, K> likelihood(const FrameCharacter &c, std::string_view alternatives, double weight)
 {
     std::array<double, K> l{}, own{};
     for (std::size_t i = 0; i < K; ++i) {
-        l[i] = std::exp(EvidenceWeight * double(c.evidence[i]));
+        l[i] = std::exp(weight * double(c.evidence[i]));
         own[i] = std::exp(double(c.evidence[i]));
     }
     normalise(l);
@@ -95,11 +103,11 @@ template<std::size_t K> std::array<double, K> likelihood(const FrameCharacter &c
 }
 
 // What one frame's group says of each reading, as likelihoods.
-Belief likelihood(const FrameGroup &group)
+Belief likelihood(const FrameGroup &group, double weight)
 {
-    const auto status = likelihood<Statuses>(group.characters[StatusIndex], StatusLetters);
-    const auto tens = likelihood<10>(group.characters[StatusIndex + 1], Digits);
-    const auto units = likelihood<10>(group.characters[StatusIndex + 2], Digits);
+    const auto status = likelihood<Statuses>(group.characters[StatusIndex], StatusLetters, weight);
+    const auto tens = likelihood<10>(group.characters[StatusIndex + 1], Digits, weight);
+    const auto units = likelihood<10>(group.characters[StatusIndex + 2], Digits, weight);
     Belief l{};
     for (int s = 0; s < Statuses; ++s)
         for (int v = 0; v < Values; ++v)
@@ -119,23 +127,22 @@ void change(std::array<double, 2> &b)
 }
 
 // What each frame's calls say, in the pass's order.
-Channel<2> callsOf(
-    const std::vector<Frame> &frames, const std::vector<std::size_t> &order, const std::vector<int> &steps)
+Channel<2> callsOf(const std::vector<Frame> &frames, const std::vector<std::size_t> &order,
+    const std::vector<int> &steps, double weight)
 {
     Channel<2> calls;
     for (std::size_t i : order) {
         // RS 12, RS 13, as likelihoods against each other.
-        const double half = std::clamp(EvidenceWeight * double(frames[i].callEvidence) / 2, -300.0, 300.0);
+        const double half = std::clamp(weight * double(frames[i].callEvidence) / 2, -300.0, 300.0);
         calls.seen.push_back({std::exp(-half), std::exp(half)});
     }
     fit(calls, steps, change);
     return calls;
 }
 
-void readSpacecraft(std::vector<Frame> &read, const std::vector<std::size_t> &order, const std::vector<int> &steps,
-    Channel<2> &calls, const Weighing &weighing)
+void readSpacecraft(
+    std::vector<Frame> &read, const std::vector<std::size_t> &order, const std::vector<std::array<double, 2>> &pass)
 {
-    const std::vector<std::array<double, 2>> pass = readChannel(calls, steps, weighing, change);
     for (std::size_t k = 0; k < order.size(); ++k) {
         Frame &frame = read[order[k]];
         const int spacecraft = pass[k][1] > pass[k][0] ? 13 : 12;
@@ -198,15 +205,15 @@ template<class Marginal> void take(FrameCharacter &c, std::string_view alternati
 }
 
 // Group g of every frame of the pass, in the pass's order: what each says.
-Channel<States> channelOf(
-    const std::vector<Frame> &frames, const std::vector<std::size_t> &order, const std::vector<int> &steps, int g)
+Channel<States, Values> channelOf(const std::vector<Frame> &frames, const std::vector<std::size_t> &order,
+    const std::vector<int> &steps, int g, double weight)
 {
-    Channel<States> c;
+    Channel<States, Values> c;
     for (std::size_t i : order) {
         const FrameGroup &group = frames[i].groups[std::size_t(g)];
         c.seen.push_back({});
         if (group.present)
-            c.seen.back() = likelihood(group);
+            c.seen.back() = likelihood(group, weight);
         else
             c.seen.back().fill(1.0);
     }
@@ -231,17 +238,86 @@ void takeGroup(FrameGroup &group, const Belief &post)
     take(group.characters[StatusIndex + 2], Digits, units);
 }
 
-// Every group of every frame of the pass, read with the help of the others.
-void readGroups(const std::vector<Frame> &frames, std::vector<Frame> &read, const std::vector<std::size_t> &order,
-    const std::vector<int> &steps, std::vector<Channel<States>> &channels, const Weighing &weighing)
+// The pass's frames as one evidence weight reads them: the calls and every
+// group, and how often they read independently as all of them fit it.
+struct Reading {
+    Channel<2> calls;
+    std::vector<Channel<States, Values>> groups;
+    Weighing weighing{};
+};
+
+Reading readingAt(const std::vector<Frame> &frames, const std::vector<std::size_t> &order,
+    const std::vector<int> &steps, double weight)
 {
+    // The calls and every group are read with one independence, as the
+    // pass's frames all together fit it: a test recording's random frames
+    // change spacecraft too.
+    Reading r;
+    r.calls = callsOf(frames, order, steps, weight);
+    Weighing fit = r.calls.fit;
     for (int g = 0; g < GroupCount; ++g) {
-        const std::vector<Belief> pass = readChannel(channels[std::size_t(g)], steps, weighing, drift);
-        channels[std::size_t(g)] = {};
-        for (std::size_t k = 0; k < order.size(); ++k)
-            if (frames[order[k]].groups[std::size_t(g)].present)
-                takeGroup(read[order[k]].groups[std::size_t(g)], pass[k]);
+        r.groups.push_back(channelOf(frames, order, steps, g, weight));
+        for (int j = 0; j < Weights; ++j)
+            fit[std::size_t(j)] += r.groups.back().fit[std::size_t(j)];
     }
+    r.weighing = weighingOf(fit);
+    return r;
+}
+
+// How well group g's characters, weighed at `weight`, are told by the other
+// frames (`told`: the group's reading in each frame as the others say it):
+// the log-likelihood of each character's evidence given what they say.
+double toldFit(const std::vector<Frame> &frames, const std::vector<std::size_t> &order, int g,
+    const std::vector<Belief> &told, double weight)
+{
+    double fit = 0;
+    const auto score = [&fit](const auto &l, const auto &m) {
+        double sum = 0;
+        for (std::size_t i = 0; i < l.size(); ++i)
+            sum += l[i] * m[i];
+        fit += std::log(std::max(sum * double(l.size()), 1e-300));
+    };
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const FrameGroup &group = frames[order[k]].groups[std::size_t(g)];
+        if (!group.present)
+            continue;
+        std::array<double, Statuses> status{};
+        std::array<double, 10> tens{}, units{};
+        for (int s = 0; s < Statuses; ++s)
+            for (int v = 0; v < Values; ++v) {
+                const double p = told[k][std::size_t(stateOf(s, v))];
+                status[std::size_t(s)] += p;
+                tens[std::size_t(v / 10)] += p;
+                units[std::size_t(v % 10)] += p;
+            }
+        score(likelihood<Statuses>(group.characters[StatusIndex], StatusLetters, weight), status);
+        score(likelihood<10>(group.characters[StatusIndex + 1], Digits, weight), tens);
+        score(likelihood<10>(group.characters[StatusIndex + 2], Digits, weight), units);
+    }
+    return fit;
+}
+
+// The evidence weight the pass's frames bear out: where frames were heard
+// surer than the others show them right (a fading that the level does not
+// follow), their evidence is weighed down further.
+double weightFor(
+    const std::vector<Frame> &frames, const std::vector<std::size_t> &order, const std::vector<int> &steps, Reading &r)
+{
+    double usual = LighterMargin;
+    std::array<double, LighterWeights.size()> lighter{};
+    for (int g = 0; g < GroupCount; ++g) {
+        const std::vector<Belief> others = told(r.groups[std::size_t(g)], steps, r.weighing, drift);
+        usual += toldFit(frames, order, g, others, EvidenceWeight);
+        for (std::size_t i = 0; i < LighterWeights.size(); ++i)
+            lighter[i] += toldFit(frames, order, g, others, LighterWeights[i]);
+    }
+    double best = usual, weight = EvidenceWeight;
+    for (std::size_t i = 0; i < LighterWeights.size(); ++i)
+        if (lighter[i] > best) {
+            best = lighter[i];
+            weight = LighterWeights[i];
+        }
+    return weight;
 }
 
 } // namespace
@@ -260,20 +336,19 @@ std::vector<Frame> readPass(const std::vector<Frame> &frames, const std::vector<
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&at](std::size_t a, std::size_t b) { return at[a] < at[b]; });
     const std::vector<int> steps = driftSteps(frames, order, at);
-    // The calls and every group are read with one independence, as the
-    // pass's frames all together fit it: a test recording's random frames
-    // change spacecraft too.
-    Channel<2> calls = callsOf(frames, order, steps);
-    Weighing fit = calls.fit;
-    std::vector<Channel<States>> channels;
+    Reading r = readingAt(frames, order, steps, EvidenceWeight);
+    const double weight = weightFor(frames, order, steps, r);
+    if (weight != EvidenceWeight)
+        r = readingAt(frames, order, steps, weight);
+    const std::vector<std::array<double, 2>> calls = readChannel(r.calls, steps, r.weighing, change);
+    readSpacecraft(read, order, calls);
     for (int g = 0; g < GroupCount; ++g) {
-        channels.push_back(channelOf(frames, order, steps, g));
-        for (int j = 0; j < Weights; ++j)
-            fit[std::size_t(j)] += channels.back().fit[std::size_t(j)];
+        const std::vector<Belief> pass = readChannel(r.groups[std::size_t(g)], steps, r.weighing, drift);
+        r.groups[std::size_t(g)] = {};
+        for (std::size_t k = 0; k < order.size(); ++k)
+            if (frames[order[k]].groups[std::size_t(g)].present)
+                takeGroup(read[order[k]].groups[std::size_t(g)], pass[k]);
     }
-    const Weighing weighing = weighingOf(fit);
-    readSpacecraft(read, order, steps, calls, weighing);
-    readGroups(frames, read, order, steps, channels, weighing);
     return read;
 }
 

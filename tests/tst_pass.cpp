@@ -12,10 +12,14 @@ using namespace quenlar;
 
 namespace {
 
-// Frames of one recording of `texts` keyed a quarter of a minute apart.
-std::vector<cw::Frame> decodePass(const std::vector<std::string> &texts, double snrDb, double fadeDb)
+// Frames of one recording of `texts` keyed a quarter of a minute apart,
+// faded as `fading` says (the swing of `fadeDb` unless told otherwise).
+// `keyedAt`, where given, takes where each text was keyed.
+std::vector<cw::Frame> decodePass(const std::vector<std::string> &texts, double snrDb, double fadeDb,
+    cwsynth::Fading fading = cwsynth::Fading::Swing, std::vector<double> *keyedAt = nullptr)
 {
     cwsynth::Spec spec;
+    spec.fading = fading;
     spec.toneHz = 900;
     spec.wpm = 25;
     spec.snrDb = snrDb;
@@ -27,6 +31,9 @@ std::vector<cw::Frame> decodePass(const std::vector<std::string> &texts, double 
     events.frame = [&frames](const cw::Frame &f) { frames.push_back(f); };
     cw::Decoder decoder(spec.sampleRate, 1, events);
     const cwsynth::Recording recording = cwsynth::synthesize(spec, texts);
+    for (const cwsynth::Placement &placed : recording.placements)
+        if (keyedAt)
+            keyedAt->push_back(placed.start);
     decoder.process(recording.samples.data(), recording.samples.size());
     decoder.finish();
     return frames;
@@ -77,6 +84,41 @@ cw::Frame frameSaying(double start, const std::string &reading, float margin)
     return f;
 }
 
+// Frames a minute apart whose group `g` reads `readings[f]` in frame f,
+// heard clearly (a margin of 20 against every other value); the other
+// groups read k47 throughout.
+std::vector<cw::Frame> framesReading(int g, const std::vector<std::string> &readings)
+{
+    std::vector<cw::Frame> frames;
+    for (std::size_t f = 0; f < readings.size(); ++f) {
+        frames.push_back(frameSaying(60.0 * double(f), "k47", 20));
+        const cw::Frame one = frameSaying(0, readings[f], 20);
+        frames.back().groups[std::size_t(g)].characters = one.groups[std::size_t(g)].characters;
+    }
+    return frames;
+}
+
+// Character k of group g heard as `value`, `runnerUp` `behind` it and every
+// other value 20 behind, its marks heard so that it is `confidence` sure.
+void hear(cw::Frame &frame, int g, int k, char value, char runnerUp, float behind, float confidence)
+{
+    cw::FrameCharacter &c = frame.groups[std::size_t(g)].characters[std::size_t(k)];
+    const std::string_view alternatives = k == cw::StatusIndex ? cw::StatusLetters : cw::Digits;
+    c.value = value;
+    c.runnerUp = runnerUp;
+    c.confidence = confidence;
+    for (std::size_t i = 0; i < alternatives.size(); ++i)
+        c.evidence[i] = alternatives[i] == value ? 0 : alternatives[i] == runnerUp ? -behind : -20;
+}
+
+// Each character of `frames`' present groups against `keyed` (every frame
+// the same length of groups): how many fell at each confidence, how many of
+// them right, and the sum of their confidences.
+struct Tally {
+    int count = 0, right = 0;
+    double confidence = 0;
+};
+
 } // namespace
 
 class PassTest : public QObject {
@@ -84,17 +126,19 @@ class PassTest : public QObject {
 
 private slots:
     // Three frames a minute apart; the middle one heard its units digit
-    // faintly wrong and its first group not at all.
+    // faintly (its marks barely over the noise) as a 4, further off than a
+    // reading drifts, and its first group not at all.
     void aFaintCharacterIsReadFromTheFramesAround()
     {
         std::vector<cw::Frame> frames{
-            frameSaying(0, "k47", 20), frameSaying(60, "k48", 1), frameSaying(120, "k47", 20)};
+            frameSaying(0, "k47", 20), frameSaying(60, "k47", 20), frameSaying(120, "k47", 20)};
+        hear(frames[1], 1, cw::StatusIndex + 2, '4', '7', 1, 0.3f);
         frames[1].groups[0].present = false;
         const std::vector<cw::Frame> read = cw::readPass(frames);
         QCOMPARE(read.size(), frames.size());
         QCOMPARE(read[1].groups[1].text(), std::string("ink47"));
         QVERIFY(read[1].groups[1].characters[4].fromPass);
-        QCOMPARE(read[1].groups[1].characters[4].alone, '8');
+        QCOMPARE(read[1].groups[1].characters[4].alone, '4');
         QVERIFY(!read[1].groups[1].characters[3].fromPass);
         QVERIFY(read[1].readWithPass());
         QVERIFY(!read[0].readWithPass());
@@ -163,6 +207,104 @@ private slots:
                     const cw::FrameCharacter &c = read[f].groups[std::size_t(g)].characters[std::size_t(k)];
                     QCOMPARE(c.fromPass, c.value != alone[f].groups[std::size_t(g)].characters[std::size_t(k)].value);
                 }
+    }
+
+    // A drifting pass whose channels jump, each frame heard right: no frame
+    // is made worse. Group 2 leaves for one frame alone by sixty counts,
+    // heard 99.9 % sure (the pass once read it as the frames around);
+    // group 3 moves 16, 18, 16, 17, 15, heard 76 % sure of the 7 (a 6 close
+    // behind), which the frames around once pulled to 16; group 5 steps by
+    // forty and stays. The pass still supplies what a frame did not hear.
+    void aJumpingPassMakesNoFrameWorse()
+    {
+        const std::vector<std::string> three{"d16", "d18", "d16", "d17", "d15", "d14", "d16", "d17", "d15", "d16"};
+        const std::vector<std::string> five{"s52", "s53", "s51", "s52", "s92", "s93", "s91", "s92", "s93", "s91"};
+        const std::vector<std::string> two{"d89", "d89", "d89", "d87", "d88", "d90", "d89", "d30", "d90", "d89"};
+        std::vector<cw::Frame> frames = framesReading(3, three);
+        const std::vector<cw::Frame> leaving = framesReading(2, two), stepping = framesReading(5, five);
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            frames[f].groups[2].characters = leaving[f].groups[2].characters;
+            frames[f].groups[5].characters = stepping[f].groups[5].characters;
+        }
+        // Clear marks, though not beyond doubt that they were marks at all.
+        hear(frames[7], 2, cw::StatusIndex + 1, '3', '2', 7.5f, 0.999f);
+        hear(frames[3], 3, cw::StatusIndex + 2, '7', '6', 1.2f, 0.76f);
+        // A frame that did not hear its units digit in group 4.
+        hear(frames[6], 4, cw::StatusIndex + 2, '1', '7', 0.1f, 0.3f);
+        const std::vector<cw::Frame> read = cw::readPass(frames);
+        for (std::size_t f = 0; f < frames.size(); ++f)
+            for (int g : {2, 3, 5})
+                QVERIFY2(read[f].groups[std::size_t(g)].text() == frames[f].groups[std::size_t(g)].text(),
+                    qPrintable(QStringLiteral("frame %1: %2 heard, %3 read")
+                                   .arg(f)
+                                   .arg(QString::fromStdString(frames[f].groups[std::size_t(g)].text()))
+                                   .arg(QString::fromStdString(read[f].groups[std::size_t(g)].text()))));
+        QCOMPARE(read[6].groups[4].characters[cw::StatusIndex + 2].value, '7');
+        QVERIFY(read[6].groups[4].characters[cw::StatusIndex + 2].fromPass);
+        // Surer of the jump the frame heard than not.
+        const float jumped = read[7].groups[2].characters[cw::StatusIndex + 1].confidence;
+        QVERIFY2(jumped > 0.5f, qPrintable(QString::number(jumped)));
+    }
+
+    // The pass's confidences say how often it is right: of the characters of
+    // a faded pass read as one, nearly all of those at 0.999 or over are right
+    // (`sureRight` of them), and of those below, about as many as their
+    // confidences say (within `spread` of them all). Under Rayleigh fading the frames alone are sure
+    // of many a wrong character; the pass, seeing its frames disagree more
+    // than their confidences allow, weighs them down.
+    void thePassIsAsSureAsItIsRight_data()
+    {
+        QTest::addColumn<double>("snrDb");
+        QTest::addColumn<int>("fading");
+        QTest::addColumn<double>("sureRight");
+        QTest::addColumn<double>("spread");
+        QTest::newRow("fading 10 dB, -9 dB") << -9.0 << int(cwsynth::Fading::Swing) << 0.995 << 0.1;
+        // Alone, 0.95 of them (and before the pass weighed them down); those
+        // below are still right less often than they say.
+        QTest::newRow("Rayleigh 0.5 Hz, -3 dB") << -3.0 << int(cwsynth::Fading::Rayleigh) << 0.98 << 0.2;
+    }
+
+    void thePassIsAsSureAsItIsRight()
+    {
+        QFETCH(double, snrDb);
+        QFETCH(int, fading);
+        QFETCH(double, sureRight);
+        QFETCH(double, spread);
+        std::mt19937_64 random(21);
+        const std::vector<std::string> keyed = cwsynth::randomPass(random, 10);
+        std::vector<double> keyedAt;
+        const std::vector<cw::Frame> alone = decodePass(keyed, snrDb, 10, cwsynth::Fading(fading), &keyedAt);
+        QVERIFY(alone.size() * 10 >= keyed.size() * 8);
+        const std::vector<cw::Frame> read = cw::readPass(alone);
+        Tally sure, unsure;
+        for (const cw::Frame &frame : read) {
+            // The frame keyed nearest where it was heard.
+            std::size_t f = 0;
+            for (std::size_t i = 0; i < keyedAt.size(); ++i)
+                if (std::abs(keyedAt[i] - frame.startTime) < std::abs(keyedAt[f] - frame.startTime))
+                    f = i;
+            for (int g = 0; g < cw::GroupCount; ++g) {
+                if (!frame.groups[std::size_t(g)].present)
+                    continue;
+                for (int k = cw::StatusIndex; k < cw::GroupLength; ++k) {
+                    const cw::FrameCharacter &c = frame.groups[std::size_t(g)].characters[std::size_t(k)];
+                    const std::size_t at = std::size_t(5 + g * 6 + k);
+                    Tally &t = c.confidence >= 0.999f ? sure : unsure;
+                    ++t.count;
+                    t.right += c.value == keyed[f][at];
+                    t.confidence += c.confidence;
+                }
+            }
+        }
+        const QString figures = QStringLiteral("%1 of %2 sure right; %3 of %4 unsure right, expected %5")
+                                    .arg(sure.right)
+                                    .arg(sure.count)
+                                    .arg(unsure.right)
+                                    .arg(unsure.count)
+                                    .arg(unsure.confidence, 0, 'f', 1);
+        QVERIFY2(sure.count > 200 && sure.right >= sureRight * sure.count, qPrintable(figures));
+        QVERIFY2(unsure.count > 50 && std::abs(unsure.right - unsure.confidence) < spread * unsure.count,
+            qPrintable(figures));
     }
 
     // Clear frames are left as they are, and a reading that truly changes
