@@ -122,8 +122,11 @@ inline void runRandomPass(RandomPassRow &row, int recordings, std::uint64_t seed
             keyed.push_back({placed.text, placed.start, placed.end, spec.wpm});
         const std::vector<cw::Frame> heard = heardIn(recording);
         const std::vector<Decoded> before = decodedAll(heard);
-        const std::vector<cw::Frame> found = cw::findPassFrames(
-            heard, [&recording](double wpm) { return heardIn(recording, wpm); }, recording.seconds());
+        const std::vector<cw::Frame> found = cw::findSlotFrames(
+            cw::findPassFrames(
+                heard, [&recording](double wpm) { return heardIn(recording, wpm); }, recording.seconds()),
+            [&recording](const cw::SlotSearch &search) { return slotFramesIn(recording, search); },
+            recording.seconds());
         const std::vector<Decoded> after = decodedAll(cw::readPass(found));
         row.alone += cwscore::score(keyed, before);
         row.pass += cwscore::score(keyed, after);

@@ -13,6 +13,7 @@
 #include "DecoderScore.h"
 #include "Morse.h"
 #include "Pass.h"
+#include "PassSlots.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -403,6 +404,30 @@ void tallyReliability(quenlar::cwscore::Reliability &reliability, const std::vec
         quenlar::cwscore::tallyGroups(reliability, frames[d], against[d]);
 }
 
+// A slot's stretch of a mono `recording` decoded as `quenlar-decode
+// --combine` decodes it: the tone and speed held, a frame expected; its
+// frames on the recording's times. The processor time goes to `cpu`.
+std::vector<quenlar::cw::Frame> slotFramesIn(
+    const synth::Recording &recording, const quenlar::cw::SlotSearch &search, double *cpu = nullptr)
+{
+    const auto at = [&recording](double t) {
+        return std::min(recording.samples.size(), std::size_t(std::max(0.0, t) * recording.sampleRate));
+    };
+    Run run(recording.sampleRate, 1);
+    run.decoder().setTone(search.toneHz);
+    run.decoder().setSpeed(search.wpm);
+    run.decoder().expectFrame(true);
+    const std::size_t from = at(search.from);
+    run.feed({recording.samples.begin() + long(from), recording.samples.begin() + long(at(search.to))});
+    run.finish();
+    if (cpu)
+        *cpu += run.cpu;
+    std::vector<quenlar::cw::Frame> frames = run.heard;
+    for (quenlar::cw::Frame &f : frames)
+        quenlar::cw::moveFrame(f, double(from) / recording.sampleRate);
+    return frames;
+}
+
 // Passes keyed as `condition` says, with `channel` applied to each pass's
 // settings beside it (a fading of another kind, say), read into `row`.
 void readPasses(PassRow &row, const Options &options, const PassCondition &condition, std::uint64_t rowSeed,
@@ -456,18 +481,26 @@ void readPasses(PassRow &row, const Options &options, const PassCondition &condi
                 firstOf.push_back(heard.size());
                 // As quenlar-decode --combine finds a file's frames: where the
                 // keying alone gives few, again at held speeds.
-                const std::vector<quenlar::cw::Frame> found = held ? run.heard
-                                                                   : quenlar::cw::findPassFrames(
-                                                                       run.heard,
-                                                                       [&](double wpm) {
-                                                                           Run again(spec.sampleRate, 1);
-                                                                           again.decoder().setSpeed(wpm);
-                                                                           again.feed(recording.samples);
-                                                                           again.finish();
-                                                                           row.cpuSeconds += again.cpu;
-                                                                           return again.heard;
-                                                                       },
-                                                                       recording.seconds());
+                std::vector<quenlar::cw::Frame> found = held ? run.heard
+                                                             : quenlar::cw::findPassFrames(
+                                                                 run.heard,
+                                                                 [&](double wpm) {
+                                                                     Run again(spec.sampleRate, 1);
+                                                                     again.decoder().setSpeed(wpm);
+                                                                     again.feed(recording.samples);
+                                                                     again.finish();
+                                                                     row.cpuSeconds += again.cpu;
+                                                                     return again.heard;
+                                                                 },
+                                                                 recording.seconds());
+                // ... and in the slots of the pass where none was heard.
+                if (!held)
+                    found = quenlar::cw::findSlotFrames(
+                        found,
+                        [&](const quenlar::cw::SlotSearch &search) {
+                            return slotFramesIn(recording, search, &row.cpuSeconds);
+                        },
+                        recording.seconds());
                 if (!held) {
                     row.cpuSeconds += run.cpu;
                     row.audioSeconds += recording.seconds();

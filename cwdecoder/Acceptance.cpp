@@ -15,11 +15,11 @@ Verdict byMargin(const AcceptancePolicy &policy, const FrameFigures &f)
 {
     if (policy.weigh != AcceptancePolicy::Weigh::CountOrMargin || !policy.weakFrames || f.enteredMidFrame)
         return Verdict::TooFewFit;
-    if (!fitsFifths(f, policy.marginFitFifths))
+    if (!fitsFifths(f, policy.expected ? policy.expectedMarginFitFifths : policy.marginFitFifths))
         return Verdict::MarginFewFit;
-    if (!(f.margin >= policy.marginShare * f.marginSize))
+    if (!(f.margin >= (policy.expected ? policy.expectedMarginShare : policy.marginShare) * f.marginSize))
         return Verdict::MarginUnclear;
-    if (!(f.margin >= policy.minMargin))
+    if (!(f.margin >= (policy.expected ? policy.expectedMinMargin : policy.minMargin)))
         return Verdict::MarginSmall;
     return Verdict::Accepted;
 }

@@ -35,6 +35,17 @@ struct AcceptancePolicy {
     int marginFitFifths = 3;
     double marginShare = 0.5;
     double minMargin = 30;
+    // Where a frame is expected (a slot of a pass its frames before and
+    // after leave, its tone and speed held), the place is known and the
+    // layout is not forced onto the input at every time: fewer of the
+    // known letters need fit for the margins, and their sum stand less
+    // clear, and those of the letters that fit outweigh the others less.
+    // (Measured on 82 recordings of frames with noise in slots between
+    // and after them: no frame found there.)
+    bool expected = false;
+    int expectedMarginFitFifths = 2;
+    double expectedMarginShare = 0.35;
+    double expectedMinMargin = 15;
     // A partial frame needs this many groups heard whole.
     int minPresentGroups = 3;
     // Whether margins may carry a frame at all: false for keying not yet

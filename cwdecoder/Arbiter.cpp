@@ -50,10 +50,10 @@ void Arbiter::atBoundary(long long b, double f)
     // began at a later group (the input started inside it, or its start
     // was too weak) waits until a whole frame ending later could have
     // beaten it.
-    if (f > MinScore && f > candidateScore && candidateAt >= 0 && b - candidateAt <= SameEndTicks) {
+    if (f > minScore && f > candidateScore && candidateAt >= 0 && b - candidateAt <= SameEndTicks) {
         candidateScore = f;
         candidateAt = b;
-    } else if (f > MinScore && f > candidateScore && b >= staleUntil) {
+    } else if (f > minScore && f > candidateScore && b >= staleUntil) {
         newCandidate(b, f);
     }
     if (candidateAt >= 0 && b >= candidateDecideAt) {

@@ -33,6 +33,8 @@ public:
     // A path into the end scores this much before it is a candidate; a
     // frame still open at the end of the input, before it is weighed.
     static constexpr double MinScore = 40;
+    // ... and where a frame is expected.
+    static constexpr double ExpectedMinScore = 20;
 
     Arbiter(const Graph &graph, Sources sources, Found found);
 
@@ -48,6 +50,14 @@ public:
     void finishOpen(long long b, const std::vector<std::pair<double, int>> &open);
 
     void setWeakFrames(bool allowed) { policy.weakFrames = allowed; }
+    // A frame expected here: a candidate from ExpectedMinScore, weighed by
+    // the policy's expected figures.
+    void setExpectFrame(bool expected)
+    {
+        policy.expected = expected;
+        minScore = expected ? ExpectedMinScore : MinScore;
+    }
+    bool expectsFrame() const { return policy.expected; }
     bool weakFrames() const { return policy.weakFrames; }
     void setProvisional(FrameSearch::Provisional sinks) { provisional = std::move(sinks); }
     // The sinks, handed on to the arbiter that takes this one's place.
@@ -77,6 +87,7 @@ private:
     // Why the last frame evaluate() weighed was refused.
     const char *refusedBy = nullptr;
     AcceptancePolicy policy;
+    double minScore = MinScore;
     std::vector<Segment> path; // a buffer for the paths traced
 
     double candidateScore = Dead;

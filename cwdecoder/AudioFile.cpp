@@ -1,5 +1,7 @@
 #include "AudioFile.h"
+
 #include "AudioBytes.h"
+#include "PassSlots.h"
 #include "TimeText.h"
 
 #include <sndfile.h>
@@ -48,8 +50,10 @@ std::string libraryReason(SNDFILE *file)
     return reason.empty() ? std::string("no reason given") : reason;
 }
 
+// `limit`: the sample frames read at most, -1 to the end.
 FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events,
-    const std::function<bool(double, double)> &progress, const std::function<void(Decoder &)> &beforeBlock = {})
+    const std::function<bool(double, double)> &progress, const std::function<void(Decoder &)> &beforeBlock = {},
+    sf_count_t limit = -1)
 {
     if (format.channels < 1)
         throw AudioFileError("it holds no audio channel");
@@ -73,7 +77,8 @@ FileInfo decodeOpened(SNDFILE *file, const SF_INFO &format, const Events &events
     Decoder decoder(info.sampleRate, info.channels, events);
     sf_count_t framesRead = 0;
     for (;;) {
-        const sf_count_t got = sf_readf_float(file, block.data(), blockFrames);
+        const sf_count_t want = limit < 0 ? blockFrames : std::min(blockFrames, limit - framesRead);
+        const sf_count_t got = want > 0 ? sf_readf_float(file, block.data(), want) : 0;
         if (got <= 0)
             break;
         framesRead += got;
@@ -230,6 +235,34 @@ FileInfo decodeInput(const std::string &path, const InputCoding &coding, const E
 {
     const OpenedInput input = openInput(path, coding, true);
     return decodeOpened(input.get(), input.format, events, progress, beforeBlock);
+}
+
+FileInfo decodeInputStretch(const std::string &path, const InputCoding &coding, const Events &events, double from,
+    double to, const std::function<bool(double, double)> &progress, const std::function<void(Decoder &)> &beforeBlock)
+{
+    const OpenedInput input = openInput(path, coding, false);
+    const double rate = input.format.samplerate;
+    const sf_count_t first = sf_count_t(std::max(0.0, from) * rate);
+    if (first > 0 && sf_seek(input.get(), first, SEEK_SET) != first)
+        throw AudioFileError("cannot go to " + recordingTimeText(from, Precision::Seconds) + " in it");
+    const double offset = double(first) / rate;
+    // The decoder starts at the stretch: what it reports is moved onto the recording's times.
+    Events moved;
+    if (events.frame)
+        moved.frame = [&events, offset](Frame f) {
+            moveFrame(f, offset);
+            events.frame(f);
+        };
+    if (events.text)
+        moved.text = [&events, offset](TextCharacter c) {
+            c.time += offset;
+            events.text(c);
+        };
+    moved.diagnostic = events.diagnostic;
+    FileInfo info = decodeOpened(input.get(), input.format, moved, progress, beforeBlock,
+        std::max<sf_count_t>(0, sf_count_t(to * rate) - first));
+    info.seconds += offset;
+    return info;
 }
 
 FileInfo decodeBytes(

@@ -48,4 +48,12 @@ struct InputCoding {
 FileInfo decodeInput(const std::string &path, const InputCoding &coding, const Events &events,
     const std::function<bool(double, double)> &progress = {}, const std::function<void(Decoder &)> &beforeBlock = {});
 
+// As decodeInput, the stretch from `from` to `to` seconds alone, of a file
+// (not standard input): the decoder starts at `from`, and the times of the
+// frames and text it reports are the recording's. The seconds returned are
+// where it stopped.
+FileInfo decodeInputStretch(const std::string &path, const InputCoding &coding, const Events &events, double from,
+    double to, const std::function<bool(double, double)> &progress = {},
+    const std::function<void(Decoder &)> &beforeBlock = {});
+
 } // namespace quenlar::cw

@@ -25,6 +25,7 @@ public:
     void setTone(std::optional<double> hz);
     void setSpeed(std::optional<double> wpm);
     void setTrueGain(std::function<double(double)> gainAt);
+    void expectFrame(bool expected);
     void followToneNear(double hz);
     double time() const;
 

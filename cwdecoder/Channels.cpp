@@ -66,6 +66,7 @@ struct Decoder::Impl {
     // What the user holds, for a channel's decoder begun later.
     std::optional<double> tone, speed;
     std::function<double(double)> trueGain;
+    bool expected = false;
 
     Impl(double sampleRate, int ch, Events ev)
         : rate(sampleRate)
@@ -96,6 +97,8 @@ struct Decoder::Impl {
             r.decoder->setSpeed(speed);
         if (trueGain)
             r.decoder->setTrueGain(trueGain);
+        if (expected)
+            r.decoder->expectFrame(true);
         merge->reading(channel);
         if (channel > 0 && events.diagnostic) {
             char line[160];
@@ -249,6 +252,12 @@ void Decoder::setTrueGain(std::function<double(double)> gainAt)
 {
     d->trueGain = gainAt;
     d->eachDecoder([&gainAt](ChannelDecoder &c) { c.setTrueGain(gainAt); });
+}
+
+void Decoder::expectFrame(bool expected)
+{
+    d->expected = expected;
+    d->eachDecoder([expected](ChannelDecoder &c) { c.expectFrame(expected); });
 }
 
 void Decoder::followToneNear(double hz)

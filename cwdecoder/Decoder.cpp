@@ -584,6 +584,12 @@ void ChannelDecoder::setTrueGain(std::function<double(double)> gainAt)
     d->second->evidence.setTrueGain(std::move(gainAt));
 }
 
+// The signal followed: the other one's frames are still believed only where plain.
+void ChannelDecoder::expectFrame(bool expected)
+{
+    d->main->search.setExpectFrame(expected);
+}
+
 void ChannelDecoder::followToneNear(double hz)
 {
     d->tone.followNear(hz);

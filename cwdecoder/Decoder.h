@@ -90,6 +90,11 @@ public:
     // amplitude at each time in seconds, relative; the level is then taken
     // to follow it rather than measured. Empty lets go.
     void setTrueGain(std::function<double(double)> gainAt);
+    // A frame is expected in the input, where a pass's frames before and
+    // after it leave a slot: a frame is then a candidate on a lower score and
+    // taken on weaker figures (Acceptance.h's expected frame), the place
+    // being known rather than met by chance.
+    void expectFrame(bool expected);
     // Take the signal nearest `hz` and follow it from there (a click on the
     // waterfall), rather than the strongest one.
     void followToneNear(double hz);

@@ -92,6 +92,7 @@ void FrameSearch::restart()
     auto fresh = std::make_unique<Impl>(d->arbiter.takeFound());
     fresh->lattice.setMidFrameEntry(midFrame);
     fresh->arbiter.setWeakFrames(d->arbiter.weakFrames());
+    fresh->arbiter.setExpectFrame(d->arbiter.expectsFrame());
     fresh->arbiter.setProvisional(d->arbiter.takeProvisional());
     fresh->arbiter.setDiagnostic(d->arbiter.takeDiagnostic());
     d = std::move(fresh);
@@ -111,6 +112,11 @@ void FrameSearch::setMidFrameStart(bool allowed)
 void FrameSearch::setWeakFrames(bool allowed)
 {
     d->arbiter.setWeakFrames(allowed);
+}
+
+void FrameSearch::setExpectFrame(bool expected)
+{
+    d->arbiter.setExpectFrame(expected);
 }
 
 void FrameSearch::setDiagnostic(std::function<void(const std::string &)> sink)

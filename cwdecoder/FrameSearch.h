@@ -56,6 +56,8 @@ public:
     // letters fit, however its margins sum: for keying not yet shown to be
     // the beacon's.
     void setWeakFrames(bool allowed);
+    // While true, a frame is expected (Decoder::expectFrame).
+    void setExpectFrame(bool expected);
     // Told why each frame the search weighed to report was taken or refused.
     void setDiagnostic(std::function<void(const std::string &)> sink);
 

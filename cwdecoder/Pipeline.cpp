@@ -89,6 +89,8 @@ struct DecodePipeline::Impl {
     void end(std::size_t input, InputEnd ended);
     InputEnd decode(std::size_t input);
     std::vector<Frame> decodeAt(std::size_t input, double wpm);
+    std::vector<Frame> decodeSlot(std::size_t input, const SlotSearch &search);
+    bool findPass(std::size_t input, std::vector<Frame> &heard, double seconds);
     void work();
 };
 
@@ -188,6 +190,59 @@ std::vector<Frame> DecodePipeline::Impl::decodeAt(std::size_t input, double wpm)
     return frames;
 }
 
+// A slot's stretch of the input decoded with what its pass knows held: its
+// frames, none where that fails or is cancelled.
+std::vector<Frame> DecodePipeline::Impl::decodeSlot(std::size_t input, const SlotSearch &search)
+{
+    std::vector<Frame> frames;
+    Events events;
+    events.frame = [&frames](const Frame &f) { frames.push_back(f); };
+    if (reports.diagnostic) {
+        // Its decoder's times count from the stretch's start.
+        const std::string from = "the slot's stretch from " + std::to_string(int(search.from)) + " s: ";
+        events.diagnostic = [this, input, from](const std::string &line) { tell(input, from + line); };
+    }
+    try {
+        const InputOutcome outcome = decoder.decodeStretch(
+            input, inputs[input], events, [this](double, double) { return !cancel; }, search);
+        if (!outcome.error.empty() || outcome.cancelled)
+            return {};
+    } catch (const std::exception &) {
+        return {};
+    }
+    return frames;
+}
+
+// `heard`, an input's frames, found as its pass: again at a held speed
+// where its keying gave too few, then in the slots no frame was heard in.
+// Whether they changed; cancelled, they stay as they were.
+bool DecodePipeline::Impl::findPass(std::size_t input, std::vector<Frame> &heard, double seconds)
+{
+    std::vector<Frame> found = findPassFrames(
+        heard, [this, input](double wpm) { return decodeAt(input, wpm); }, seconds);
+    if (cancel)
+        return false;
+    const bool refound = !sameFrames(found, heard);
+    if (refound)
+        tell(input,
+            "its pass's frames found again at the speed their layout fits: " + std::to_string(found.size())
+                + " frames for the " + std::to_string(heard.size()) + " its keying gave");
+    else
+        tell(input, "its pass's frames are those its keying gave");
+    std::vector<Frame> slotted = findSlotFrames(
+        found, [this, input](const SlotSearch &search) { return decodeSlot(input, search); }, seconds);
+    if (cancel)
+        return false;
+    const bool slots = slotted.size() != found.size() || !sameFrames(slotted, found);
+    if (slots)
+        tell(input,
+            "frames found in its pass's empty slots: " + std::to_string(slotted.size()) + " frames for the "
+                + std::to_string(found.size()) + " before");
+    if (refound || slots)
+        heard = std::move(slotted);
+    return refound || slots;
+}
+
 InputEnd DecodePipeline::Impl::decode(std::size_t input)
 {
     InputEnd ended;
@@ -209,19 +264,9 @@ InputEnd DecodePipeline::Impl::decode(std::size_t input)
     }
     const bool whole = ended.outcome.error.empty() && !ended.outcome.cancelled && !cancel;
     if (whole && decoder.findsPassFrames(input)) {
-        std::vector<Frame> found = findPassFrames(
-            heard, [this, input](double wpm) { return decodeAt(input, wpm); }, ended.outcome.seconds);
+        ended.refound = findPass(input, heard, ended.outcome.seconds);
         // Cancelled while searching: the frames heard stay.
         ended.outcome.cancelled = cancel;
-        if (!cancel && !sameFrames(found, heard)) {
-            ended.refound = true;
-            tell(input,
-                "its pass's frames found again at the speed their layout fits: " + std::to_string(found.size())
-                    + " frames for the " + std::to_string(heard.size()) + " its keying gave");
-            heard = std::move(found);
-        } else if (!cancel) {
-            tell(input, "its pass's frames are those its keying gave");
-        }
     }
     ended.frames = std::move(heard);
     return ended;

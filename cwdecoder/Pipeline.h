@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Decoder.h"
+#include "PassSlots.h"
 #include "QuietInput.h"
 
 #include <atomic>
@@ -50,6 +51,18 @@ public:
     // (findPassFrames: where its keying gives too few, it is decoded again at
     // the speed the frames fit). Asked on the worker, after the first decode.
     virtual bool findsPassFrames(std::size_t index) const = 0;
+    // Decodes the stretch of input `index` that a search of its pass's empty
+    // slots asks for (PassSlots.h), with its tone and speed held and a frame
+    // expected there, reporting to `events` with the recording's times. A
+    // decoder that cannot leaves the slots unsearched, as this one does.
+    virtual InputOutcome decodeStretch(std::size_t index, const std::string &path, const Events &events,
+        const std::function<bool(double, double)> &progress, const SlotSearch &search)
+    {
+        (void)index, (void)path, (void)events, (void)progress, (void)search;
+        InputOutcome outcome;
+        outcome.error = "no stretch is decoded here";
+        return outcome;
+    }
 };
 
 // An input's end, handed on after all it reported.
@@ -57,7 +70,8 @@ struct InputEnd {
     InputOutcome outcome;
     bool begun = false; // false: cancelled before its turn came
     // Every frame it reported, in order; where its pass was found anew at a
-    // held speed, those frames instead (`refound`).
+    // held speed, or frames were found in its empty slots, those frames
+    // instead (`refound`).
     std::vector<Frame> frames;
     bool refound = false;
 };

@@ -30,6 +30,7 @@
 #include <signal.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -316,6 +317,32 @@ public:
             outcome.error = e.what();
         } catch (const std::exception &e) {
             outcome.error = std::string("decoding failed: ") + e.what();
+        }
+        return outcome;
+    }
+
+    InputOutcome decodeStretch(std::size_t, const std::string &path, const Events &events,
+        const std::function<bool(double, double)> &progress, const SlotSearch &search) override
+    {
+        InputOutcome outcome;
+        const auto watch = [&](double done, double total) {
+            outcome.cancelled = !progress(done, total);
+            return !outcome.cancelled;
+        };
+        const auto hold = [&search, held = false](Decoder &decoder) mutable {
+            if (std::exchange(held, true))
+                return;
+            decoder.setTone(search.toneHz);
+            decoder.setSpeed(search.wpm);
+            decoder.expectFrame(true);
+        };
+        try {
+            const FileInfo info = decodeInputStretch(path, m_coding, events, search.from, search.to, watch, hold);
+            outcome.sampleRate = info.sampleRate;
+            outcome.channels = info.channels;
+            outcome.seconds = info.seconds;
+        } catch (const std::exception &e) {
+            outcome.error = e.what();
         }
         return outcome;
     }

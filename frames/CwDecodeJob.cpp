@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <utility>
+
 namespace quenlar {
 
 CwDecodeJob::CwDecodeJob(DecoderModule &module, const QStringList &paths, QObject *parent)
@@ -203,6 +205,33 @@ cw::InputOutcome CwDecodeJob::decode(std::size_t, const std::string &path, const
         };
     }
     const CwFileResult result = m_module.decodeFile(path, events, progress, steer);
+    cw::InputOutcome outcome;
+    outcome.error = result.error;
+    outcome.cancelled = result.cancelled;
+    outcome.sampleRate = result.sampleRate;
+    outcome.channels = result.channels;
+    outcome.seconds = result.seconds;
+    return outcome;
+}
+
+// A slot of a recording's pass, decoded again with its tone (where the user
+// holds none) and speed held, and a frame expected there.
+cw::InputOutcome CwDecodeJob::decodeStretch(std::size_t, const std::string &path, const cw::Events &events,
+    const std::function<bool(double, double)> &progress, const cw::SlotSearch &search)
+{
+    std::optional<double> tone;
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        tone = m_toneHold;
+    }
+    const auto steer = [tone = tone.value_or(search.toneHz), &search, fresh = true](CwEngine &engine) mutable {
+        if (!std::exchange(fresh, false))
+            return;
+        engine.setTone(tone);
+        engine.setSpeed(search.wpm);
+        engine.expectFrame(true);
+    };
+    const CwFileResult result = m_module.decodeFileStretch(path, events, search.from, search.to, progress, steer);
     cw::InputOutcome outcome;
     outcome.error = result.error;
     outcome.cancelled = result.cancelled;

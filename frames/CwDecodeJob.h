@@ -92,6 +92,8 @@ private:
     cw::InputOutcome decode(std::size_t index, const std::string &path, const cw::Events &events,
         const std::function<bool(double, double)> &progress, std::optional<double> heldWpm) override;
     bool findsPassFrames(std::size_t index) const override;
+    cw::InputOutcome decodeStretch(std::size_t index, const std::string &path, const cw::Events &events,
+        const std::function<bool(double, double)> &progress, const cw::SlotSearch &search) override;
     cw::InputReports reports();
     void notify();
     static void keepSpectrum(std::deque<cw::SpectrumLine> &lines, const cw::SpectrumLine &line);

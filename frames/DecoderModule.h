@@ -25,6 +25,8 @@ public:
     virtual void setTone(std::optional<double> hz) = 0;
     virtual void setSpeed(std::optional<double> wpm) = 0;
     virtual void followToneNear(double hz) = 0;
+    // A frame is expected here: a slot of its pass (cw::Decoder::expectFrame).
+    virtual void expectFrame(bool expected) = 0;
     virtual double time() const = 0;
 };
 
@@ -46,6 +48,10 @@ public:
     // block, false to cancel; `steer` before each block, to hand the user's
     // settings to the decoder on its own thread. Throws nothing.
     virtual CwFileResult decodeFile(const std::string &path, const cw::Events &events,
+        const std::function<bool(double, double)> &progress, const std::function<void(CwEngine &)> &steer) = 0;
+    // As decodeFile, the stretch from `from` to `to` seconds alone, the
+    // times reported the file's (cw::decodeInputStretch).
+    virtual CwFileResult decodeFileStretch(const std::string &path, const cw::Events &events, double from, double to,
         const std::function<bool(double, double)> &progress, const std::function<void(CwEngine &)> &steer) = 0;
 };
 

@@ -18,6 +18,9 @@ private slots:
     void combineReadsAFadedPass();
     void combineFindsAPassTooWeakForItsSpeed();
     void randomFramesReadAsAPassReadAsAlone();
+    void combineFindsTheFramesAFadeHid();
+    void noFrameIsFoundOnNoise_data();
+    void noFrameIsFoundOnNoise();
 };
 
 // Keying that changes speed, as recordings joined or a keyer turned make it:
@@ -178,6 +181,89 @@ void DecodeCliPassTest::randomFramesReadAsAPassReadAsAlone()
     QCOMPARE(combined.out, alone.out);
     const Run json = decode({QStringLiteral("--combine"), QStringLiteral("--format=json"), path("random.wav")});
     QVERIFY2(json.status == 0 && !json.out.contains("\"source\": \"pass\""), qPrintable(describe(json)));
+}
+
+namespace {
+
+// Ten random frames as `make_cw_test_recording --seed SEED --frames 10`
+// keys them, with `spec`'s noise and fading.
+std::vector<std::string> testRecording(std::uint64_t seed, quenlar::cwsynth::Spec &spec)
+{
+    std::mt19937_64 random(seed);
+    spec.sampleRate = 8000;
+    spec.seed = random();
+    spec.toneHz = std::uniform_real_distribution<double>(300, 2500)(random);
+    spec.wpm = std::uniform_real_distribution<double>(15, 35)(random);
+    std::vector<std::string> keyed;
+    for (int i = 0; i < 10; ++i)
+        keyed.push_back(quenlar::cwsynth::randomFrame(random, random() % 2 ? 13 : 12));
+    return keyed;
+}
+
+} // namespace
+
+// Ten frames faded 10 dB at -6 dB (make_cw_test_recording --seed 1 --frames
+// 10 --snr -6 --fade 10): alone, those keyed through the fades' troughs are
+// missed. Read as a pass, the frames heard give the period, the tone and the
+// speed, each slot where none was heard is searched with them held, and
+// every frame is printed, in its place.
+void DecodeCliPassTest::combineFindsTheFramesAFadeHid()
+{
+    quenlar::cwsynth::Spec spec;
+    spec.snrDb = -6;
+    spec.fadeDb = 10;
+    const std::vector<std::string> keyed = testRecording(1, spec);
+    QVERIFY(
+        quenlar::cwsynth::writeWav(path("fades.wav").toStdString(), quenlar::cwsynth::synthesize(spec, keyed), spec));
+    const Run alone = decode({path("fades.wav")});
+    const Run combined = decode({QStringLiteral("--combine"), path("fades.wav")});
+    QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
+    int characters = 0;
+    for (const std::string &k : keyed)
+        characters += int(k.size());
+    const int wrong = wrongIn(combined.out, keyed);
+    QVERIFY2(
+        alone.out.count('\n') <= 5 && combined.out.count('\n') == qsizetype(keyed.size()) && wrong * 10 <= characters,
+        qPrintable(
+            QStringLiteral("%1 wrong of %2\n").arg(wrong).arg(characters) + describe(alone) + describe(combined)));
+}
+
+void DecodeCliPassTest::noFrameIsFoundOnNoise_data()
+{
+    QTest::addColumn<double>("snrDb");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("noise alone") << -6.0 << 0;
+    // The frames of a pass, and then the minutes after the spacecraft set:
+    // the slots there are searched, and hold nothing.
+    QTest::newRow("after the pass, +3 dB") << 3.0 << 3;
+    QTest::newRow("after the pass, -6 dB") << -6.0 << 3;
+}
+
+// Nothing is found on noise where a frame could be due: --combine prints
+// what the frames alone do.
+void DecodeCliPassTest::noFrameIsFoundOnNoise()
+{
+    QFETCH(double, snrDb);
+    QFETCH(int, frames);
+    using namespace quenlar::cwsynth;
+    Spec spec = cleanSpec();
+    spec.toneHz = 900;
+    spec.snrDb = snrDb;
+    spec.seed = 14;
+    std::mt19937_64 random(14);
+    std::vector<std::string> keyed;
+    for (int i = 0; i < frames; ++i)
+        keyed.push_back(randomFrame(random, 12));
+    Recording recording = frames > 0 ? synthesize(spec, keyed) : noiseOnly(spec, 600);
+    spec.seed = 114;
+    const Recording after = noiseOnly(spec, 200);
+    recording.samples.insert(recording.samples.end(), after.samples.begin(), after.samples.end());
+    QVERIFY(writeWav(path("noise.wav").toStdString(), recording, spec));
+    const Run alone = decode({path("noise.wav")});
+    const Run combined = decode({QStringLiteral("--combine"), path("noise.wav")});
+    QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
+    QCOMPARE(combined.out.count('\n'), qsizetype(frames));
+    QCOMPARE(alone.out.count('\n'), qsizetype(frames));
 }
 
 QTEST_GUILESS_MAIN(DecodeCliPassTest)

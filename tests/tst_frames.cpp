@@ -448,6 +448,45 @@ private slots:
         QCOMPARE(decoded({b, a}), alone);
     }
 
+    // Ten frames faded 10 dB at -6 dB, as make_cw_test_recording --seed 1
+    // --frames 10 --snr -6 --fade 10 keys them: alone, those keyed through
+    // the troughs are missed; Read the Pass Together searches the slots
+    // where its frames leave one, and shows every frame whole.
+    void readThePassTogetherFindsTheFramesAFadeHid()
+    {
+        QTemporaryDir dir;
+        std::mt19937_64 random(1);
+        cwsynth::Spec spec;
+        spec.sampleRate = 8000;
+        spec.snrDb = -6;
+        spec.fadeDb = 10;
+        spec.seed = random();
+        spec.toneHz = std::uniform_real_distribution<double>(300, 2500)(random);
+        spec.wpm = std::uniform_real_distribution<double>(15, 35)(random);
+        std::vector<std::string> keyed;
+        for (int i = 0; i < 10; ++i)
+            keyed.push_back(cwsynth::randomFrame(random, random() % 2 ? 13 : 12));
+        const QString path = dir.filePath(QStringLiteral("fades.wav"));
+        QVERIFY(cwsynth::writeWav(path.toStdString(), cwsynth::synthesize(spec, keyed), spec));
+        FrameHub &hub = FrameHub::instance();
+        const auto whole = [&hub, &path](bool together) {
+            hub.setReadPassTogether(together);
+            hub.decodeRecordings(module(), {path});
+            const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, 60000);
+            hub.setReadPassTogether(false);
+            std::vector<double> starts;
+            for (const FoundFrame &found : hub.frames())
+                if (!found.frame.partial)
+                    starts.push_back(found.frame.startTime);
+            return ended ? starts : std::vector<double>{};
+        };
+        QVERIFY(whole(false).size() <= 5);
+        const std::vector<double> together = whole(true);
+        QCOMPARE(together.size(), keyed.size());
+        for (std::size_t i = 1; i < together.size(); ++i)
+            QVERIFY(together[i] > together[i - 1] + 40);
+    }
+
     void aFileThatIsNoAudioEndsWithItsReason()
     {
         QTemporaryDir dir;

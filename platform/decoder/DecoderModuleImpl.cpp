@@ -26,6 +26,7 @@ public:
     void setTone(std::optional<double> hz) override { m_decoder.setTone(hz); }
     void setSpeed(std::optional<double> wpm) override { m_decoder.setSpeed(wpm); }
     void followToneNear(double hz) override { m_decoder.followToneNear(hz); }
+    void expectFrame(bool expected) override { m_decoder.expectFrame(expected); }
     double time() const override { return m_decoder.time(); }
 
 private:
@@ -43,6 +44,28 @@ public:
     CwFileResult decodeFile(const std::string &path, const cw::Events &events,
         const std::function<bool(double, double)> &progress, const std::function<void(CwEngine &)> &steer) override
     {
+        return decodeWith([&](const auto &watch,
+                              const auto &beforeBlock) { return cw::decodeFile(path, events, watch, beforeBlock); },
+            progress, steer);
+    }
+
+    CwFileResult decodeFileStretch(const std::string &path, const cw::Events &events, double from, double to,
+        const std::function<bool(double, double)> &progress, const std::function<void(CwEngine &)> &steer) override
+    {
+        return decodeWith(
+            [&](const auto &watch, const auto &beforeBlock) {
+                return cw::decodeInputStretch(path, cw::InputCoding{}, events, from, to, watch, beforeBlock);
+            },
+            progress, steer);
+    }
+
+private:
+    // A file's decode by `decode(watch, beforeBlock)`, its progress watched
+    // and its decoder steered.
+    template<class Decode>
+    CwFileResult decodeWith(Decode decode, const std::function<bool(double, double)> &progress,
+        const std::function<void(CwEngine &)> &steer)
+    {
         CwFileResult result;
         double lastDone = 0;
         const auto watch = [&](double done, double total) {
@@ -59,7 +82,8 @@ public:
         };
         // Nothing may be thrown across the module's edge.
         try {
-            const cw::FileInfo info = cw::decodeFile(path, events, watch, steerBorrowed);
+            const cw::FileInfo info =
+                decode(std::function<bool(double, double)>(watch), std::function<void(cw::Decoder &)>(steerBorrowed));
             result.sampleRate = info.sampleRate;
             result.channels = info.channels;
             result.seconds = result.cancelled ? lastDone : info.seconds;
