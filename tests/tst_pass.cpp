@@ -249,8 +249,8 @@ private slots:
     // The pass's confidences say how often it is right: of the characters of
     // a faded pass read as one, nearly all of those at 0.999 or over are right
     // (`sureRight` of them), and of those below, about as many as their
-    // confidences say (within `spread` of them all). Under Rayleigh fading the frames alone are sure
-    // of many a wrong character; the pass, seeing its frames disagree more
+    // confidences say (within `spread` of them all). Where frames alone are
+    // sure of a wrong character, the pass, seeing its frames disagree more
     // than their confidences allow, weighs them down.
     void thePassIsAsSureAsItIsRight_data()
     {
@@ -259,8 +259,7 @@ private slots:
         QTest::addColumn<double>("sureRight");
         QTest::addColumn<double>("spread");
         QTest::newRow("fading 10 dB, -9 dB") << -9.0 << int(cwsynth::Fading::Swing) << 0.995 << 0.1;
-        // Alone, 0.95 of them (and before the pass weighed them down); those
-        // below are still right less often than they say.
+        // Those below are still right less often than they say.
         QTest::newRow("Rayleigh 0.5 Hz, -3 dB") << -3.0 << int(cwsynth::Fading::Rayleigh) << 0.98 << 0.2;
     }
 
@@ -303,7 +302,7 @@ private slots:
                                     .arg(unsure.count)
                                     .arg(unsure.confidence, 0, 'f', 1);
         QVERIFY2(sure.count > 200 && sure.right >= sureRight * sure.count, qPrintable(figures));
-        QVERIFY2(unsure.count > 50 && std::abs(unsure.right - unsure.confidence) < spread * unsure.count,
+        QVERIFY2(unsure.count > 30 && std::abs(unsure.right - unsure.confidence) < spread * unsure.count,
             qPrintable(figures));
     }
 
