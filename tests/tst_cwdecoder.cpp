@@ -330,24 +330,21 @@ private slots:
     // A busy band: three stations 80 to 200 Hz from the beacon, about as
     // strong, calling and working at their own speeds with hardly a pause,
     // keying on through the pauses between its frames. No frame is made of
-    // the others' keying; where the follower stays on the beacon (in half
-    // of these, the stations' keying is heard first or stronger in the first
-    // seconds, and it takes one of them), its frames read as if alone. The
-    // stations are keyed here rather than by the generator's crowded band,
-    // whose stations rest 5 to 40 s between their turns: busier than that.
+    // the others' keying, and the beacon's frames read as if alone, where a
+    // station keys before it (seeds 6 and 8) or stands stronger in the first
+    // seconds and takes the tone (seeds 2, 4, 5): every strong signal is read
+    // until one keys frames. The stations are keyed here rather than by the
+    // generator's crowded band, whose stations rest 5 to 40 s between their
+    // turns: busier than that.
     void crowdedBand_data()
     {
         QTest::addColumn<int>("seed");
-        QTest::addColumn<bool>("everyFrame");
-        for (const int seed : {1, 3, 7, 9, 10})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << true;
-        for (const int seed : {2, 4, 5, 6, 8})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1, a station followed first").arg(seed))) << seed << false;
+        for (int seed = 1; seed <= 10; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     }
     void crowdedBand()
     {
         QFETCH(int, seed);
-        QFETCH(bool, everyFrame);
         std::mt19937_64 random(std::uint64_t(seed) * 7919);
         cwsynth::Spec beacon;
         beacon.toneHz = std::uniform_real_distribution<double>(500, 2200)(random);
@@ -387,8 +384,7 @@ private slots:
             QVERIFY2(std::find(frames.begin(), frames.end(), f.text()) != frames.end(), f.text().c_str());
             read.push_back(f.text());
         }
-        if (everyFrame)
-            QCOMPARE(read, frames);
+        QCOMPARE(read, frames);
     }
 
     // A weak frame one second into a recording: the tone and the speed are
