@@ -235,8 +235,8 @@ void ToneFollower::followTone()
                 // noise, nor by a neighbour's keying onto that neighbour.
                 toneHz = localHz;
             }
-            if (toneHz != before)
-                handOver(before, takenOver && heardKeying);
+            if (toneHz != before && heardKeying)
+                handOver(before, takenOver);
         }
     }
     if (++hopsSinceOther >= OtherEveryHops) {
@@ -249,11 +249,11 @@ void ToneFollower::followTone()
     noise = perSpectrum / (3.0 * FftSize / 8.0);
 }
 
-// The tone moved from `leftHz`. Onto another signal held, it swaps places
-// with it; where a stronger signal took over from one heard keying, that
-// goes to a free slot. Either way what read the tone left goes on reading
-// it in that slot.
-void ToneFollower::handOver(double leftHz, bool leftKeying)
+// The tone moved from `leftHz`, heard keying. Onto another signal held, it
+// swaps places with it; where a stronger signal took over, the tone left
+// goes to a free slot. Either way what read it goes on reading it there. A
+// tone left that was never heard so (noise, a weak signal) is let go.
+void ToneFollower::handOver(double leftHz, bool takenOver)
 {
     std::optional<int> slot;
     for (int k = 0; k < Others && !slot; ++k) {
@@ -261,7 +261,7 @@ void ToneFollower::handOver(double leftHz, bool leftKeying)
         if (other && std::abs(*other - toneHz) < OtherClearHz && std::abs(*other - leftHz) >= OtherClearHz)
             slot = k;
     }
-    for (int k = 0; k < Others && !slot && leftKeying; ++k)
+    for (int k = 0; k < Others && !slot && takenOver; ++k)
         if (!othersHz[std::size_t(k)])
             slot = k;
     if (slot) {

@@ -58,9 +58,9 @@ public:
     std::optional<double> other(int slot = 0) const { return othersHz[std::size_t(slot)]; }
     // The signal in `slot` becomes the tone followed, and the tone goes there.
     void swapWithOther(int slot = 0);
-    // The tone moved onto another signal held, or a stronger signal took it
-    // over from one heard keying: the slot the tone it left went to, once,
-    // so that whatever read that tone goes on reading it there.
+    // The tone, heard keying, moved onto another signal held, or a stronger
+    // signal took it over: the slot the tone it left went to, once, so that
+    // whatever read that tone goes on reading it there.
     std::optional<int> takeHandOver() { return std::exchange(handedOver, std::nullopt); }
     // Frames were read on the tone: a stronger signal elsewhere no longer
     // takes it over (the second signal is still looked for).
@@ -77,7 +77,7 @@ private:
     void followTone();
     double remembered(double ratio) const;
     void followOther();
-    void handOver(double leftHz, bool leftKeying);
+    void handOver(double leftHz, bool takenOver);
     std::pair<double, double> strongestClear(int upTo);
     bool clearOfOthers(double hz, int slot) const;
     bool towardsOther(double hz) const;
