@@ -341,13 +341,10 @@ struct ChannelDecoder::Impl {
     {
         for (std::size_t i = 0; i < count; ++i) {
             tone.push(s[i]);
-            if (const std::optional<int> slot = tone.takeHandOver())
-                handOver(*slot);
+            if (tone.changed())
+                othersChanged();
             if (main->mixer.push(s[i], tone.hz()))
                 step(*main);
-            for (int k = otherChains; k < ToneFollower::Others; ++k)
-                if (tone.other(k))
-                    makeOthersUpTo(k);
             for (int k = 0; k < otherChains; ++k) {
                 Chain &c = *others[std::size_t(k)];
                 const std::optional<double> hz = otherTone(k);
@@ -402,12 +399,19 @@ struct ChannelDecoder::Impl {
         heard[std::size_t(k)] = true;
     }
 
-    // A stronger signal took the tone over from one heard keying, which
-    // went to slot `k`: the chain that read it goes on reading it there.
-    void handOver(int k)
+    // Another signal newly heard gets a chain; where the tone, heard keying,
+    // went elsewhere, the chain that read it goes on reading it in the slot
+    // it went to.
+    void othersChanged()
     {
-        tell(*main, "a stronger signal took the tone over: the one it left is read beside it");
-        swapChains(k);
+        const std::optional<int> slot = tone.takeHandOver();
+        for (int k = otherChains; k < ToneFollower::Others; ++k)
+            if (tone.other(k))
+                makeOthersUpTo(k);
+        if (slot) {
+            tell(*main, "the tone went to another signal: the one it left is read beside it");
+            swapChains(*slot);
+        }
     }
 
     // A fine step of one chain's mixer.

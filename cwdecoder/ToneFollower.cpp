@@ -267,6 +267,7 @@ void ToneFollower::handOver(double leftHz, bool takenOver)
     if (slot) {
         othersHz[std::size_t(*slot)] = leftHz;
         handedOver = slot;
+        changes = true;
     }
 }
 
@@ -279,6 +280,12 @@ void ToneFollower::followOther()
     const auto clear = [this](double hz) { return std::abs(hz - toneHz) >= OtherClearHz; };
     for (int k = 0; k < Others; ++k) {
         std::optional<double> &slot = othersHz[std::size_t(k)];
+        // Once frames are read on the tone, the beacon is found: beside it
+        // the second signal alone is read.
+        if (k > 0 && confirmed) {
+            std::fill(othersHz.begin() + 1, othersHz.end(), std::nullopt);
+            return;
+        }
         if (slot && clear(*slot) && clearOfOthers(*slot, k)) {
             // Followed like the tone, and held while nothing is heard there.
             const auto [hz, ratio] = peak(*slot - NearHz, *slot + NearHz);
@@ -294,8 +301,10 @@ void ToneFollower::followOther()
         bool spread = spreadOf(toneHz, hz, ratio);
         for (int j = 0; j < Others && !spread; ++j)
             spread = j != k && othersHz[std::size_t(j)] && spreadOf(*othersHz[std::size_t(j)], hz, ratio);
-        if (ratio > OtherRatio && clear(hz) && clearOfOthers(hz, k) && !spread)
+        if (ratio > OtherRatio && clear(hz) && clearOfOthers(hz, k) && !spread) {
             slot = hz;
+            changes = changes || k > 0;
+        }
         // A new second signal is taken alone; the next are looked for
         // while one is found.
         if (k == 0 || !slot)
@@ -305,24 +314,31 @@ void ToneFollower::followOther()
 
 // The strongest peak clear of the tone and of every other signal held but
 // the one in `slot`, and its height over its noise.
+// A peak found at the edge next to another signal held is that signal's
+// flank, not a signal of its own.
 std::pair<double, double> ToneFollower::strongestClear(int slot)
 {
-    std::vector<double> taken{toneHz};
+    std::vector<std::pair<double, bool>> taken{{toneHz, false}}; // and whether it is another signal
     for (int j = 0; j < Others; ++j)
         if (j != slot && othersHz[std::size_t(j)])
-            taken.push_back(*othersHz[std::size_t(j)]);
+            taken.emplace_back(*othersHz[std::size_t(j)], true);
     std::sort(taken.begin(), taken.end());
     std::pair<double, double> strongest{0, 0};
     double from = LowestTone - 20;
+    bool fromOther = false;
     for (std::size_t i = 0; i <= taken.size(); ++i) {
-        const double to = i < taken.size() ? taken[i] - OtherClearHz : HighestTone + 20;
+        const double to = i < taken.size() ? taken[i].first - OtherClearHz : HighestTone + 20;
+        const bool toOther = i < taken.size() && taken[i].second;
         if (to > from) {
             const auto found = peak(from, to);
-            if (found.second > strongest.second)
+            const bool flank = (fromOther && found.first < from + binHz()) || (toOther && found.first > to - binHz());
+            if (found.second > strongest.second && !flank)
                 strongest = found;
         }
-        if (i < taken.size())
-            from = std::max(from, taken[i] + OtherClearHz);
+        if (i < taken.size() && taken[i].first + OtherClearHz > from) {
+            from = taken[i].first + OtherClearHz;
+            fromOther = taken[i].second;
+        }
     }
     return strongest;
 }

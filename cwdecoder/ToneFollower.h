@@ -61,7 +61,14 @@ public:
     // The tone, heard keying, moved onto another signal held, or a stronger
     // signal took it over: the slot the tone it left went to, once, so that
     // whatever read that tone goes on reading it there.
-    std::optional<int> takeHandOver() { return std::exchange(handedOver, std::nullopt); }
+    // Whether a hand-over, or a signal past the second newly heard, waits to
+    // be taken: asked every sample, so cheap.
+    bool changed() const { return changes; }
+    std::optional<int> takeHandOver()
+    {
+        changes = false;
+        return std::exchange(handedOver, std::nullopt);
+    }
     // Frames were read on the tone: a stronger signal elsewhere no longer
     // takes it over (the second signal is still looked for).
     void confirm() { confirmed = true; }
@@ -109,6 +116,7 @@ private:
     double heardRatio = 0; // the tone's peak over the noise, held while it is silent
     std::array<std::optional<double>, Others> othersHz;
     std::optional<int> handedOver;
+    bool changes = false;
     int hopsSinceOther = 0;
 };
 
