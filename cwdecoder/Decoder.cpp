@@ -345,13 +345,18 @@ struct ChannelDecoder::Impl {
                 othersChanged();
             if (main->mixer.push(s[i], tone.hz()))
                 step(*main);
-            for (int k = 0; k < otherChains; ++k) {
-                Chain &c = *others[std::size_t(k)];
-                const std::optional<double> hz = otherTone(k);
-                if (hz ? c.mixer.push(s[i], *hz) : c.mixer.skip(s[i]))
-                    step(c);
-            }
+            mixOther(0, s[i]);
+            for (int k = 1; k < otherChains; ++k)
+                mixOther(k, s[i]);
         }
+    }
+
+    void mixOther(int k, float sample)
+    {
+        Chain &c = *others[std::size_t(k)];
+        const std::optional<double> hz = otherTone(k);
+        if (hz ? c.mixer.push(sample, *hz) : c.mixer.skip(sample))
+            step(c);
     }
 
     // Where the chain of slot `k` mixes: its signal, or the last one heard
@@ -370,6 +375,8 @@ struct ChannelDecoder::Impl {
     // heard in its slot, and not while it rests.
     bool reading(const Chain &c) const
     {
+        if (&c == main.get())
+            return true;
         for (int k = 0; k < otherChains; ++k)
             if (&c == others[std::size_t(k)].get())
                 return otherReads(k);
