@@ -20,6 +20,7 @@
 #include <soxr.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -74,8 +75,8 @@ int checkedChannel(int channels, int channel)
 
 // Everything that reads one signal: its mixer, its keying and speed, its
 // evidence and its frame search. The decoder runs one on the tone it
-// follows, and a second on another strong signal in the band, if there is
-// one, so that the frames decide which of them is the beacon.
+// follows, and one on each other strong signal in the band, if there are
+// any, so that the frames decide which of them is the beacon.
 struct Chain {
     // Live, a second search on the same keying whose evidence looks only
     // GlanceAheadSeconds ahead: the frames it sees are shown as soon as
@@ -125,12 +126,18 @@ struct ChannelDecoder::Impl {
     long long levelCount = 0;
 
     ToneFollower tone;
-    // The chain on the tone followed, and the one on the other signal. The
-    // second keeps its fine steps in time with the first's all along, but
-    // mixes and reads keying only once another signal has been heard.
-    std::unique_ptr<Chain> main, second;
-    bool secondHeard = false;
-    double secondHz = 0;
+    // The chain on the tone followed, and those on the other signals, by the
+    // tone follower's slot. The second (slot 0) keeps its fine steps in time
+    // all along, but mixes and reads keying only once another signal has
+    // been heard; the next are made when their signal is first heard, and
+    // read only until the followed signal's frames are.
+    std::unique_ptr<Chain> main;
+    std::array<std::unique_ptr<Chain>, ToneFollower::Others> others;
+    int otherChains = 1;
+    std::array<bool, ToneFollower::Others> heard{};
+    std::array<double, ToneFollower::Others> heardHz{};
+    std::optional<double> fixedUnit;
+    std::function<double(double)> trueGain;
     std::vector<std::pair<double, double>> reported; // whole frames' spans, recent ones
 
     double lastStatus = -1;
@@ -151,7 +158,7 @@ struct ChannelDecoder::Impl {
         , tone(events.spectrum)
     {
         main = makeChain(Mixer::LookaheadSeconds);
-        second = makeChain(Mixer::SecondLookaheadSeconds);
+        others[0] = makeChain(Mixer::SecondLookaheadSeconds);
         if (std::abs(rate - Rate) > 0.5) {
             soxr_error_t error = nullptr;
             const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -161,23 +168,49 @@ struct ChannelDecoder::Impl {
             if (error)
                 throw std::runtime_error(error);
         }
-        main->search.setMidFrameStart(true);
-        second->search.setMidFrameStart(true);
+        setUp(*main);
+        setUp(*others[0]);
+        setFollowed(*others[0], false);
+    }
+
+    void setUp(Chain &c)
+    {
+        c.search.setMidFrameStart(true);
         if (events.diagnostic)
-            for (Chain *c : {main.get(), second.get()})
-                c->search.setDiagnostic([this, c](const std::string &line) { tell(*c, line.c_str()); });
-        // Another signal's keying is believed to be frames only where they
-        // are plain: random text beside the beacon gives weak fits.
-        second->search.setWeakFrames(false);
+            c.search.setDiagnostic([this, &c](const std::string &line) { tell(c, line.c_str()); });
         if (events.provisional) {
-            for (Chain *c : {main.get(), second.get()}) {
-                c->glance = std::make_unique<Chain::Glance>();
-                c->glance->search.setMidFrameStart(true);
-                c->glance->search.setProvisional({[this] { return ++lastProvisionalId; },
-                    [this, c](const FoundFrame &f) { provisionalFound(*c, f); },
-                    [this](long long id) { withdraw(id); }});
-            }
-            second->glance->search.setWeakFrames(false);
+            c.glance = std::make_unique<Chain::Glance>();
+            c.glance->search.setMidFrameStart(true);
+            c.glance->search.setProvisional({[this] { return ++lastProvisionalId; },
+                [this, &c](const FoundFrame &f) { provisionalFound(c, f); }, [this](long long id) { withdraw(id); }});
+        }
+    }
+
+    // Another signal's keying is believed to be frames only where they are
+    // plain: random text beside the beacon gives weak fits.
+    static void setFollowed(Chain &c, bool followed)
+    {
+        c.search.setWeakFrames(followed);
+        if (c.glance)
+            c.glance->search.setWeakFrames(followed);
+    }
+
+    // The chains of the other signals up to `slot`, made where they are not
+    // yet, in step with a chain of their lookahead.
+    void makeOthersUpTo(int slot)
+    {
+        for (; otherChains <= slot; ++otherChains) {
+            std::unique_ptr<Chain> &c = others[std::size_t(otherChains)];
+            c = makeChain(Mixer::SecondLookaheadSeconds);
+            setUp(*c);
+            setFollowed(*c, false);
+            c->speed.setFixed(fixedUnit);
+            c->evidence.setTrueGain(trueGain);
+            const Chain *like = main.get();
+            for (int k = 0; k < otherChains; ++k)
+                if (others[std::size_t(k)]->mixer.lookaheadSamples() == c->mixer.lookaheadSamples())
+                    like = others[std::size_t(k)].get();
+            c->mixer.joinAt(like->mixer);
         }
     }
 
@@ -201,7 +234,7 @@ struct ChannelDecoder::Impl {
             return;
         char line[320];
         std::snprintf(line, sizeof line, "%.1f s: %s%s", fineTime(double(c.mixer.fine().count())), what,
-            &c == second.get() ? " (the other signal)" : "");
+            &c != main.get() ? " (the other signal)" : "");
         events.diagnostic(line);
     }
 
@@ -308,31 +341,85 @@ struct ChannelDecoder::Impl {
     {
         for (std::size_t i = 0; i < count; ++i) {
             tone.push(s[i]);
+            if (tone.changed())
+                othersChanged();
             if (main->mixer.push(s[i], tone.hz()))
                 step(*main);
-            const std::optional<double> hz = secondTone();
-            if (hz ? second->mixer.push(s[i], *hz) : second->mixer.skip(s[i]))
-                step(*second);
+            mixOther(0, s[i]);
+            for (int k = 1; k < otherChains; ++k)
+                mixOther(k, s[i]);
         }
     }
 
-    // Where the second chain mixes: the other signal, or the last one
-    // heard; none while there has been none, nor while the tone followed is
-    // the one it last heard (both chains would read one signal).
-    std::optional<double> secondTone()
+    void mixOther(int k, float sample)
     {
-        const auto other = tone.other();
-        if (other) {
-            secondHz = *other;
-            secondHeard = true;
-        }
-        return secondReads() ? std::optional<double>(secondHz) : std::nullopt;
+        Chain &c = *others[std::size_t(k)];
+        const std::optional<double> hz = otherTone(k);
+        if (hz ? c.mixer.push(sample, *hz) : c.mixer.skip(sample))
+            step(c);
     }
 
-    // Whether a chain reads keying: the second only once another signal has
-    // been heard, and not while it rests.
-    bool reading(const Chain &c) const { return &c != second.get() || secondReads(); }
-    bool secondReads() const { return secondHeard && (tone.other() || std::abs(tone.hz() - secondHz) >= ToneMovedHz); }
+    // Where the chain of slot `k` mixes: its signal, or the last one heard
+    // there; none while there has been none, nor while it rests.
+    std::optional<double> otherTone(int k)
+    {
+        const auto other = tone.other(k);
+        if (other) {
+            heardHz[std::size_t(k)] = *other;
+            heard[std::size_t(k)] = true;
+        }
+        return otherReads(k) ? std::optional<double>(heardHz[std::size_t(k)]) : std::nullopt;
+    }
+
+    // Whether a chain reads keying: another signal's only once one has been
+    // heard in its slot, and not while it rests.
+    bool reading(const Chain &c) const
+    {
+        if (&c == main.get())
+            return true;
+        for (int k = 0; k < otherChains; ++k)
+            if (&c == others[std::size_t(k)].get())
+                return otherReads(k);
+        return true;
+    }
+    // A chain of another signal rests while the tone followed is the one it
+    // last heard (both would read one signal); those past the second also
+    // once the followed signal's frames are read, for then the beacon is
+    // found.
+    bool otherReads(int k) const
+    {
+        const std::size_t slot = std::size_t(k);
+        if (!heard[slot] || (k > 0 && main->lastWholeEnd >= 0))
+            return false;
+        return tone.other(k) || std::abs(tone.hz() - heardHz[slot]) >= ToneMovedHz;
+    }
+
+    // The chain of slot `k` follows the tone now, and the chain that did
+    // reads the signal in slot `k`.
+    void swapChains(int k)
+    {
+        makeOthersUpTo(k);
+        std::swap(main, others[std::size_t(k)]);
+        setFollowed(*main, true);
+        setFollowed(*others[std::size_t(k)], false);
+        heardHz[std::size_t(k)] = tone.other(k).value_or(heardHz[std::size_t(k)]);
+        heard[std::size_t(k)] = true;
+    }
+
+    // Another signal newly heard gets a chain; where the tone, heard keying,
+    // went elsewhere, the chain that read it goes on reading it in the slot
+    // it went to.
+    void othersChanged()
+    {
+        const std::optional<int> slot = tone.takeHandOver();
+        for (int k = otherChains; k < ToneFollower::Others; ++k)
+            if (tone.other(k))
+                makeOthersUpTo(k);
+        if (slot) {
+            tell(*main, "the tone went to another signal: the one it left is read beside it");
+            swapChains(*slot);
+        }
+    }
 
     // A fine step of one chain's mixer.
     void step(Chain &c)
@@ -380,7 +467,7 @@ struct ChannelDecoder::Impl {
     bool believed(const Chain &c, const FoundFrame &found) const
     {
         const Frame &frame = found.frame;
-        if (&c != second.get())
+        if (&c == main.get())
             return true;
         // Another signal's frame keyed at a speed its own keying does not
         // have is that keying forced into the layout.
@@ -444,6 +531,15 @@ struct ChannelDecoder::Impl {
             withdraw(id);
     }
 
+    // The slot of another signal's chain; -1 for the chain followed.
+    int slotOf(const Chain &c) const
+    {
+        for (int k = 0; k < otherChains; ++k)
+            if (&c == others[std::size_t(k)].get())
+                return k;
+        return -1;
+    }
+
     void frameFound(Chain &c, const FoundFrame &found)
     {
         Frame frame = found.frame;
@@ -468,17 +564,11 @@ struct ChannelDecoder::Impl {
             // lately: the beacon is the other one, and is followed now.
             const bool mainLately =
                 main->lastWholeEnd >= 0 && main->lastWholeEnd > frame.startTime - (frame.endTime - frame.startTime);
-            if (&c == second.get() && !mainLately) {
+            const int slot = slotOf(c);
+            if (slot >= 0 && !mainLately) {
                 tell(c, "it keys frames and the signal followed has not lately: following it now");
-                tone.swapWithOther();
-                std::swap(main, second);
-                main->search.setWeakFrames(true);
-                second->search.setWeakFrames(false);
-                if (main->glance) {
-                    main->glance->search.setWeakFrames(true);
-                    second->glance->search.setWeakFrames(false);
-                }
-                secondHz = tone.other().value_or(secondHz);
+                tone.swapWithOther(slot);
+                swapChains(slot);
             } else if (&c == main.get()) {
                 tone.confirm();
             }
@@ -497,7 +587,7 @@ struct ChannelDecoder::Impl {
     {
         // The chain furthest on: the two run at different distances behind
         // the input, and either may be the one followed.
-        const double t = fineTime(double(std::max(main->mixer.fine().count(), second->mixer.fine().count())));
+        const double t = fineTime(double(std::max(main->mixer.fine().count(), others[0]->mixer.fine().count())));
         if (t - lastStatus < StatusEvery)
             return;
         lastStatus = t;
@@ -523,6 +613,14 @@ struct ChannelDecoder::Impl {
         events.status(s);
     }
 
+    std::vector<Chain *> chains() const
+    {
+        std::vector<Chain *> all{main.get()};
+        for (int k = 0; k < otherChains; ++k)
+            all.push_back(others[std::size_t(k)].get());
+        return all;
+    }
+
     void finish()
     {
         if (resampler)
@@ -532,11 +630,14 @@ struct ChannelDecoder::Impl {
         while (main->mixer.holding())
             if (main->mixer.mixHeld(tone.hz()))
                 step(*main);
-        // The second's held samples only where it reads anything.
-        while (reading(*second) && second->mixer.holding())
-            if (second->mixer.mixHeld(secondTone().value_or(0)))
-                step(*second);
-        for (Chain *c : {main.get(), second.get()}) {
+        // The others' held samples only where they read anything.
+        for (int k = 0; k < otherChains; ++k) {
+            Chain &c = *others[std::size_t(k)];
+            while (reading(c) && c.mixer.holding())
+                if (c.mixer.mixHeld(otherTone(k).value_or(0)))
+                    step(c);
+        }
+        for (Chain *c : chains()) {
             if (!reading(*c))
                 continue;
             c->evidence.finish();
@@ -574,14 +675,16 @@ void ChannelDecoder::setTone(std::optional<double> hz)
 void ChannelDecoder::setSpeed(std::optional<double> wpm)
 {
     const auto unit = wpm && *wpm > 0 ? std::optional<double>(unitFromWpm(*wpm)) : std::nullopt;
-    d->main->speed.setFixed(unit);
-    d->second->speed.setFixed(unit);
+    d->fixedUnit = unit;
+    for (Chain *c : d->chains())
+        c->speed.setFixed(unit);
 }
 
 void ChannelDecoder::setTrueGain(std::function<double(double)> gainAt)
 {
-    d->main->evidence.setTrueGain(gainAt);
-    d->second->evidence.setTrueGain(std::move(gainAt));
+    d->trueGain = gainAt;
+    for (Chain *c : d->chains())
+        c->evidence.setTrueGain(gainAt);
 }
 
 // The signal followed: the other one's frames are still believed only where plain.

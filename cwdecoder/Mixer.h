@@ -38,6 +38,13 @@ public:
         ++total;
     }
     long long count() const { return total; }
+    // Silence up to step `count`: only the last FineRing steps are written.
+    void silenceUpTo(long long count)
+    {
+        total = std::max(total, count - FineRing);
+        while (total < count)
+            push(Complex(0, 0));
+    }
     // Fine step k, one of the last FineRing.
     Complex operator[](long long k) const
     {
@@ -87,6 +94,18 @@ public:
         fineCount = 0;
         return true;
     }
+    // A mixer started late, where `other` of the same lookahead stands: its
+    // samples held back are taken, and the fine steps before are silence,
+    // as if it had skipped them.
+    void joinAt(const Mixer &other)
+    {
+        for (std::size_t i = 0; i < other.count; ++i)
+            ring[(other.oldest + i) % size] = other.ring[(other.oldest + i) % other.size];
+        oldest = other.oldest;
+        count = other.count;
+        fineCount = other.fineCount;
+        stream.silenceUpTo(other.stream.count());
+    }
     // The input has ended: the samples held back are mixed one by one.
     bool holding() const { return count > 0; }
     bool mixHeld(double toneHz)
@@ -98,6 +117,7 @@ public:
     }
 
     const FineStream &fine() const { return stream; }
+    std::size_t lookaheadSamples() const { return size; }
     Complex latest() const { return stream[stream.count() - 1]; }
     // The tone as mixed at `seconds`; `otherwise` before the first record.
     double toneAt(double seconds, double otherwise) const

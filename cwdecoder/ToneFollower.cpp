@@ -216,20 +216,27 @@ void ToneFollower::followTone()
                 toneFound = true;
             }
         } else {
+            const double before = toneHz;
             const auto [localHz, localRatio] = peak(toneHz - NearHz, toneHz + NearHz);
             heardRatio = remembered(localRatio);
+            const bool heardKeying = heardRatio > 0;
             // Once its keying is read, a tone heard strongly lately keeps its
             // place while it keys, and through its pauses unless a signal
             // stronger than it was comes. Before, or never heard so (noise,
             // a weak signal), it gives way to a signal twice as strong.
             const bool stronger = keyingRead && heardRatio > 0 ? localRatio <= LockRatio && globalRatio > 2 * heardRatio
                                                                : globalRatio > 2 * localRatio;
-            if (!chosen && !confirmed && globalRatio > LockRatio && stronger) {
+            const bool takenOver = !chosen && !confirmed && globalRatio > LockRatio && stronger;
+            if (takenOver) {
                 toneHz = globalHz; // another, stronger signal has taken over
                 heardRatio = remembered(globalRatio);
-            } else if (localRatio > LockRatio) {
-                toneHz = localHz; // with nothing heard, the tone is held, not led off by the noise
+            } else if (localRatio > LockRatio && !towardsOther(localHz)) {
+                // With nothing heard, the tone is held, not led off by the
+                // noise, nor by a neighbour's keying onto that neighbour.
+                toneHz = localHz;
             }
+            if (toneHz != before && heardKeying)
+                handOver(before, takenOver);
         }
     }
     if (++hopsSinceOther >= OtherEveryHops) {
@@ -242,41 +249,132 @@ void ToneFollower::followTone()
     noise = perSpectrum / (3.0 * FftSize / 8.0);
 }
 
+// The tone moved from `leftHz`, heard keying. Onto another signal held, it
+// swaps places with it; where a stronger signal took over, the tone left
+// goes to a free slot. Either way what read it goes on reading it there. A
+// tone left that was never heard so (noise, a weak signal) is let go.
+void ToneFollower::handOver(double leftHz, bool takenOver)
+{
+    std::optional<int> slot;
+    for (int k = 0; k < Others && !slot; ++k) {
+        const std::optional<double> &other = othersHz[std::size_t(k)];
+        if (other && std::abs(*other - toneHz) < OtherClearHz && std::abs(*other - leftHz) >= OtherClearHz)
+            slot = k;
+    }
+    for (int k = 0; k < Others && !slot && takenOver; ++k)
+        if (!othersHz[std::size_t(k)])
+            slot = k;
+    if (slot) {
+        othersHz[std::size_t(*slot)] = leftHz;
+        handedOver = slot;
+        changes = true;
+    }
+}
+
 void ToneFollower::followOther()
 {
     if (!toneFound || fixedTone || chosen || spectra.size() < std::size_t(SpectrumSeconds * Rate / Hop)) {
-        otherHz.reset();
+        othersHz.fill(std::nullopt);
         return;
     }
     const auto clear = [this](double hz) { return std::abs(hz - toneHz) >= OtherClearHz; };
-    if (otherHz && clear(*otherHz)) {
-        // Followed like the tone, and held while nothing is heard there.
-        const auto [hz, ratio] = peak(*otherHz - NearHz, *otherHz + NearHz);
-        if (ratio > LockRatio && clear(hz))
-            otherHz = hz;
-        return;
+    for (int k = 0; k < Others; ++k) {
+        std::optional<double> &slot = othersHz[std::size_t(k)];
+        // Once frames are read on the tone, the beacon is found: beside it
+        // the second signal alone is read.
+        if (k > 0 && confirmed) {
+            std::fill(othersHz.begin() + 1, othersHz.end(), std::nullopt);
+            return;
+        }
+        if (slot && clear(*slot) && clearOfOthers(*slot, k)) {
+            // Followed like the tone, and held while nothing is heard there.
+            const auto [hz, ratio] = peak(*slot - NearHz, *slot + NearHz);
+            if (ratio > LockRatio && clear(hz) && clearOfOthers(hz, k))
+                slot = hz;
+            continue;
+        }
+        // The next strongest are looked for only beside a second signal held.
+        if (k > 0 && !othersHz[0])
+            return;
+        slot.reset();
+        const auto [hz, ratio] = strongestClear(k);
+        bool spread = spreadOf(toneHz, hz, ratio);
+        for (int j = 0; j < Others && !spread; ++j)
+            spread = j != k && othersHz[std::size_t(j)] && spreadOf(*othersHz[std::size_t(j)], hz, ratio);
+        if (ratio > OtherRatio && clear(hz) && clearOfOthers(hz, k) && !spread) {
+            slot = hz;
+            changes = changes || k > 0;
+        }
+        // A new second signal is taken alone; the next are looked for
+        // while one is found.
+        if (k == 0 || !slot)
+            return;
     }
-    otherHz.reset();
-    const auto below = peak(LowestTone - 20, toneHz - OtherClearHz);
-    const auto above = peak(toneHz + OtherClearHz, HighestTone + 20);
-    const auto &strongest = below.second >= above.second ? below : above;
-    if (strongest.second > OtherRatio && clear(strongest.first) && !spreadOfTone(strongest.first, strongest.second))
-        otherHz = strongest.first;
 }
 
-// Whether a peak of `ratio` over its noise at `hz` is the tone's own keying
-// spread rather than another signal.
-bool ToneFollower::spreadOfTone(double hz, double ratio)
+// The strongest peak clear of the tone and of every other signal held but
+// the one in `slot`, and its height over its noise.
+// A peak found at the edge next to another signal held is that signal's
+// flank, not a signal of its own.
+std::pair<double, double> ToneFollower::strongestClear(int slot)
 {
-    const double mirror = 2 * toneHz - hz;
+    std::vector<std::pair<double, bool>> taken{{toneHz, false}}; // and whether it is another signal
+    for (int j = 0; j < Others; ++j)
+        if (j != slot && othersHz[std::size_t(j)])
+            taken.emplace_back(*othersHz[std::size_t(j)], true);
+    std::sort(taken.begin(), taken.end());
+    std::pair<double, double> strongest{0, 0};
+    double from = LowestTone - 20;
+    bool fromOther = false;
+    for (std::size_t i = 0; i <= taken.size(); ++i) {
+        const double to = i < taken.size() ? taken[i].first - OtherClearHz : HighestTone + 20;
+        const bool toOther = i < taken.size() && taken[i].second;
+        if (to > from) {
+            const auto found = peak(from, to);
+            const bool flank = (fromOther && found.first < from + binHz()) || (toOther && found.first > to - binHz());
+            if (found.second > strongest.second && !flank)
+                strongest = found;
+        }
+        if (i < taken.size() && taken[i].first + OtherClearHz > from) {
+            from = taken[i].first + OtherClearHz;
+            fromOther = taken[i].second;
+        }
+    }
+    return strongest;
+}
+
+// Whether the tone moved to `hz` would come within OtherClearHz of another
+// signal held, and nearer it than it is.
+bool ToneFollower::towardsOther(double hz) const
+{
+    for (const std::optional<double> &other : othersHz)
+        if (other && std::abs(*other - hz) < OtherClearHz && std::abs(*other - hz) < std::abs(*other - toneHz))
+            return true;
+    return false;
+}
+
+// Whether `hz` stands clear of every other signal held but the one in `slot`.
+bool ToneFollower::clearOfOthers(double hz, int slot) const
+{
+    for (int j = 0; j < Others; ++j)
+        if (j != slot && othersHz[std::size_t(j)] && std::abs(hz - *othersHz[std::size_t(j)]) < OtherClearHz)
+            return false;
+    return true;
+}
+
+// Whether a peak of `ratio` over its noise at `hz` is the keying spread of
+// the signal at `centre` rather than another signal.
+bool ToneFollower::spreadOf(double centre, double hz, double ratio)
+{
+    const double mirror = 2 * centre - hz;
     const double mirrorRatio = peak(mirror - MirrorReachHz, mirror + MirrorReachHz).second;
     return mirrorRatio > MirrorOverNoise && mirrorRatio > MirrorShare * ratio;
 }
 
-void ToneFollower::swapWithOther()
+void ToneFollower::swapWithOther(int slot)
 {
-    if (otherHz)
-        std::swap(toneHz, *otherHz);
+    if (othersHz[std::size_t(slot)])
+        std::swap(toneHz, *othersHz[std::size_t(slot)]);
     heardRatio = 0; // the new tone's own strength, from the next spectrum
     confirmed = true;
 }

@@ -6,9 +6,11 @@
 #include "Decoder.h"
 #include "Engine.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct fftwf_plan_s;
@@ -45,12 +47,28 @@ public:
 
     bool found() const { return toneFound; }
     double hz() const { return toneHz; }
+    // Strong signals other than the tone, each read by a chain of its own:
+    // in a crowded band the beacon may be any of them.
+    static constexpr int Others = 3;
     // A second signal in the band, well clear of the tone and strong enough
     // to be keying: it may be the beacon while the tone is not. None while
-    // the user holds the tone or has chosen a signal.
-    std::optional<double> other() const { return otherHz; }
-    // The second signal becomes the tone followed, and the tone the second.
-    void swapWithOther();
+    // the user holds the tone or has chosen a signal. Slot 0 is the
+    // strongest other signal when first heard; slots 1 and up, found only
+    // while slot 0 is held, the next strongest, each clear of the others.
+    std::optional<double> other(int slot = 0) const { return othersHz[std::size_t(slot)]; }
+    // The signal in `slot` becomes the tone followed, and the tone goes there.
+    void swapWithOther(int slot = 0);
+    // The tone, heard keying, moved onto another signal held, or a stronger
+    // signal took it over: the slot the tone it left went to, once, so that
+    // whatever read that tone goes on reading it there.
+    // Whether a hand-over, or a signal past the second newly heard, waits to
+    // be taken: asked every sample, so cheap.
+    bool changed() const { return changes; }
+    std::optional<int> takeHandOver()
+    {
+        changes = false;
+        return std::exchange(handedOver, std::nullopt);
+    }
     // Frames were read on the tone: a stronger signal elsewhere no longer
     // takes it over (the second signal is still looked for).
     void confirm() { confirmed = true; }
@@ -66,7 +84,11 @@ private:
     void followTone();
     double remembered(double ratio) const;
     void followOther();
-    bool spreadOfTone(double hz, double ratio);
+    void handOver(double leftHz, bool takenOver);
+    std::pair<double, double> strongestClear(int upTo);
+    bool clearOfOthers(double hz, int slot) const;
+    bool towardsOther(double hz) const;
+    bool spreadOf(double centre, double hz, double ratio);
 
     std::function<void(const SpectrumLine &)> lines;
     float *fftIn = nullptr;
@@ -92,7 +114,9 @@ private:
     bool toneFound = false;
     double toneHz = 700;
     double heardRatio = 0; // the tone's peak over the noise, held while it is silent
-    std::optional<double> otherHz;
+    std::array<std::optional<double>, Others> othersHz;
+    std::optional<int> handedOver;
+    bool changes = false;
     int hopsSinceOther = 0;
 };
 

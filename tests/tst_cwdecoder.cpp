@@ -64,6 +64,40 @@ std::string frameOf(int seed)
     return cwsynth::randomFrame(random, seed % 2 ? 12 : 13);
 }
 
+// Another station keyed into `band`: contacts with hardly a pause, their
+// calls drawn from `random`.
+void keyStation(cwsynth::Recording &band, const cwsynth::Spec &station, std::mt19937_64 &random)
+{
+    const std::vector<std::string> calls = {"dl1abc", "ok2xy", "ua3zzz", "g4kfk", "f5nbx", "sp9qq"};
+    const auto pick = [&random](
+                          const std::vector<std::string> &from) { return from[std::size_t(random() % from.size())]; };
+    std::vector<std::string> qso;
+    while (qso.size() < 12) {
+        const std::string a = pick(calls), b = pick(calls);
+        qso.push_back("cq cq cq de " + a + " " + a + " k");
+        qso.push_back(b + " de " + a + " r r tnx fer call ur rst 579 579 name hans hw " + b + " de " + a + " k");
+        qso.push_back(b + " de " + a + " fb om tnx qso 73 sk");
+    }
+    const cwsynth::Recording keyed = cwsynth::synthesize(station, qso);
+    for (std::size_t i = 0; i < std::min(band.samples.size(), keyed.samples.size()); ++i)
+        band.samples[i] += keyed.samples[i];
+}
+
+// Stations keying before the beacon starts, one of them stronger than it.
+struct Neighbour {
+    double offsetHz, levelDb, leadSeconds, wpm;
+};
+struct EarlyBand {
+    const char *name;
+    double beaconLeadSeconds;
+    std::vector<Neighbour> stations;
+};
+const std::vector<EarlyBand> EarlyBands = {
+    {"a station 3 dB stronger keys first", 8, {{120, 3, 0, 22}}},
+    {"two key first, one 2 dB stronger", 6, {{80, 2, 0, 25}, {-120, 0, 1, 18}}},
+    {"three key first, the nearest stronger", 10, {{-80, 1, 0, 28}, {120, 0, 2, 16}, {200, -1, 4, 21}}},
+};
+
 // Length of keyed text in dots, with its gaps: as the generator keys it.
 int units(const std::string &text)
 {
@@ -330,24 +364,21 @@ private slots:
     // A busy band: three stations 80 to 200 Hz from the beacon, about as
     // strong, calling and working at their own speeds with hardly a pause,
     // keying on through the pauses between its frames. No frame is made of
-    // the others' keying; where the follower stays on the beacon (in half
-    // of these, the stations' keying is heard first or stronger in the first
-    // seconds, and it takes one of them), its frames read as if alone. The
-    // stations are keyed here rather than by the generator's crowded band,
-    // whose stations rest 5 to 40 s between their turns: busier than that.
+    // the others' keying, and the beacon's frames read as if alone, where a
+    // station keys before it (seeds 6 and 8) or stands stronger in the first
+    // seconds and takes the tone (seeds 2, 4, 5): every strong signal is read
+    // until one keys frames. The stations are keyed here rather than by the
+    // generator's crowded band, whose stations rest 5 to 40 s between their
+    // turns: busier than that.
     void crowdedBand_data()
     {
         QTest::addColumn<int>("seed");
-        QTest::addColumn<bool>("everyFrame");
-        for (const int seed : {1, 3, 7, 9, 10})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << true;
-        for (const int seed : {2, 4, 5, 6, 8})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1, a station followed first").arg(seed))) << seed << false;
+        for (int seed = 1; seed <= 10; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     }
     void crowdedBand()
     {
         QFETCH(int, seed);
-        QFETCH(bool, everyFrame);
         std::mt19937_64 random(std::uint64_t(seed) * 7919);
         cwsynth::Spec beacon;
         beacon.toneHz = std::uniform_real_distribution<double>(500, 2200)(random);
@@ -355,10 +386,6 @@ private slots:
         beacon.seed = std::uint64_t(seed);
         const std::vector<std::string> frames = {frameOf(seed), frameOf(seed + 1)};
         cwsynth::Recording band = cwsynth::synthesize(beacon, frames);
-        const std::vector<std::string> calls = {"dl1abc", "ok2xy", "ua3zzz", "g4kfk", "f5nbx", "sp9qq"};
-        const auto pick = [&random](const std::vector<std::string> &from) {
-            return from[std::size_t(random() % from.size())];
-        };
         for (const double offset : {80.0, -120.0, 200.0}) {
             cwsynth::Spec station;
             station.noise = false;
@@ -369,17 +396,7 @@ private slots:
             station.leadSeconds = std::uniform_real_distribution<double>(0, 10)(random);
             station.pauseSeconds = std::uniform_real_distribution<double>(1, 6)(random);
             station.seed = random();
-            std::vector<std::string> qso;
-            while (qso.size() < 12) {
-                const std::string a = pick(calls), b = pick(calls);
-                qso.push_back("cq cq cq de " + a + " " + a + " k");
-                qso.push_back(
-                    b + " de " + a + " r r tnx fer call ur rst 579 579 name hans hw " + b + " de " + a + " k");
-                qso.push_back(b + " de " + a + " fb om tnx qso 73 sk");
-            }
-            const cwsynth::Recording keyed = cwsynth::synthesize(station, qso);
-            for (std::size_t i = 0; i < std::min(band.samples.size(), keyed.samples.size()); ++i)
-                band.samples[i] += keyed.samples[i];
+            keyStation(band, station, random);
         }
         const Heard heard = decode(band, beacon);
         std::vector<std::string> read;
@@ -387,8 +404,45 @@ private slots:
             QVERIFY2(std::find(frames.begin(), frames.end(), f.text()) != frames.end(), f.text().c_str());
             read.push_back(f.text());
         }
-        if (everyFrame)
-            QCOMPARE(read, frames);
+        QCOMPARE(read, frames);
+    }
+
+    // Stations that key before the beacon starts, one stronger than it: the
+    // first taken is a station, and the second chain's first signal need not
+    // be the beacon; its frames read as if alone all the same.
+    void stationsBeforeTheBeacon_data()
+    {
+        QTest::addColumn<int>("band");
+        for (std::size_t i = 0; i < EarlyBands.size(); ++i)
+            QTest::newRow(EarlyBands[i].name) << int(i);
+    }
+    void stationsBeforeTheBeacon()
+    {
+        QFETCH(int, band);
+        const EarlyBand &early = EarlyBands[std::size_t(band)];
+        cwsynth::Spec beacon;
+        beacon.toneHz = 1200;
+        beacon.snrDb = 6;
+        beacon.leadSeconds = early.beaconLeadSeconds;
+        beacon.seed = std::uint64_t(band) + 31;
+        const std::vector<std::string> frames = {frameOf(band + 31), frameOf(band + 32)};
+        cwsynth::Recording recording = cwsynth::synthesize(beacon, frames);
+        std::mt19937_64 random(std::uint64_t(band) + 97);
+        for (const Neighbour &n : early.stations) {
+            cwsynth::Spec station;
+            station.noise = false;
+            station.toneHz = beacon.toneHz + n.offsetHz;
+            station.wpm = n.wpm;
+            station.amplitude = beacon.amplitude * std::pow(10, n.levelDb / 20);
+            station.leadSeconds = n.leadSeconds;
+            station.pauseSeconds = 2;
+            station.seed = random();
+            keyStation(recording, station, random);
+        }
+        std::vector<std::string> read;
+        for (const cw::Frame &f : decode(recording, beacon).frames)
+            read.push_back(f.text());
+        QCOMPARE(read, frames);
     }
 
     // A weak frame one second into a recording: the tone and the speed are
