@@ -372,6 +372,27 @@ int groupsPlaced(const std::vector<Frame> &frames)
     return groups;
 }
 
+// Two readings of one frame: their spans overlap by more than half the
+// shorter.
+bool sameFrame(const Frame &a, const Frame &b)
+{
+    return std::min(a.endTime, b.endTime) - std::max(a.startTime, b.startTime)
+        > 0.5 * std::min(a.endTime - a.startTime, b.endTime - b.startTime);
+}
+
+// A decode at one speed held over the whole recording hears a frame no
+// better than its own keying did, now and then worse: where a frame heard
+// places as many groups as its reading at the speed held, and was surer of
+// them, it stands.
+void keepSurer(std::vector<Frame> &found, const std::vector<Frame> &heard)
+{
+    for (Frame &f : found)
+        for (const Frame &h : heard)
+            if (sameFrame(f, h) && groupsPlaced(h) >= groupsPlaced(f) && h.partial <= f.partial
+                && h.confidence() > f.confidence())
+                f = h;
+}
+
 } // namespace
 
 double keyedSpeed(const std::vector<Frame> &frames)
@@ -418,7 +439,7 @@ bool everyFrameWhole(std::vector<Frame> frames, double seconds)
 std::vector<Frame> findPassFrames(
     std::vector<Frame> heard, const std::function<std::vector<Frame>(double wpm)> &decodeAt, double seconds)
 {
-    std::vector<Frame> best = std::move(heard);
+    std::vector<Frame> best = heard;
     int bestGroups = groupsPlaced(best);
     // The keying found every frame whole: a decode again at its speed is
     // kept only where it places more groups, and there are none to place.
@@ -447,6 +468,7 @@ std::vector<Frame> findPassFrames(
         tryAt(keyed);
         tried = keyed;
     }
+    keepSurer(best, heard);
     return best;
 }
 
