@@ -9,6 +9,22 @@
 
 namespace quenlar {
 
+namespace {
+
+// What the decoder module says of a file, as the pipeline takes it.
+cw::InputOutcome outcomeOf(const CwFileResult &result)
+{
+    cw::InputOutcome outcome;
+    outcome.error = result.error;
+    outcome.cancelled = result.cancelled;
+    outcome.sampleRate = result.sampleRate;
+    outcome.channels = result.channels;
+    outcome.seconds = result.seconds;
+    return outcome;
+}
+
+} // namespace
+
 CwDecodeJob::CwDecodeJob(DecoderModule &module, const QStringList &paths, QObject *parent)
     : QObject(parent)
     , m_module(module)
@@ -204,14 +220,7 @@ cw::InputOutcome CwDecodeJob::decode(std::size_t, const std::string &path, const
                 command(engine);
         };
     }
-    const CwFileResult result = m_module.decodeFile(path, events, progress, steer);
-    cw::InputOutcome outcome;
-    outcome.error = result.error;
-    outcome.cancelled = result.cancelled;
-    outcome.sampleRate = result.sampleRate;
-    outcome.channels = result.channels;
-    outcome.seconds = result.seconds;
-    return outcome;
+    return outcomeOf(m_module.decodeFile(path, events, progress, steer));
 }
 
 // A slot of a recording's pass, decoded again with its tone (where the user
@@ -231,14 +240,7 @@ cw::InputOutcome CwDecodeJob::decodeStretch(std::size_t, const std::string &path
         engine.setSpeed(search.wpm);
         engine.expectFrame(true);
     };
-    const CwFileResult result = m_module.decodeFileStretch(path, events, search.from, search.to, progress, steer);
-    cw::InputOutcome outcome;
-    outcome.error = result.error;
-    outcome.cancelled = result.cancelled;
-    outcome.sampleRate = result.sampleRate;
-    outcome.channels = result.channels;
-    outcome.seconds = result.seconds;
-    return outcome;
+    return outcomeOf(m_module.decodeFileStretch(path, events, search.from, search.to, progress, steer));
 }
 
 // A speed the user holds is the speed; none is looked for.
