@@ -508,6 +508,34 @@ private slots:
         }
     }
 
+    // A spinning spacecraft: a null 30 dB deep every 1.5 s, through every
+    // frame. Each frame is found, every group placed, and read as keyed
+    // but for a few characters in its nulls (of 64, at most 6; before the
+    // level was measured near each tick, most such frames were missed).
+    void spinFadedFrame_data()
+    {
+        QTest::addColumn<int>("seed");
+        for (int seed : {1, 2, 3, 4, 5, 6})
+            QTest::addRow("seed %d", seed) << seed;
+    }
+    void spinFadedFrame()
+    {
+        QFETCH(int, seed);
+        cwsynth::Spec spec;
+        spec.snrDb = 10;
+        spec.seed = std::uint64_t(seed);
+        spec.fading = cwsynth::Fading::Spin;
+        const std::string text = frameOf(seed);
+        const Heard heard = decode(cwsynth::synthesize(spec, {text}), spec);
+        QCOMPARE(heard.frames.size(), std::size_t(1));
+        const cw::Frame &frame = heard.frames.front();
+        QVERIFY(!frame.partial);
+        for (const cw::FrameGroup &group : frame.groups)
+            QVERIFY(group.present);
+        const int wrong = wrongCharacters(frame.text(), text);
+        QVERIFY2(wrong <= 6, qPrintable(QString("%1 wrong: %2").arg(wrong).arg(QString::fromStdString(frame.text()))));
+    }
+
     void weakFrameAtTheStart_data()
     {
         QTest::addColumn<int>("seed");
