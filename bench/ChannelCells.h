@@ -71,7 +71,8 @@ struct ChannelCell {
     double snr = 0;
     int condition = 0;
     Score score, bound, boundGain;
-    quenlar::cwscore::Reliability reliability;
+    // Of the frames read, and of those read given the true gain.
+    quenlar::cwscore::Reliability reliability, reliabilityGain;
     double audioSeconds = 0, cpuSeconds = 0;
 };
 
@@ -91,7 +92,7 @@ void runChannelCell(ChannelCell &cell, const Options &options)
         cell.cpuSeconds += run.cpu;
         cell.bound += heldScore(r, false);
         if (fadesByModel(condition))
-            cell.boundGain += heldScore(r, true);
+            cell.boundGain += heldScore(r, true, &cell.reliabilityGain);
     });
 }
 
@@ -201,6 +202,21 @@ void printReliability(const std::vector<ChannelCell> &cells, const std::vector<P
             "| %s | pass: %s |%s\n", snrLabel(c.snr).c_str(), c.channel, reliabilityRow(row.reliability).c_str());
     }
     std::printf("\n");
+    bool anyGain = false;
+    for (const ChannelCell &cell : cells)
+        anyGain = anyGain || cell.reliabilityGain.count[cell.reliabilityGain.Bands - 1] > 0;
+    if (!anyGain)
+        return;
+    std::printf("The same, frames alone read given the true tone, speed and gain (the bound), where the signal "
+                "fades by a model:\n\n"
+                "| SNR | Channel | below 0.5 | 0.5 to 0.9 | 0.9 to 0.99 | 0.99 to 0.999 | 0.999 and over |\n"
+                "|---|---|---:|---:|---:|---:|---:|\n");
+    for (int c = 0; c < ChannelConditionCount; ++c)
+        for (const ChannelCell &cell : cells)
+            if (cell.condition == c && fadesByModel(ChannelConditions[c]))
+                std::printf("| %s | %s |%s\n", snrLabel(cell.snr).c_str(), ChannelConditions[c].name,
+                    reliabilityRow(cell.reliabilityGain).c_str());
+    std::printf("\n");
 }
 
 std::vector<Target> channelTargets(const std::vector<ChannelCell> &cells, const std::vector<PassRow> &passes)
@@ -241,12 +257,28 @@ std::vector<Target> channelTargets(const std::vector<ChannelCell> &cells, const 
             where = std::string(ChannelConditions[cell.condition].name) + ", " + snrLabel(cell.snr);
         }
     }
+    // The same given the true gain (and tone and speed): what the search's
+    // confidences can be where the level is right.
+    double worstGain = 1;
+    std::string whereGain;
+    for (const ChannelCell &cell : cells) {
+        const std::size_t top = cell.reliabilityGain.Bands - 1;
+        if (cell.condition == 0 || cell.reliabilityGain.count[top] == 0)
+            continue;
+        if (whereGain.empty() || cell.reliabilityGain.share(top) < worstGain) {
+            worstGain = cell.reliabilityGain.share(top);
+            whereGain = std::string(ChannelConditions[cell.condition].name) + ", " + snrLabel(cell.snr);
+        }
+    }
     Target reliable{"Characters printed at confidence 0.999 or over, right, in every faded cell (frames alone)",
         "≥ 99.5 %", "not measured", std::nullopt};
     if (!cells.empty()) {
         reliable.measured = where.empty() ? std::string("no character at 0.999 or over")
                                           : format("%.2f %% at worst", 100 * worst) + " (" + where + "; "
                 + std::to_string(over) + " such characters in all)";
+        if (!whereGain.empty())
+            reliable.measured +=
+                format("; given the true gain, %.2f %% at worst", 100 * worstGain) + " (" + whereGain + ")";
         reliable.met = worst >= 0.995;
     }
     targets.push_back(reliable);

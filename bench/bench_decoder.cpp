@@ -308,7 +308,11 @@ void forCellRecordings(const Options &options, double snr, std::uint64_t salt, S
 // speed need not be found, held where they truly are (a drifting tone is
 // still followed, as no single tone is true); with `trueGain`, the signal's
 // true gain given as well.
-Score heldScore(const CellRecording &r, bool trueGain)
+void tallyReliability(quenlar::cwscore::Reliability &reliability, const std::vector<Keyed> &keyed,
+    const std::vector<quenlar::cw::Frame> &frames);
+
+// `reliability`, where given, tallies the confidences of the frames read.
+Score heldScore(const CellRecording &r, bool trueGain, quenlar::cwscore::Reliability *reliability = nullptr)
 {
     Run bound(r.spec.sampleRate, 1);
     if (r.spec.driftHzPerSecond == 0)
@@ -318,6 +322,8 @@ Score heldScore(const CellRecording &r, bool trueGain)
         bound.decoder().setTrueGain([&r](double t) { return r.recording.gainAt(t); });
     bound.feed(r.recording.samples);
     bound.finish();
+    if (reliability)
+        tallyReliability(*reliability, r.keyed, bound.heard);
     return quenlar::cwscore::score(r.keyed, bound.frames);
 }
 
