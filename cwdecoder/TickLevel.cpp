@@ -23,7 +23,7 @@ constexpr double LowestSnr = 3;
 constexpr double DipShare = 0.5;
 // The chance that a tick in a dip lies in a fade, at most, and the S/N per
 // tick at which it is half that: a dip in weak keying is mostly noise.
-constexpr double FadeChance = 0.5;
+constexpr double FadeChance = 0.3;
 constexpr double FadeSnr = 20;
 
 // Of ticks with `snr` (signal over noise per tick), the share of trust
