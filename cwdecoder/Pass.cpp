@@ -1,5 +1,6 @@
 #include "Pass.h"
 
+#include "Engine.h"
 #include "PassChain.h"
 
 #include <algorithm>
@@ -372,14 +373,6 @@ int groupsPlaced(const std::vector<Frame> &frames)
     return groups;
 }
 
-// Two readings of one frame: their spans overlap by more than half the
-// shorter.
-bool sameFrame(const Frame &a, const Frame &b)
-{
-    return std::min(a.endTime, b.endTime) - std::max(a.startTime, b.startTime)
-        > 0.5 * std::min(a.endTime - a.startTime, b.endTime - b.startTime);
-}
-
 // A decode at one speed held over the whole recording hears a frame no
 // better than its own keying did, now and then worse: where a frame heard
 // places as many groups as its reading at the speed held, and was surer of
@@ -388,8 +381,8 @@ void keepSurer(std::vector<Frame> &found, const std::vector<Frame> &heard)
 {
     for (Frame &f : found)
         for (const Frame &h : heard)
-            if (sameFrame(f, h) && groupsPlaced(h) >= groupsPlaced(f) && h.partial <= f.partial
-                && h.confidence() > f.confidence())
+            if (sameSpan(f.startTime, f.endTime, h.startTime, h.endTime) && groupsPlaced(h) >= groupsPlaced(f)
+                && h.partial <= f.partial && h.confidence() > f.confidence())
                 f = h;
 }
 
