@@ -88,6 +88,8 @@ struct DecodePipeline::Impl {
     void replay(std::size_t input);
     void end(std::size_t input, InputEnd ended);
     InputEnd decode(std::size_t input);
+    std::vector<Frame> framesOf(Events events,
+        const std::function<InputOutcome(const Events &, const std::function<bool(double, double)> &)> &run);
     std::vector<Frame> decodeAt(std::size_t input, double wpm);
     std::vector<Frame> decodeSlot(std::size_t input, const SlotSearch &search);
     bool findPass(std::size_t input, std::vector<Frame> &heard, double seconds);
@@ -172,16 +174,15 @@ void DecodePipeline::Impl::end(std::size_t input, InputEnd ended)
     }
 }
 
-// The whole input again with the speed held at `wpm`: its frames, none
-// where that fails or is cancelled.
-std::vector<Frame> DecodePipeline::Impl::decodeAt(std::size_t input, double wpm)
+// The frames a decode of `input` reports to `events`, which gains a sink
+// for them: none where it fails or is cancelled.
+std::vector<Frame> DecodePipeline::Impl::framesOf(
+    Events events, const std::function<InputOutcome(const Events &, const std::function<bool(double, double)> &)> &run)
 {
     std::vector<Frame> frames;
-    Events events; // the frames alone: the decoder works out nothing else for no receiver
     events.frame = [&frames](const Frame &f) { frames.push_back(f); };
     try {
-        const InputOutcome outcome = decoder.decode(
-            input, inputs[input], events, [this](double, double) { return !cancel; }, wpm);
+        const InputOutcome outcome = run(events, [this](double, double) { return !cancel; });
         if (!outcome.error.empty() || outcome.cancelled)
             return {};
     } catch (const std::exception &) {
@@ -190,27 +191,29 @@ std::vector<Frame> DecodePipeline::Impl::decodeAt(std::size_t input, double wpm)
     return frames;
 }
 
+// The whole input again with the speed held at `wpm`: its frames, none
+// where that fails or is cancelled. The decoder works out nothing but the
+// frames, for no other receiver.
+std::vector<Frame> DecodePipeline::Impl::decodeAt(std::size_t input, double wpm)
+{
+    return framesOf({}, [&](const Events &events, const std::function<bool(double, double)> &progress) {
+        return decoder.decode(input, inputs[input], events, progress, wpm);
+    });
+}
+
 // A slot's stretch of the input decoded with what its pass knows held: its
 // frames, none where that fails or is cancelled.
 std::vector<Frame> DecodePipeline::Impl::decodeSlot(std::size_t input, const SlotSearch &search)
 {
-    std::vector<Frame> frames;
     Events events;
-    events.frame = [&frames](const Frame &f) { frames.push_back(f); };
     if (reports.diagnostic) {
         // Its decoder's times count from the stretch's start.
         const std::string from = "the slot's stretch from " + std::to_string(int(search.from)) + " s: ";
         events.diagnostic = [this, input, from](const std::string &line) { tell(input, from + line); };
     }
-    try {
-        const InputOutcome outcome = decoder.decodeStretch(
-            input, inputs[input], events, [this](double, double) { return !cancel; }, search);
-        if (!outcome.error.empty() || outcome.cancelled)
-            return {};
-    } catch (const std::exception &) {
-        return {};
-    }
-    return frames;
+    return framesOf(events, [&](const Events &all, const std::function<bool(double, double)> &progress) {
+        return decoder.decodeStretch(input, inputs[input], all, progress, search);
+    });
 }
 
 // `heard`, an input's frames, found as its pass: again at a held speed
@@ -233,7 +236,7 @@ bool DecodePipeline::Impl::findPass(std::size_t input, std::vector<Frame> &heard
         found, [this, input](const SlotSearch &search) { return decodeSlot(input, search); }, seconds);
     if (cancel)
         return false;
-    const bool slots = slotted.size() != found.size() || !sameFrames(slotted, found);
+    const bool slots = !sameFrames(slotted, found);
     if (slots)
         tell(input,
             "frames found in its pass's empty slots: " + std::to_string(slotted.size()) + " frames for the "
