@@ -345,8 +345,7 @@ struct ChannelDecoder::Impl {
                 othersChanged();
             if (main->mixer.push(s[i], tone.hz()))
                 step(*main);
-            mixOther(0, s[i]);
-            for (int k = 1; k < otherChains; ++k)
+            for (int k = 0; k < otherChains; ++k)
                 mixOther(k, s[i]);
         }
     }
@@ -375,12 +374,8 @@ struct ChannelDecoder::Impl {
     // heard in its slot, and not while it rests.
     bool reading(const Chain &c) const
     {
-        if (&c == main.get())
-            return true;
-        for (int k = 0; k < otherChains; ++k)
-            if (&c == others[std::size_t(k)].get())
-                return otherReads(k);
-        return true;
+        const int k = slotOf(c);
+        return k < 0 || otherReads(k);
     }
     // A chain of another signal rests while the tone followed is the one it
     // last heard (both would read one signal); those past the second also
