@@ -1,6 +1,7 @@
 #include "TimeText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -122,6 +123,20 @@ std::string localClockText(long long ms, Precision precision)
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
         t.tm_hour, t.tm_min, t.tm_sec, int(tenths - seconds * 10));
     return text;
+}
+
+namespace {
+std::atomic<ClockZone> shownZone{ClockZone::Utc};
+}
+
+ClockZone shownClockZone()
+{
+    return shownZone.load(std::memory_order_relaxed);
+}
+
+void setShownClockZone(ClockZone zone)
+{
+    shownZone.store(zone, std::memory_order_relaxed);
 }
 
 std::string isoUtcText(long long ms)

@@ -25,6 +25,13 @@ std::string recordingTimeText(long long tenths);
 // clock time, ms since 1970 UTC, in local time.
 std::string localClockText(long long ms, Precision precision);
 
+// Which clock the program shows a frame's time in: UTC unless the user
+// chose local time. One choice for the whole process, read wherever a clock
+// time is written for the user, so every window and file agrees.
+enum class ClockZone { Utc, Local };
+ClockZone shownClockZone();
+void setShownClockZone(ClockZone zone);
+
 // "2023-03-02T10:15:01.6Z": ISO 8601 in UTC, to the tenth.
 std::string isoUtcText(long long ms);
 
