@@ -33,7 +33,8 @@ std::array<std::string, LinesPerRecord> recordLines(
 {
     std::array<std::string, LinesPerRecord> lines;
     lines[0] = recordHeader(lineSafe(fileNameOf(recording)),
-        recordingStart ? localClockText(frameClock(frame, *recordingStart), Precision::Tenths) : std::string(),
+        recordingStart ? stampText(frameClock(frame, *recordingStart), Precision::Tenths, shownClockZone())
+                       : std::string(),
         recordingTimeText(frame.startTime));
     lines[CallLine] = lines[ClosingLine] = callOf(frame.spacecraft);
     for (int n = 0; n < GroupCount; ++n) {

@@ -51,8 +51,9 @@ std::string frameLine(const Frame &frame);
 // the frame starts ("RS12_230302cw.Wav at 0:01.6"), "rs12" or "rs13", each
 // channel's code (the group's first three characters) and reading (its last
 // two), and the call again. Where the recording's start is known (ms since
-// 1970 UTC), the header begins with the frame's local date and time, which
-// "Read" takes before the rest: "2023-03-02 11:15:01.6 gqrx_….wav at 0:01.6".
+// 1970 UTC), the header begins with the frame's date and time on the clock
+// the user chose, marked with its zone, which "Read" takes before the rest:
+// "2023-03-02 10:15:01.6Z gqrx_….wav at 0:01.6" (stampText).
 std::string telemetryRecord(
     const Frame &frame, const std::string &recording, std::optional<long long> recordingStart = std::nullopt);
 // The same record's lines, without their ends.

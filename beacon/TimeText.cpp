@@ -35,11 +35,11 @@ Civil civilFromDays(long long days)
     return {yoe + era * 400 + (month <= 2), month, day};
 }
 
-// The local date and time of a second since 1970. Lists of millions of
-// frames are written with it, so the zone's offset is looked up once an
+// The zone's offset from UTC, in seconds, at a second since 1970. Lists of
+// millions of frames are written with it, so the offset is looked up once an
 // hour, not once a frame; an hour in which the offset changes is looked up
 // second by second.
-std::tm localTime(long long seconds)
+long long localOffset(long long seconds)
 {
     constexpr long long Hour = 3600;
     thread_local long long cachedHour = std::numeric_limits<long long>::min();
@@ -56,26 +56,83 @@ std::tm localTime(long long seconds)
         cachedOffset = start == offsetAt(hour + Hour - 1) ? std::optional<long long>(start) : std::nullopt;
         cachedHour = hour;
     }
-    std::tm t{};
-    if (!cachedOffset) {
-        const auto s = std::time_t(seconds);
-        localtime_r(&s, &t);
-        return t;
-    }
-    const long long local = seconds + *cachedOffset;
-    const long long days = floorDiv(local, 24 * Hour);
-    const long long inDay = local - days * 24 * Hour;
-    const Civil date = civilFromDays(days);
-    t.tm_year = int(date.year - 1900);
-    t.tm_mon = date.month - 1;
-    t.tm_mday = date.day;
-    t.tm_hour = int(inDay / 3600);
-    t.tm_min = int(inDay / 60 % 60);
-    t.tm_sec = int(inDay % 60);
-    return t;
+    return cachedOffset ? *cachedOffset : offsetAt(seconds);
+}
+
+// A second since 1970 on the chosen clock, with that clock's offset.
+struct ClockFields {
+    Civil date;
+    int hour, minute, second;
+    long long offset; // seconds east of UTC
+};
+
+ClockFields clockFields(long long seconds, ClockZone zone)
+{
+    const long long offset = zone == ClockZone::Local ? localOffset(seconds) : 0;
+    const long long shifted = seconds + offset;
+    const long long days = floorDiv(shifted, 86400);
+    const long long inDay = shifted - days * 86400;
+    return {civilFromDays(days), int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60), offset};
+}
+
+// The whole seconds and the tenth of `ms`, rounded to the tenth.
+struct Tenths {
+    long long seconds;
+    int tenth;
+};
+
+Tenths roundedToTenth(long long ms)
+{
+    const long long tenths = (ms >= 0 ? ms + 50 : ms - 49) / 100;
+    const long long seconds = floorDiv(tenths, 10);
+    return {seconds, int(tenths - seconds * 10)};
+}
+
+// "2023-03-02 11:15:01[.6]" on the chosen clock; `offset` gets its offset.
+std::string clockDigits(long long ms, Precision precision, ClockZone zone, long long *offset = nullptr)
+{
+    char text[64];
+    const Tenths t = precision == Precision::Tenths ? roundedToTenth(ms) : Tenths{floorDiv(ms, 1000), 0};
+    const ClockFields c = clockFields(t.seconds, zone);
+    if (offset)
+        *offset = c.offset;
+    if (precision == Precision::Seconds)
+        std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d", c.date.year, c.date.month, c.date.day,
+            c.hour, c.minute, c.second);
+    else
+        std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d.%d", c.date.year, c.date.month, c.date.day,
+            c.hour, c.minute, c.second, t.tenth);
+    return text;
 }
 
 } // namespace
+
+std::string offsetText(long long offsetSeconds)
+{
+    const long long minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
+    char text[32];
+    std::snprintf(text, sizeof text, "%c%02lld:%02lld", offsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return text;
+}
+
+std::string localClockText(long long ms, Precision precision)
+{
+    return clockDigits(ms, precision, ClockZone::Local);
+}
+
+std::string clockText(long long ms, Precision precision, ClockZone zone)
+{
+    long long offset = 0;
+    std::string text = clockDigits(ms, precision, zone, &offset);
+    return zone == ClockZone::Utc ? text : text + ' ' + offsetText(offset);
+}
+
+std::string stampText(long long ms, Precision precision, ClockZone zone)
+{
+    long long offset = 0;
+    std::string text = clockDigits(ms, precision, zone, &offset);
+    return zone == ClockZone::Utc ? text + 'Z' : text + offsetText(offset);
+}
 
 long long tenthsOf(double seconds)
 {
@@ -104,24 +161,6 @@ std::string recordingTimeText(long long tenths)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%lld", s / 3600, s / 60 % 60, s % 60, tenths % 10);
     else
         std::snprintf(text, sizeof text, "%lld:%02lld.%lld", s / 60, s % 60, tenths % 10);
-    return text;
-}
-
-std::string localClockText(long long ms, Precision precision)
-{
-    char text[64];
-    if (precision == Precision::Seconds) {
-        const std::tm t = localTime(floorDiv(ms, 1000));
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-            t.tm_hour, t.tm_min, t.tm_sec);
-        return text;
-    }
-    // Whole seconds and the tenth, rounded to the tenth.
-    const long long tenths = (ms >= 0 ? ms + 50 : ms - 49) / 100;
-    const long long seconds = floorDiv(tenths, 10);
-    const std::tm t = localTime(seconds);
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-        t.tm_hour, t.tm_min, t.tm_sec, int(tenths - seconds * 10));
     return text;
 }
 

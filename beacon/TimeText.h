@@ -1,6 +1,6 @@
 #pragma once
 // Times as a frame's texts write them: a time in a recording ("0:01.6"), a
-// clock time in local time ("2023-03-02 11:15:01.6") or in UTC. Where one
+// clock time in UTC ("2023-03-02 10:15:01.6Z") or in local time. Where one
 // form is written to whole seconds and another to the tenth, it is on
 // purpose, and the precision says which.
 
@@ -31,6 +31,20 @@ std::string localClockText(long long ms, Precision precision);
 enum class ClockZone { Utc, Local };
 ClockZone shownClockZone();
 void setShownClockZone(ClockZone zone);
+
+// An offset from UTC as ISO 8601 writes it: "+01:00", "-05:00", "+00:00".
+std::string offsetText(long long offsetSeconds);
+
+// A clock time as a window shows it, under a head that names the clock: in
+// UTC the bare "2023-03-02 10:15:01.6"; in local time with the offset it has
+// then, "2023-03-02 05:15:01.6 -05:00", for a list may span a change of
+// summer time.
+std::string clockText(long long ms, Precision precision, ClockZone zone);
+
+// A clock time as a file holds it, which says its own clock: ISO 8601 with a
+// blank for the "T", "2023-03-02 10:15:01.6Z" in UTC and
+// "2023-03-02 05:15:01.6-05:00" in local time.
+std::string stampText(long long ms, Precision precision, ClockZone zone);
 
 // "2023-03-02T10:15:01.6Z": ISO 8601 in UTC, to the tenth.
 std::string isoUtcText(long long ms);

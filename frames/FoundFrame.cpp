@@ -45,8 +45,12 @@ telemetry::FrameTime timeOf(const FoundFrame &found)
 
 QString timeText(const FoundFrame &found)
 {
-    if (found.heardAt.isValid())
-        return found.heardAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    if (found.heardAt.isValid()) {
+        // The time of day, and its offset in local time: "10:15:01", "05:15:01 -05:00".
+        const std::string clock =
+            cw::clockText(found.heardAt.toMSecsSinceEpoch(), cw::Precision::Seconds, cw::shownClockZone());
+        return QString::fromLatin1(clock.substr(clock.find(' ') + 1));
+    }
     if (found.timed)
         return QString::fromStdString(cw::recordingTimeText(tenthsOf(found)));
     return {};
@@ -107,7 +111,10 @@ std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame)
 
 QString frameHeading(const FoundFrame &found)
 {
-    const QString when = found.heardAt.isValid() || found.timed ? timeText(found) : found.source;
+    QString when = found.heardAt.isValid() || found.timed ? timeText(found) : found.source;
+    // The text has no head to name the clock: UTC says so itself.
+    if (found.heardAt.isValid() && cw::shownClockZone() == cw::ClockZone::Utc)
+        when += QStringLiteral(" UTC");
     return QStringLiteral("%1 at %2: ")
         .arg(found.frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame"), when);
 }

@@ -35,8 +35,9 @@ telemetry::TelemetryRecord recordOf(const FoundFrame &found);
 // header names in a recording, none for text.
 telemetry::FrameTime timeOf(const FoundFrame &found);
 
-// That time as both windows show it: "14:03:27" live, "1:15.3" in a
-// recording, empty for text.
+// That time as both windows show it: the time of day on the chosen clock
+// where there is a clock time, "10:15:01" in UTC (the column's head says so)
+// or "05:15:01 -05:00" in local time; "1:15.3" in a recording; empty for text.
 QString timeText(const FoundFrame &found);
 
 // The 35 lines of the frame's telemetry record, as "Save Frames..." writes it;
@@ -51,8 +52,9 @@ telemetry::TelemetryRecord panelRecord(const FoundFrame &found);
 // the decoder was of it (calls, blanks and groups not heard are sure).
 std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame);
 
-// Its heading there: "Frame at 0:59.0: ", "Partial frame at 14:03:27: ", or
-// with the text's name where it has no time ("Frame at Pasted Text: ").
+// Its heading there: "Frame at 0:59.0: ", "Partial frame at 14:03:27 UTC: ",
+// "Frame at 09:03:27 -05:00: " in local time, or with the text's name where
+// it has no time ("Frame at Pasted Text: ").
 QString frameHeading(const FoundFrame &found);
 
 // Where it came from as the Frames window shows it: its source, and where

@@ -31,4 +31,11 @@ RecentText::Taken RecentText::takeFor(const cw::Frame &frame)
     return taken;
 }
 
+void RecentText::moved(int from, int by)
+{
+    for (Shown &shown : m_recent)
+        if (shown.position >= from)
+            shown.position += by;
+}
+
 } // namespace quenlar

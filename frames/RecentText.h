@@ -22,6 +22,8 @@ public:
     // latest character's time.
     void forgetBefore(double now);
     void clear() { m_recent.clear(); }
+    // What showed from `from` on now shows `by` characters further on.
+    void moved(int from, int by);
 
     struct Taken {
         std::optional<int> from;                // where the frame's characters start; none: nothing to take

@@ -113,7 +113,7 @@ QByteArray FrameSeries::csv() const
                 put(sourceCells[f.source]);
                 break;
             case FrameColumn::Time:
-                put(f.timeKind == FrameTime::Clock ? clockTimeText(f.timeMs).toLatin1() : QByteArray());
+                put(f.timeKind == FrameTime::Clock ? clockStampText(f.timeMs).toLatin1() : QByteArray());
                 put(f.timeKind == FrameTime::Recording ? QByteArray::number(double(f.timeMs) / 1000, 'f', 1)
                                                        : QByteArray());
                 break;

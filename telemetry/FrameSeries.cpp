@@ -300,7 +300,7 @@ QByteArray FrameSeries::recordBytes(int frame) const
         const FrameTime when = time(frame);
         const QString &name = m_sources[f.source].name;
         record.header = QString::fromStdString(quenlar::cw::recordHeader(name.toStdString(),
-            when.kind == FrameTime::Clock ? clockTimeText(when.ms).toStdString() : std::string(),
+            when.kind == FrameTime::Clock ? clockStampText(when.ms).toStdString() : std::string(),
             when.kind == FrameTime::Recording ? recordingTimeText(when.ms).toStdString() : std::string()));
         const auto word = [&words](int i) { return i < words.size() ? QString::fromLatin1(words[i]) : QString(); };
         record.spacecraft = word(0);

@@ -75,6 +75,24 @@ qint64 localToUtcMs(QDate date, int hour, int minute, int second, int ms)
     return cachedStart + (qint64(minute) * 60 + second) * 1000 + ms;
 }
 
+// The zone that follows a date and time at `at`: "Z" (UTC), "+hh:mm" or
+// "-hh:mm" (seconds east of UTC); none when the time stands alone, which a
+// header written before times carried their zone did: local time.
+std::optional<int> zoneOffset(QByteArrayView text, qsizetype at)
+{
+    if (at >= text.size())
+        return std::nullopt;
+    if (text[at] == 'Z' || text[at] == 'z')
+        return 0;
+    if (text[at] != '+' && text[at] != '-')
+        return std::nullopt;
+    const int hours = digitsAt(text, at + 1, 2);
+    const int minutes = at + 3 < text.size() && text[at + 3] == ':' ? digitsAt(text, at + 4, 2) : -1;
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
+        return std::nullopt;
+    return (text[at] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+}
+
 std::optional<FrameTime> clockTime(QByteArrayView header)
 {
     // "yyyy-MM-dd" then " " or "T" then "hh:mm", anywhere in the line.
@@ -102,6 +120,11 @@ std::optional<FrameTime> clockTime(QByteArrayView header)
         const QDate date(year, month, day);
         if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
             continue;
+        if (const std::optional<int> offset = zoneOffset(header, at)) {
+            const qint64 days = quenlar::cw::daysFromCivil(year, month, day);
+            const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second - *offset;
+            return FrameTime{FrameTime::Clock, seconds * 1000 + ms};
+        }
         return FrameTime{FrameTime::Clock, localToUtcMs(date, hour, minute, second, ms)};
     }
     return std::nullopt;
@@ -156,7 +179,20 @@ FrameTime headerTime(QByteArrayView header)
 // The zone is asked once an hour here too, as in localToUtcMs.
 QString clockTimeText(qint64 ms)
 {
-    return QString::fromLatin1(quenlar::cw::localClockText(ms, quenlar::cw::Precision::Seconds));
+    return QString::fromLatin1(
+        quenlar::cw::clockText(ms, quenlar::cw::Precision::Seconds, quenlar::cw::shownClockZone()));
+}
+
+QString clockStampText(qint64 ms)
+{
+    return QString::fromLatin1(
+        quenlar::cw::stampText(ms, quenlar::cw::Precision::Seconds, quenlar::cw::shownClockZone()));
+}
+
+QString timeHead()
+{
+    return quenlar::cw::shownClockZone() == quenlar::cw::ClockZone::Utc ? QStringLiteral("UTC")
+                                                                        : QStringLiteral("Local");
 }
 
 QString recordingTimeText(qint64 ms)

@@ -1,5 +1,7 @@
 #include "PanelRecord.h"
 
+#include "FrameTime.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -106,8 +108,8 @@ SaveResult saveFromPanel(const PanelTexts &panel, double satelliteNumber, const 
         return result;
     }
     TelemetryRecord record;
-    record.header =
-        QStringLiteral("Quenlar frame saved %1").arg(savedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    // The time says its zone, so that the record reads back as the same instant anywhere.
+    record.header = QStringLiteral("Quenlar frame saved %1").arg(clockStampText(savedAt.toMSecsSinceEpoch()));
     record.spacecraft = QString::fromStdString(quenlar::cw::callText(satellite));
     record.closing = record.spacecraft;
     for (int n = 0; n < ChannelCount; ++n) {

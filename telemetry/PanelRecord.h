@@ -77,7 +77,9 @@ struct SaveResult {
 
 // One record of the panel: the spacecraft from SatelliteNumber when that is
 // 12 or 13, else from the selector ("RS 12", "rs12", "RS 13", "rs13"); a
-// header line with the time of saving; the spacecraft again as closing line.
+// header line with the time of saving on the clock the user chose, marked
+// with its zone ("Quenlar frame saved 2024-03-20 12:34:56Z"); the spacecraft
+// again as closing line.
 SaveResult saveFromPanel(const PanelTexts &panel, double satelliteNumber, const QDateTime &savedAt);
 
 } // namespace telemetry

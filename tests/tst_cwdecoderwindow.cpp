@@ -8,6 +8,7 @@
 #include "UdpSender.h"
 
 #include "AnswersUnit6.h"
+#include "ClockChoice.h"
 #include "CwDecoderUnit10.h"
 #include "CwRecording.h"
 #include "CwSynth.h"
@@ -15,10 +16,12 @@
 #include "Failure.h"
 #include "FrameHub.h"
 #include "FrameRecord.h"
+#include "FrameTime.h"
 #include "FramesUnit11.h"
 #include "QuenlarUnit1.h"
 #include "Settings.h"
 #include "ui_CwDecoderUnit10.h"
+#include "ui_FramesUnit11.h"
 #include "ui_QuenlarUnit1.h"
 
 #include <QApplication>
@@ -34,6 +37,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <ctime>
 #include <random>
 
 using namespace quenlar;
@@ -134,6 +138,7 @@ private slots:
     void aUdpPortInUseIsTold();
     void theListenDialogAsksForThePort();
     void severalRecordingsAsOneSet();
+    void clockTimesAreUtcUnlessLocalTimeIsChosen();
     void listeningThroughTheSoundServer();
 
 private:
@@ -144,6 +149,9 @@ private:
 
 void CwDecoderWindowTest::initTestCase()
 {
+    // Local time away from UTC, so that taking one for the other shows.
+    qputenv("TZ", "America/New_York");
+    tzset();
     QVERIFY(m_dir.isValid());
     m_texts = randomFrames(3, 14);
     m_recording = writeRecording(m_dir.filePath("pass 1.wav"), m_texts);
@@ -556,7 +564,7 @@ void CwDecoderWindowTest::severalRecordingsAsOneSet()
     const QDateTime start(QDate(2023, 3, 2), QTime(11, 52, 30), Qt::UTC);
     QCOMPARE(found[2].heardAt.toMSecsSinceEpoch(), cw::frameClock(found[2].frame, start.toMSecsSinceEpoch()));
     QCOMPARE(Form10->frames.index(2, CwFrameTable::TimeColumn).data().toString(),
-        found[2].heardAt.toLocalTime().toString("HH:mm:ss"));
+        found[2].heardAt.toUTC().toString("HH:mm:ss"));
 
     // The Frames window holds the same, in time order.
     Form1->Frames1Click();
@@ -565,6 +573,107 @@ void CwDecoderWindowTest::severalRecordingsAsOneSet()
     for (int row = 1; row < 3; ++row)
         QVERIFY(FrameHub::instance().frames()[size_t(row - 1)].heardAt
             < FrameHub::instance().frames()[size_t(row)].heardAt);
+}
+
+namespace {
+// What a gqrx recording's frames show and write, on the clock chosen.
+struct ClockTexts {
+    QString decoderHead, decoderCell, heading, framesHead, framesCell, csvField, header;
+};
+
+ClockTexts clockTexts(Fixture &f)
+{
+    ClockTexts t;
+    const QAbstractItemModel &decoder = Form10->frames;
+    t.decoderHead = decoder.headerData(CwFrameTable::TimeColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+    t.decoderCell = decoder.index(0, CwFrameTable::TimeColumn).data().toString();
+    const QString text = Form10->ui->DecodedText->toPlainText();
+    t.heading = text.mid(
+        text.indexOf("Frame at "), text.indexOf(": ", text.indexOf("Frame at ")) + 2 - text.indexOf("Frame at "));
+    const QAbstractItemModel *frames = TForm11::instance()->ui->FramesTable->model();
+    for (int c = 0; c < frames->columnCount(); ++c)
+        if (frames->headerData(c, Qt::Horizontal).toString().startsWith("Time")) {
+            t.framesHead = frames->headerData(c, Qt::Horizontal).toString();
+            t.framesCell = frames->index(0, c).data().toString();
+        }
+    f.fake.dialogAnswers = {f.path("frames.csv")};
+    TForm11::instance()->ExportCsvClick();
+    QFile csv(f.path("frames.csv"));
+    if (csv.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> rows = csv.readAll().split('\n');
+        const int field = rows.value(0).split(',').indexOf("Date and Time");
+        t.csvField = QString::fromLatin1(rows.value(1).split(',').value(field));
+    }
+    f.fake.dialogAnswers = {f.path("frames.txt")};
+    Form10->SaveFramesClick();
+    QFile saved(f.path("frames.txt"));
+    if (saved.open(QIODevice::ReadOnly))
+        t.header = QString::fromLatin1(saved.readLine().trimmed());
+    return t;
+}
+} // namespace
+
+// With the local zone New York's, a gqrx recording's frames (its name's
+// time is UTC) show and are written in UTC, the heads and files saying so;
+// "Clock Times in Local Time" shows and writes local time with its offset,
+// at once and in the next run; what is saved reads back as the same instant
+// either way.
+void CwDecoderWindowTest::clockTimesAreUtcUnlessLocalTimeIsChosen()
+{
+    Fixture f;
+    QCOMPARE(Form1->ui->Decode1->actions().last(), Form1->ui->ClockTimesInLocalTime1);
+    QCOMPARE(Form1->ui->ClockTimesInLocalTime1->text(), QStringLiteral("Clock Times in Local Time"));
+    QVERIFY(Form1->ui->ClockTimesInLocalTime1->isCheckable());
+    QVERIFY(!Form1->ui->ClockTimesInLocalTime1->isChecked());
+    const QString name = "gqrx_20230302_101500_145800000.wav";
+    decodeThroughMenu(f, writeRecording(m_dir.filePath(name), randomFrames(2, 45)));
+    Form1->Frames1Click();
+    const FoundFrame first = Form10->frames.frames().at(0);
+    const qint64 clock = first.heardAt.toMSecsSinceEpoch();
+    const QDateTime utc = first.heardAt.toUTC();
+    QCOMPARE(utc.date(), QDate(2023, 3, 2));
+    QCOMPARE(utc.time().hour(), 10);
+    const QString tenth = QString::number(cw::tenthsOf(first.frame.startTime) % 10);
+
+    const ClockTexts inUtc = clockTexts(f);
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QCOMPARE(inUtc.decoderHead, "Time (UTC)");
+    QCOMPARE(inUtc.decoderCell, utc.toString("hh:mm:ss"));
+    QCOMPARE(inUtc.heading, "Frame at " + utc.toString("hh:mm:ss") + " UTC: ");
+    QCOMPARE(inUtc.framesHead, "Time\n(UTC)");
+    QCOMPARE(inUtc.framesCell, utc.toString("yyyy-MM-dd hh:mm:ss"));
+    QCOMPARE(inUtc.csvField, utc.toString("yyyy-MM-dd hh:mm:ss") + "Z");
+    QCOMPARE(inUtc.header,
+        utc.toString("yyyy-MM-dd hh:mm:ss.") + tenth + "Z " + name + " at "
+            + QString::fromStdString(cw::recordingTimeText(first.frame.startTime)));
+    QCOMPARE(telemetry::headerTime(inUtc.header.toLatin1()).ms, cw::frameClock(first.frame, 1677752100000));
+
+    Form1->ui->ClockTimesInLocalTime1->trigger();
+    QCOMPARE(rememberedClockZone(), cw::ClockZone::Local);
+    const QDateTime local = first.heardAt.toLocalTime();
+    QCOMPARE(local.offsetFromUtc(), -5 * 3600);
+    const ClockTexts inLocal = clockTexts(f);
+    QCOMPARE(inLocal.decoderHead, "Time (Local)");
+    QCOMPARE(inLocal.decoderCell, local.toString("hh:mm:ss") + " -05:00");
+    QCOMPARE(inLocal.heading, "Frame at " + local.toString("hh:mm:ss") + " -05:00: ");
+    QVERIFY(!Form10->ui->DecodedText->toPlainText().contains(" UTC: "));
+    QCOMPARE(Form10->ui->DecodedText->toPlainText().count("Frame at "), 2);
+    QCOMPARE(inLocal.framesHead, "Time\n(Local)");
+    QCOMPARE(inLocal.framesCell, local.toString("yyyy-MM-dd hh:mm:ss") + " -05:00");
+    QCOMPARE(inLocal.csvField, local.toString("yyyy-MM-dd hh:mm:ss") + "-05:00");
+    QCOMPARE(inLocal.header.section(' ', 0, 1), local.toString("yyyy-MM-dd hh:mm:ss.") + tenth + "-05:00");
+    QCOMPARE(telemetry::headerTime(inLocal.header.toLatin1()).ms, telemetry::headerTime(inUtc.header.toLatin1()).ms);
+    QVERIFY(qAbs(telemetry::headerTime(inLocal.header.toLatin1()).ms - clock) < 100);
+
+    // The next run starts with the choice; taking it back gives UTC again.
+    f.windows.reset();
+    cw::setShownClockZone(cw::ClockZone::Utc);
+    f.windows = std::make_unique<WindowSet>();
+    QVERIFY(Form1->ui->ClockTimesInLocalTime1->isChecked());
+    QCOMPARE(cw::shownClockZone(), cw::ClockZone::Local);
+    Form1->ui->ClockTimesInLocalTime1->trigger();
+    QCOMPARE(cw::shownClockZone(), cw::ClockZone::Utc);
+    QCOMPARE(rememberedClockZone(), cw::ClockZone::Utc);
 }
 
 // The real thing: a recording played into the sound server's null sink

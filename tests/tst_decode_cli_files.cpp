@@ -10,13 +10,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <ctime>
 
 using namespace quenlar::test;
 
 class DecodeCliFilesTest : public QObject, public DecodeCliFiles {
     Q_OBJECT
 private slots:
-    void initTestCase() { make(); }
+    void initTestCase()
+    {
+        // Local time away from UTC, for the program run here too, so that
+        // taking one for the other shows.
+        qputenv("TZ", "America/New_York");
+        tzset();
+        make();
+    }
     void linesFormat_data();
     void linesFormat();
     void aCutOffFrameIsNoLine();
@@ -196,8 +204,9 @@ void DecodeCliFilesTest::clockTimesFromNames_data()
     QTest::newRow("no time in the name") << "pass.wav" << QDateTime();
 }
 
-// A recording's start in its name gives each frame its clock time: local in
-// the telemetry header, which the program's reader takes back, UTC in JSON.
+// A recording's start in its name gives each frame its clock time: in UTC,
+// marked "Z", in the telemetry header, which the program's reader takes back
+// whatever the local zone; in UTC in JSON.
 void DecodeCliFilesTest::clockTimesFromNames()
 {
     QFETCH(QString, name);
@@ -225,10 +234,9 @@ void DecodeCliFilesTest::clockTimesFromNames()
             continue;
         }
         const qint64 clock = startMs + offset;
-        const QString local = QDateTime::fromMSecsSinceEpoch(clock, Qt::LocalTime)
-                                  .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
-                                  .left(21);
-        QCOMPARE(m.captured(1), local + " " + name);
+        const QString utc =
+            QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).left(21);
+        QCOMPARE(m.captured(1), utc + "Z " + name);
         QCOMPARE(time.kind, telemetry::FrameTime::Clock);
         QCOMPARE(time.ms, clock);
     }

@@ -113,14 +113,52 @@ private slots:
         const QDateTime clock = start.addMSecs(61300);
         QCOMPARE(cw::frameClock(frame, *found), clock.toMSecsSinceEpoch());
         const FoundFrame heard{frame, name, "/data/" + name, clock, true};
-        QCOMPARE(timeText(heard), clock.toLocalTime().toString("HH:mm:ss"));
-        const QByteArray record = recordText(heard);
-        const QByteArray header = record.left(record.indexOf('\r'));
-        QVERIFY2(header.endsWith(" " + name.toUtf8() + " at 1:01.3"), header.constData());
-        const telemetry::FrameTime back = telemetry::headerTime(header);
-        QCOMPARE(back.kind, telemetry::FrameTime::Clock);
-        QCOMPARE(back.ms, clock.toMSecsSinceEpoch());
-        QCOMPARE(QString::fromStdString(cw::isoUtcText(back.ms)), clock.toString("yyyy-MM-ddThh:mm:ss") + ".3Z");
+        // In UTC unless local time is chosen, New York's then (-05:00 in March,
+        // -05:00 on New Year's Eve too): the header says which, and reads back
+        // as the same instant either way.
+        for (const cw::ClockZone zone : {cw::ClockZone::Utc, cw::ClockZone::Local}) {
+            cw::setShownClockZone(zone);
+            const bool utc = zone == cw::ClockZone::Utc;
+            const QDateTime shown = utc ? clock.toUTC() : clock.toLocalTime();
+            QCOMPARE(timeText(heard), shown.toString("HH:mm:ss") + (utc ? "" : " -05:00"));
+            QCOMPARE(frameHeading(heard), "Frame at " + shown.toString("HH:mm:ss") + (utc ? " UTC: " : " -05:00: "));
+            const QByteArray record = recordText(heard);
+            const QByteArray header = record.left(record.indexOf('\r'));
+            QCOMPARE(header,
+                shown.toString("yyyy-MM-dd hh:mm:ss.3").toUtf8() + (utc ? "Z " : "-05:00 ") + name.toUtf8()
+                    + " at 1:01.3");
+            const telemetry::FrameTime back = telemetry::headerTime(header);
+            QCOMPARE(back.kind, telemetry::FrameTime::Clock);
+            QCOMPARE(back.ms, clock.toMSecsSinceEpoch());
+            QCOMPARE(QString::fromStdString(cw::isoUtcText(back.ms)), clock.toString("yyyy-MM-ddThh:mm:ss") + ".3Z");
+        }
+        cw::setShownClockZone(cw::ClockZone::Utc);
+    }
+
+    // A header that names its zone is one instant wherever it is read: one
+    // written in New York reads the same in Tokyo, in UTC or with its
+    // offset; one without a zone, as headers were written before, is the
+    // local time of where it is read.
+    void aZonedHeaderIsOneInstantInEveryZone()
+    {
+        const qint64 ms = QDateTime(QDate(2023, 7, 14), QTime(18, 30, 5, 300), Qt::UTC).toMSecsSinceEpoch();
+        const QByteArray utc = QByteArray::fromStdString(cw::stampText(ms, cw::Precision::Tenths, cw::ClockZone::Utc));
+        const QByteArray local =
+            QByteArray::fromStdString(cw::stampText(ms, cw::Precision::Tenths, cw::ClockZone::Local));
+        QCOMPARE(utc, "2023-07-14 18:30:05.3Z");
+        QCOMPARE(local, "2023-07-14 14:30:05.3-04:00");
+        qputenv("TZ", "Asia/Tokyo");
+        tzset();
+        for (const QByteArray &stamp : {utc, local}) {
+            const telemetry::FrameTime back = telemetry::headerTime(stamp + " gqrx.wav at 1:01.3");
+            QCOMPARE(back.kind, telemetry::FrameTime::Clock);
+            QCOMPARE(back.ms, ms);
+        }
+        // Tokyo's clock (+09:00) at that instant, written without a zone.
+        const telemetry::FrameTime old = telemetry::headerTime("2023-07-15 03:30:05.3 pass.wav at 1:01.3");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        QCOMPARE(old.ms, ms);
     }
 
     // The time a window shows, the time the table plots and the header the
@@ -136,7 +174,7 @@ private slots:
         QTest::newRow("in a recording") << 75.25 << QDateTime() << true << "1:15.3" << qint64(75300);
         QTest::newRow("just short of a half tenth") << 1.04951 << QDateTime() << true << "0:01.0" << qint64(1000);
         QTest::newRow("past an hour") << 3723.44 << QDateTime() << true << "1:02:03.4" << qint64(3723400);
-        QTest::newRow("live") << 12.0 << clock << true << "10:15:07" << clock.toMSecsSinceEpoch();
+        QTest::newRow("live") << 12.0 << clock << true << "15:15:07" << clock.toMSecsSinceEpoch();
         QTest::newRow("pasted text") << 0.0 << QDateTime() << false << "" << qint64(0);
     }
     void oneTimeForAFrame()

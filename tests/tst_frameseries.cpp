@@ -83,31 +83,53 @@ class TestFrameSeries : public QObject {
 private slots:
     void initTestCase()
     {
-        // Dates in headers are local time; the fixture's texts are the same in any zone.
+        // Dates in headers without a zone are local time: the fixture's
+        // headers are Berlin's, its CSV their UTC.
         qputenv("TZ", "Europe/Berlin");
     }
 
-    // Clock texts worked out an hour at a time read as the zone's own
-    // clock, across both changes of summer time, a day's end and times
-    // before 1970: to whole seconds (cut) and to the tenth (rounded).
-    void clockTextsAreTheZonesLocalTime()
+    // Clock texts are UTC unless local time is chosen; local ones, worked out
+    // an hour at a time, read as the zone's own clock with its offset then,
+    // across both changes of summer time, a day's end and times before
+    // 1970: to whole seconds (cut) and to the tenth (rounded).
+    void clockTextsAreUtcOrTheZonesLocalTime()
     {
+        using quenlar::cw::ClockZone;
         const qint64 springForward = QDateTime(QDate(2023, 3, 26), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
         const qint64 fallBack = QDateTime(QDate(2023, 10, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
         const qint64 newYear = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-        for (const qint64 around : {springForward, fallBack, newYear, qint64(-86400000 * 3)}) {
-            for (qint64 ms = around - 2 * 3600000; ms <= around + 2 * 3600000; ms += 599999) {
-                const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
-                QCOMPARE(clockTimeText(ms), local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-                // Half a tenth and more rounds up, before 1970 too.
-                const qint64 halfUp = ms + 50;
-                const QDateTime tenth =
-                    QDateTime::fromMSecsSinceEpoch((halfUp >= 0 ? halfUp : halfUp - 99) / 100 * 100);
-                QCOMPARE(QString::fromStdString(quenlar::cw::localClockText(ms, quenlar::cw::Precision::Tenths)),
-                    tenth.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss."))
-                        + QString::number(tenth.time().msec() / 100));
+        const auto offset = [](const QDateTime &t) {
+            const int minutes = std::abs(t.offsetFromUtc()) / 60;
+            return QStringLiteral("%1%2:%3")
+                .arg(t.offsetFromUtc() < 0 ? '-' : '+')
+                .arg(minutes / 60, 2, 10, QChar('0'))
+                .arg(minutes % 60, 2, 10, QChar('0'));
+        };
+        for (const ClockZone zone : {ClockZone::Utc, ClockZone::Local}) {
+            quenlar::cw::setShownClockZone(zone);
+            for (const qint64 around : {springForward, fallBack, newYear, qint64(-86400000 * 3)}) {
+                for (qint64 ms = around - 2 * 3600000; ms <= around + 2 * 3600000; ms += 599999) {
+                    const QDateTime at =
+                        QDateTime::fromMSecsSinceEpoch(ms, zone == ClockZone::Utc ? Qt::UTC : Qt::LocalTime);
+                    const QString digits = at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                    QCOMPARE(clockTimeText(ms), zone == ClockZone::Utc ? digits : digits + ' ' + offset(at));
+                    QCOMPARE(clockStampText(ms), zone == ClockZone::Utc ? digits + 'Z' : digits + offset(at));
+                    // Half a tenth and more rounds up, before 1970 too.
+                    const qint64 halfUp = ms + 50;
+                    const QDateTime tenth =
+                        QDateTime::fromMSecsSinceEpoch((halfUp >= 0 ? halfUp : halfUp - 99) / 100 * 100, at.timeSpec());
+                    const QString tenths = tenth.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss."))
+                        + QString::number(tenth.time().msec() / 100);
+                    QCOMPARE(QString::fromStdString(quenlar::cw::stampText(ms, quenlar::cw::Precision::Tenths, zone)),
+                        zone == ClockZone::Utc ? tenths + 'Z' : tenths + offset(tenth));
+                    if (zone == ClockZone::Local)
+                        QCOMPARE(
+                            QString::fromStdString(quenlar::cw::localClockText(ms, quenlar::cw::Precision::Tenths)),
+                            tenths);
+                }
             }
         }
+        quenlar::cw::setShownClockZone(ClockZone::Utc);
     }
 
     void cellsAreWhatTheConversionShows()
@@ -198,43 +220,62 @@ private slots:
         QCOMPARE(FrameSeries::fromFile(file, "f.txt").size(), frames);
     }
 
+    // A header's time as the table shows it in UTC and in local time (here
+    // Berlin's): one without a zone is local time, as such headers were
+    // always written; one with "Z" or an offset is that instant anywhere.
     void headerTimes_data()
     {
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("saved") << QByteArray("Quenlar frame saved 2026-03-02 21:14:05") << int(FrameTime::Clock)
-                               << "2026-03-02 21:14:05";
-        QTest::newRow("ISO with T and fraction")
-            << QByteArray("2026-12-16T07:05:09.250 heard") << int(FrameTime::Clock) << "2026-12-16 07:05:09";
-        QTest::newRow("minutes only") << QByteArray("pass of 2026-12-16 07:05\r") << int(FrameTime::Clock)
-                                      << "2026-12-16 07:05:00";
+        QTest::addColumn<QString>("utc");
+        QTest::addColumn<QString>("local");
+        const auto clock = [](const char *name, const char *header, const char *utc, const char *local) {
+            QTest::newRow(name) << QByteArray(header) << int(FrameTime::Clock) << QString(utc) << QString(local);
+        };
+        clock("saved", "Quenlar frame saved 2026-03-02 21:14:05", "2026-03-02 20:14:05", "2026-03-02 21:14:05 +01:00");
+        clock("ISO with T and fraction", "2026-12-16T07:05:09.250 heard", "2026-12-16 06:05:09",
+            "2026-12-16 07:05:09 +01:00");
+        clock("minutes only", "pass of 2026-12-16 07:05\r", "2026-12-16 06:05:00", "2026-12-16 07:05:00 +01:00");
         // Either side of the clocks going forward and back in Berlin, and inside.
-        QTest::newRow("before summer time")
-            << QByteArray("2026-03-29 01:59:59") << int(FrameTime::Clock) << "2026-03-29 01:59:59";
-        QTest::newRow("summer time") << QByteArray("2026-03-29 03:00:00") << int(FrameTime::Clock)
-                                     << "2026-03-29 03:00:00";
-        QTest::newRow("hour of the change back")
-            << QByteArray("2026-10-25 02:30:00") << int(FrameTime::Clock) << "2026-10-25 02:30:00";
-        QTest::newRow("no such day") << QByteArray("2026-02-30 10:00:00") << int(FrameTime::None) << "";
-        QTest::newRow("no such hour") << QByteArray("2026-02-03 24:00:00") << int(FrameTime::None) << "";
-        QTest::newRow("in a recording") << QByteArray("pass.wav at 1:02.5") << int(FrameTime::Recording) << "1:02.5";
-        QTest::newRow("hours in a recording")
-            << QByteArray("x at 2:03:04.5\r") << int(FrameTime::Recording) << "2:03:04.5";
-        QTest::newRow("not a time") << QByteArray("look at 1:2") << int(FrameTime::None) << "";
-        QTest::newRow("text after") << QByteArray("x at 1:02.5 more") << int(FrameTime::None) << "";
-        QTest::newRow("nothing") << QByteArray("RS 12 frame of 2 March 2023") << int(FrameTime::None) << "";
+        clock("before summer time", "2026-03-29 01:59:59", "2026-03-29 00:59:59", "2026-03-29 01:59:59 +01:00");
+        clock("summer time", "2026-03-29 03:00:00", "2026-03-29 01:00:00", "2026-03-29 03:00:00 +02:00");
+        // The hour that comes twice is taken as its second time, in winter time.
+        clock("hour of the change back", "2026-10-25 02:30:00", "2026-10-25 01:30:00", "2026-10-25 02:30:00 +01:00");
+        clock("UTC", "2026-03-02 21:14:05Z heard", "2026-03-02 21:14:05", "2026-03-02 22:14:05 +01:00");
+        clock("UTC with a fraction", "2023-03-02 10:15:01.6Z gqrx_20230302_101500_145800000.wav at 0:01.6",
+            "2023-03-02 10:15:01", "2023-03-02 11:15:01 +01:00");
+        clock("an offset", "2023-03-02 05:15:01.6-05:00 gqrx.wav at 0:01.6", "2023-03-02 10:15:01",
+            "2023-03-02 11:15:01 +01:00");
+        clock("an offset after minutes", "2026-07-01T12:00+05:30", "2026-07-01 06:30:00", "2026-07-01 08:30:00 +02:00");
+        clock("a UTC instant in summer time", "2026-10-25 00:30:00Z", "2026-10-25 00:30:00",
+            "2026-10-25 02:30:00 +02:00");
+        clock("not an offset", "2026-03-02 21:14:05-5 heard", "2026-03-02 20:14:05", "2026-03-02 21:14:05 +01:00");
+        const auto none = [](const char *name, const char *header, int kind, const char *shown) {
+            QTest::newRow(name) << QByteArray(header) << kind << QString(shown) << QString(shown);
+        };
+        none("no such day", "2026-02-30 10:00:00", FrameTime::None, "");
+        none("no such hour", "2026-02-03 24:00:00", FrameTime::None, "");
+        none("in a recording", "pass.wav at 1:02.5", FrameTime::Recording, "1:02.5");
+        none("hours in a recording", "x at 2:03:04.5\r", FrameTime::Recording, "2:03:04.5");
+        none("not a time", "look at 1:2", FrameTime::None, "");
+        none("text after", "x at 1:02.5 more", FrameTime::None, "");
+        none("nothing", "RS 12 frame of 2 March 2023", FrameTime::None, "");
     }
     void headerTimes()
     {
         QFETCH(QByteArray, header);
         QFETCH(int, kind);
-        QFETCH(QString, shown);
+        QFETCH(QString, utc);
+        QFETCH(QString, local);
         QList<QByteArray> lines = sampleLines();
         lines[0] = header;
         const FrameSeries series = FrameSeries::fromFile(joined(lines), "f.txt");
         QCOMPARE(int(series.time(0).kind), kind);
-        QCOMPARE(series.text(0, column("Time")), shown);
+        QCOMPARE(series.text(0, column("Time")), utc);
+        quenlar::cw::setShownClockZone(quenlar::cw::ClockZone::Local);
+        const QString shownLocal = series.text(0, column("Time"));
+        quenlar::cw::setShownClockZone(quenlar::cw::ClockZone::Utc);
+        QCOMPARE(shownLocal, local);
     }
 
     void csvIsTheFixtureInAnyLocale_data()

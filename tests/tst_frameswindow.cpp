@@ -199,25 +199,27 @@ private slots:
         }
         FrameHub::instance().addFrames({FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true}});
         QCOMPARE(Form11->frames.rowCount(), 1);
-        QCOMPARE(cell(0, "Time"), QStringLiteral("1:15.3"));
+        QCOMPARE(cell(0, "Time (UTC)"), QStringLiteral("1:15.3"));
         QCOMPARE(cell(0, "Spacecraft"), QStringLiteral("RS 13"));
         QCOMPARE(cell(0, "Problems"), QStringLiteral("Channel 5 (NI): missing"));
         // A time just short of a half tenth shows as the decoder shows it.
         heard.startTime = 1.04951;
         FrameHub::instance().addFrames({FoundFrame{heard, "pass.wav", f.path("pass.wav"), {}, true}});
-        QCOMPARE(cell(1, "Time"), QString::fromStdString(cw::recordingTimeText(heard.startTime)));
-        QCOMPARE(cell(1, "Time"), QStringLiteral("0:01.0"));
+        QCOMPARE(cell(1, "Time (UTC)"), QString::fromStdString(cw::recordingTimeText(heard.startTime)));
+        QCOMPARE(cell(1, "Time (UTC)"), QStringLiteral("0:01.0"));
     }
 
     // Each header reads whole: broken at blanks into short lines, and in full
-    // when pointed at.
+    // when pointed at; the time's names its clock.
     void headersReadWhole()
     {
         Fixture f;
         Form1->Frames1Click();
         const QAbstractItemModel &model = Form11->frames;
         for (int c = 0; c < model.columnCount(); ++c) {
-            const QString title = telemetry::frameColumns()[size_t(c)].title();
+            const telemetry::FrameColumn &column = telemetry::frameColumns()[size_t(c)];
+            const QString title =
+                column.kind == telemetry::FrameColumn::Time ? QStringLiteral("Time (UTC)") : column.title();
             QCOMPARE(model.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), title);
             const QString shown = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             QCOMPARE(QString(shown).replace('\n', ' '), title);

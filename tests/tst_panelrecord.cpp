@@ -205,7 +205,8 @@ void PanelRecordTest::save()
         QCOMPARE(result.message(), QString());
         const QList<QByteArray> lines = result.bytes.split('\n');
         QCOMPARE(lines.size(), LinesPerRecord + 1); // every line ends with CR LF
-        QCOMPARE(lines[0], QByteArray("Quenlar frame saved 2024-03-20 12:34:56\r"));
+        // The time of saving in UTC, marked so.
+        QCOMPARE(lines[0], "Quenlar frame saved " + SavedAt.toUTC().toString("yyyy-MM-dd hh:mm:ss").toLatin1() + "Z\r");
         QCOMPARE(lines[1], spacecraftLine + "\r");
         QCOMPARE(lines[34], spacecraftLine + "\r");
         QCOMPARE(lines[35], QByteArray());

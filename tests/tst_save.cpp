@@ -159,7 +159,8 @@ void SaveTest::savedRecordLayout()
     QVERIFY(content.endsWith("\r\n"));
     const QList<QByteArray> lines = content.chopped(2).split('\n');
     QCOMPARE(lines.size(), 35);
-    QCOMPARE(lines[0], QByteArray("Quenlar frame saved 2024-03-02 10:20:30\r"));
+    QCOMPARE(
+        lines[0], "Quenlar frame saved " + f.fake.clock.toUTC().toString("yyyy-MM-dd hh:mm:ss").toLatin1() + "Z\r");
     QCOMPARE(lines[1], QByteArray("rs13\r"));
     QCOMPARE(lines[2], QByteArray("II\r"));
     QCOMPARE(lines[3], QByteArray("00\r"));

@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "SafeSave.h"
 #include "Settings.h"
+#include "ShownClock.h"
 #include "UdpAudio.h"
 #include "WindowList.h"
 
@@ -85,6 +86,10 @@ TForm10::TForm10(QWidget *parent)
     ui->CancelDecode->setEnabled(false);
     ui->DecodedText->viewport()->installEventFilter(this);
     describeDoubts();
+    // The headings' clock times follow the clock the user chose, as the table's do.
+    connect(&ShownClock::instance(), &ShownClock::changed, this, [this] {
+        refreshHeadings(*ui->DecodedText->document(), [this](int end, int by) { m_recent.moved(end, by); });
+    });
 
     onClick(ui->ToPanel, this, [this] { ToPanelClick(); });
     onClick(ui->SaveFrames, this, [this] { SaveFramesClick(); });
@@ -449,9 +454,7 @@ void TForm10::showFrame(const FoundFrame &found)
     block.setTopMargin(4);
     block.setBottomMargin(4);
     cursor.setBlockFormat(block);
-    QTextCharFormat heading;
-    heading.setFontWeight(QFont::Bold);
-    cursor.insertText(frameHeading(found), heading);
+    cursor.insertText(frameHeading(found), headingFormat(found));
     for (const cw::FrameCharacter &c : shownCharacters(frame)) {
         if (c.confidence < DoubtfulBelow)
             ++m_doubtful;

@@ -1,11 +1,14 @@
 #include "CwFrameTable.h"
 
 #include "DecoderText.h"
+#include "ShownClock.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -62,6 +65,59 @@ QString passText(const cw::FrameCharacter &character)
     if (character.aloneConfidence < 0)
         return pass;
     return pass + QStringLiteral(" (%1 % sure)").arg(int(character.aloneConfidence * 100 + 0.5f));
+}
+
+namespace {
+// The heading's clock time (ms since 1970) and whether its frame was partial.
+constexpr int HeadingClock = QTextFormat::UserProperty + 1;
+constexpr int HeadingPartial = QTextFormat::UserProperty + 2;
+} // namespace
+
+QTextCharFormat headingFormat(const FoundFrame &found)
+{
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    if (found.heardAt.isValid()) {
+        format.setProperty(HeadingClock, found.heardAt.toMSecsSinceEpoch());
+        format.setProperty(HeadingPartial, found.frame.partial);
+    }
+    return format;
+}
+
+void refreshHeadings(QTextDocument &document, const std::function<void(int end, int by)> &moved)
+{
+    struct Heading {
+        int position, length;
+        QTextCharFormat format;
+    };
+    std::vector<Heading> headings;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().hasProperty(HeadingClock))
+                headings.push_back({it.fragment().position(), it.fragment().length(), it.fragment().charFormat()});
+    // From the end, so that the positions still to come stay where they were.
+    for (auto h = headings.rbegin(); h != headings.rend(); ++h) {
+        FoundFrame found;
+        found.heardAt = QDateTime::fromMSecsSinceEpoch(h->format.property(HeadingClock).toLongLong(), Qt::UTC);
+        found.frame.partial = h->format.property(HeadingPartial).toBool();
+        const QString text = frameHeading(found);
+        QTextCursor cursor(&document);
+        cursor.setPosition(h->position);
+        cursor.setPosition(h->position + h->length, QTextCursor::KeepAnchor);
+        cursor.insertText(text, h->format);
+        if (moved && text.size() != h->length)
+            moved(h->position + h->length, int(text.size()) - h->length);
+    }
+}
+
+CwFrameTable::CwFrameTable(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    connect(&ShownClock::instance(), &ShownClock::changed, this, [this] {
+        emit headerDataChanged(Qt::Horizontal, TimeColumn, TimeColumn);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, TimeColumn), index(rowCount() - 1, TimeColumn));
+    });
 }
 
 int CwFrameTable::rowCount(const QModelIndex &parent) const
@@ -172,7 +228,7 @@ QVariant CwFrameTable::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Vertical)
         return section + 1;
     if (section == TimeColumn)
-        return QStringLiteral("Time");
+        return QStringLiteral("Time (%1)").arg(telemetry::timeHead());
     if (section == SpacecraftColumn)
         return QStringLiteral("Spacecraft");
     if (section == SourceColumn)

@@ -6,6 +6,9 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <functional>
 #include <vector>
 
 namespace quenlar {
@@ -23,6 +26,16 @@ QString doubtText(const cw::FrameCharacter &character);
 // the mark of a character the pass supplied says.
 QString passText(const cw::FrameCharacter &character);
 
+// The decoded text's frame headings ("Frame at 10:15:01 UTC: ", bold) are
+// written in this format, which keeps the frame's clock time, so that a
+// change of the clock can write each again.
+QTextCharFormat headingFormat(const FoundFrame &found);
+// Each heading of `document` with a clock time written anew on the clock now
+// chosen; headings without one stay as they are. `moved(end, by)` is told,
+// from the last heading to the first, that what stood from `end` on (the
+// heading's old end) moved by `by` characters.
+void refreshHeadings(QTextDocument &document, const std::function<void(int end, int by)> &moved);
+
 class CwFrameTable : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,7 +47,8 @@ public:
         ColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    // Its times follow the clock the user chose (ShownClock).
+    explicit CwFrameTable(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

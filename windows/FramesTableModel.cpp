@@ -1,5 +1,7 @@
 #include "FramesTableModel.h"
 
+#include "ShownClock.h"
+
 #include <QStringList>
 
 #include <QBrush>
@@ -14,6 +16,28 @@ bool isNumeric(const telemetry::FrameColumn &column)
         || (column.kind == telemetry::FrameColumn::State && column.levels.empty());
 }
 } // namespace
+
+namespace {
+int timeColumn()
+{
+    const std::vector<telemetry::FrameColumn> &columns = telemetry::frameColumns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].kind == telemetry::FrameColumn::Time)
+            return int(i);
+    return -1;
+}
+} // namespace
+
+FramesTableModel::FramesTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    connect(&ShownClock::instance(), &ShownClock::changed, this, [this] {
+        const int time = timeColumn();
+        emit headerDataChanged(Qt::Horizontal, time, time);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, time), index(rowCount() - 1, time));
+    });
+}
 
 int FramesTableModel::rowCount(const QModelIndex &parent) const
 {
@@ -73,6 +97,11 @@ QVariant FramesTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Vertical)
         return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     const telemetry::FrameColumn &column = telemetry::frameColumns()[size_t(section)];
+    // The clock the times are in, named where they are: "Time (UTC)".
+    if (column.kind == telemetry::FrameColumn::Time && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+        return QStringLiteral("%1%2(%3)")
+            .arg(column.name, role == Qt::DisplayRole ? QStringLiteral("\n") : QStringLiteral(" "),
+                telemetry::timeHead());
     switch (role) {
     case Qt::DisplayRole:
         return column.unit.isEmpty() ? wrapped(column.name)

@@ -13,7 +13,8 @@ namespace quenlar {
 class FramesTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    // Its clock times follow the clock the user chose (ShownClock).
+    explicit FramesTableModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -2,6 +2,7 @@
 #include "QuenlarUnit1.h"
 #include "ui_QuenlarUnit1.h"
 
+#include "ClockChoice.h"
 #include "DataSampUnit2.h"
 #include "Failure.h"
 #include "FrameHub.h"
@@ -13,6 +14,7 @@
 #include "PanelRecord.h"
 #include "SafeSave.h"
 #include "Scaling.h"
+#include "ShownClock.h"
 #include "TelemetryFile.h"
 #include "Unit9.h"
 #include "WindowList.h"
@@ -132,6 +134,11 @@ void TForm1::wireHandlers()
     onClick(ui->ImportDecoderText1, this, [this] { ImportDecoderText1Click(); });
     ui->LogEveryFrame1->setChecked(logsEveryFrame());
     onClick(ui->LogEveryFrame1, this, [this] { LogEveryFrame1Click(); });
+    // The clock chosen in an earlier run holds from the start.
+    const quenlar::cw::ClockZone zone = quenlar::rememberedClockZone();
+    quenlar::ShownClock::instance().set(zone);
+    ui->ClockTimesInLocalTime1->setChecked(zone == quenlar::cw::ClockZone::Local);
+    onClick(ui->ClockTimesInLocalTime1, this, [this] { ClockTimesInLocalTime1Click(); });
 
     // Each field's change reaches its own named handler, EditNChange or
     // ComboBoxNChange, which passes the channel number on.

@@ -83,6 +83,9 @@ public:
     std::function<void(bool)> logEveryFrame;
     static bool logsEveryFrame();   // as remembered: on unless turned off
     bool loggingEveryFrame() const; // as the menu shows it
+    // "Clock Times in Local Time": frames' clock times in local time rather
+    // than UTC, in every window and file, remembered between runs.
+    void ClockTimesInLocalTime1Click();
 
     // "To Panel" of the CW Decoder and Frames windows: a decoded frame's
     // record goes into the panel exactly as "Read" writes it, with its source

@@ -1,8 +1,10 @@
 // The main window's Decode menu: a recording or an audio input into the CW
-// Decoder window; and a frame those windows send into the panel.
+// Decoder window; the frame log and the clock frames' times are shown in;
+// and a frame those windows send into the panel.
 #include "QuenlarUnit1.h"
 #include "ui_QuenlarUnit1.h"
 
+#include "ClockChoice.h"
 #include "CwDecoderUnit10.h"
 #include "Failure.h"
 #include "FrameHub.h"
@@ -55,6 +57,12 @@ void TForm1::LogEveryFrame1Click()
     quenlar::rememberSetting(LogSetting, on);
     if (logEveryFrame)
         logEveryFrame(on);
+}
+
+void TForm1::ClockTimesInLocalTime1Click()
+{
+    quenlar::chooseClockZone(
+        ui->ClockTimesInLocalTime1->isChecked() ? quenlar::cw::ClockZone::Local : quenlar::cw::ClockZone::Utc);
 }
 
 void TForm1::takePanelRequest(const quenlar::PanelRequest &request)
