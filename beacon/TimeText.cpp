@@ -109,10 +109,13 @@ std::string clockDigits(long long ms, Precision precision, ClockZone zone, long 
 
 std::string offsetText(long long offsetSeconds)
 {
-    const long long minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
-    char text[32];
-    std::snprintf(text, sizeof text, "%c%02lld:%02lld", offsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return text;
+    // By hand rather than by snprintf: lists of millions of frames are written with it.
+    const long long minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60 % (100 * 60);
+    const int hours = int(minutes / 60);
+    const int rest = int(minutes % 60);
+    const char text[] = {offsetSeconds < 0 ? '-' : '+', char('0' + hours / 10), char('0' + hours % 10), ':',
+        char('0' + rest / 10), char('0' + rest % 10)};
+    return std::string(text, sizeof text);
 }
 
 std::string localClockText(long long ms, Precision precision)

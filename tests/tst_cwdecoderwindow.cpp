@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -139,6 +140,7 @@ private slots:
     void theListenDialogAsksForThePort();
     void severalRecordingsAsOneSet();
     void clockTimesAreUtcUnlessLocalTimeIsChosen();
+    void headingsAreWrittenAgainInPlace();
     void listeningThroughTheSoundServer();
 
 private:
@@ -674,6 +676,41 @@ void CwDecoderWindowTest::clockTimesAreUtcUnlessLocalTimeIsChosen()
     Form1->ui->ClockTimesInLocalTime1->trigger();
     QCOMPARE(cw::shownClockZone(), cw::ClockZone::Utc);
     QCOMPARE(rememberedClockZone(), cw::ClockZone::Utc);
+}
+
+// A change of clock writes each heading with a clock time again where it
+// stood, keeping its format, and says how far what followed it moved, so
+// that the free text shown after it can still be taken back by its frame.
+void CwDecoderWindowTest::headingsAreWrittenAgainInPlace()
+{
+    FoundFrame heard;
+    heard.heardAt = QDateTime(QDate(2023, 3, 2), QTime(10, 15, 1), Qt::UTC);
+    FoundFrame partial = heard;
+    partial.frame.partial = true;
+    partial.heardAt = heard.heardAt.addSecs(60);
+    FoundFrame inRecording;
+    inRecording.frame.startTime = 75.25;
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText("ab");
+    for (const FoundFrame *found : {&heard, &inRecording, &partial}) {
+        cursor.insertText(frameHeading(*found), headingFormat(*found));
+        cursor.insertText("xyz", QTextCharFormat());
+    }
+    QCOMPARE(
+        document.toPlainText(), "abFrame at 10:15:01 UTC: xyzFrame at 1:15.3: xyzPartial frame at 10:16:01 UTC: xyz");
+    QList<std::pair<int, int>> moves;
+    cw::setShownClockZone(cw::ClockZone::Local);
+    refreshHeadings(document, [&moves](int end, int by) { moves.append({end, by}); });
+    cw::setShownClockZone(cw::ClockZone::Utc);
+    QCOMPARE(document.toPlainText(),
+        "abFrame at 05:15:01 -05:00: xyzFrame at 1:15.3: xyzPartial frame at 05:16:01 -05:00: xyz");
+    // From the last heading to the first, each end where it stood before:
+    // "ab" and 23 characters; then "xyz", 17, "xyz" and 31.
+    QCOMPARE(moves, (QList<std::pair<int, int>>{{79, 3}, {25, 3}}));
+    QTextCursor bold(&document);
+    bold.setPosition(5);
+    QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
 }
 
 // The real thing: a recording played into the sound server's null sink
