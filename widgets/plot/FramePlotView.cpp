@@ -1,13 +1,17 @@
 #include "FramePlotView.h"
 
+#include "PlotLegend.h"
 #include "Thinning.h"
+#include "TimeText.h"
+#include "TimeTicks.h"
 
 #include <QBuffer>
 #include <QCategoryAxis>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLegend>
 #include <QLegendMarker>
@@ -17,6 +21,7 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QSvgGenerator>
+#include <QTimeZone>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -44,15 +49,23 @@ constexpr std::size_t kMostRuns = 400;
 constexpr double kWheelZoom = 0.8; // the span after one wheel step in
 constexpr double kKeyZoom = 0.5;
 constexpr double kKeyPan = 0.1; // of the span
+// A step in time this many frame periods wide parts two passes.
+constexpr double kGapPeriods = 3;
+constexpr qreal kMarkerSize = 6;
 
 std::size_t pointCount(const PlotCurve &curve)
 {
     return std::min(curve.x.size(), curve.y.size());
 }
 
+QString legendName(const QString &name, const QString &unit)
+{
+    return unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit);
+}
+
 QString legendName(const PlotCurve &curve)
 {
-    return curve.unit.isEmpty() ? curve.name : QStringLiteral("%1 (%2)").arg(curve.name, curve.unit);
+    return legendName(curve.name, curve.unit);
 }
 
 // 1, 2, 2.5 or 5 times a power of ten, at least `rough`.
@@ -102,9 +115,41 @@ void setRoundRange(QValueAxis *axis, double low, double high, int length)
     axis->setLabelFormat(labelFormat(step));
 }
 
-bool sameLocalDay(double fromMs, double toMs)
+// Whether [from, to] (ms since 1970) lies within one day of the clock shown.
+bool sameDay(double fromMs, double toMs, bool local)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(fromMs)).date() == QDateTime::fromMSecsSinceEpoch(qint64(toMs)).date();
+    const auto dateOf = [local](double ms) {
+        return local ? QDateTime::fromMSecsSinceEpoch(qint64(ms)).date()
+                     : QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc()).date();
+    };
+    return dateOf(fromMs) == dateOf(toMs);
+}
+
+// The widest step between frames a line is drawn across: a few frame
+// periods (the median step) over time; none over frame number, where every
+// frame follows the last.
+double gapOf(const std::vector<double> &x, PlotAxis axis)
+{
+    if (axis != PlotAxis::ClockTime && axis != PlotAxis::RecordingTime)
+        return std::numeric_limits<double>::infinity();
+    std::vector<double> steps;
+    steps.reserve(x.size());
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        if (x[i] > x[i - 1])
+            steps.push_back(x[i] - x[i - 1]);
+    }
+    if (steps.empty())
+        return std::numeric_limits<double>::infinity();
+    std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+    return kGapPeriods * steps[steps.size() / 2];
+}
+
+QString valueText(double value, const QString &unit)
+{
+    QString text = QString::number(value, 'f', 2);
+    if (!unit.isEmpty())
+        text += QLatin1Char(' ') + unit;
+    return text;
 }
 
 } // namespace
@@ -118,8 +163,9 @@ PlotView::PlotView(QWidget *parent)
     plot->setBackgroundRoundness(0);
     plot->setMargins(QMargins(6, 4, 6, 4));
     plot->layout()->setContentsMargins(0, 0, 0, 0);
-    plot->legend()->setAlignment(Qt::AlignTop);
-    plot->legend()->setShowToolTips(true); // names cut short show whole
+    // Our own legend: Qt Charts' cuts names short to keep to one line.
+    plot->legend()->hide();
+    m_legend = std::make_unique<PlotLegend>(plot);
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::NoRubberBand);
     setMouseTracking(true);
@@ -174,15 +220,63 @@ void PlotView::setCurves(std::vector<PlotCurve> curves, PlotAxis axis)
     m_axisKind = axis;
     QChart *plot = chart();
 
-    if (axis == PlotAxis::ClockTime) {
-        m_xAxis = new QDateTimeAxis;
+    if (axis == PlotAxis::ClockTime || axis == PlotAxis::RecordingTime) {
+        // Ticks where a clock reads round, labelled as the table writes times.
+        auto *times = new QCategoryAxis;
+        times->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        m_xAxis = times;
     } else {
         auto *values = new QValueAxis;
-        values->setTitleText(axis == PlotAxis::FrameNumber ? tr("Frame") : tr("Time in recording (s)"));
+        if (axis == PlotAxis::FrameNumber)
+            values->setTitleText(tr("Frame"));
+        else if (!curves.empty())
+            values->setTitleText(legendName(curves.front().xName, curves.front().xUnit));
         m_xAxis = values;
     }
     plot->addAxis(m_xAxis, Qt::AlignBottom);
+    makeVerticalAxes(curves);
 
+    std::vector<std::pair<QString, QColor>> entries;
+    for (Curve &curve : m_curves) {
+        curve.runs.push_back(addSeries(curve, true));
+        curve.dots = addSeries(curve, false);
+        QPen dotPen(curve.color, kLineWidth, Qt::NoPen);
+        curve.dots->setPen(dotPen);
+        curve.dots->setPointsVisible(true);
+        curve.dots->setMarkerSize(kMarkerSize);
+        entries.emplace_back(legendName(curve.data), curve.color);
+    }
+    m_legend->setEntries(entries);
+    m_gap = m_curves.empty() ? std::numeric_limits<double>::infinity() : gapOf(m_curves.front().data.x, axis);
+
+    // The whole range of every curve's frames.
+    double from = std::numeric_limits<double>::infinity(), to = -from;
+    for (const Curve &curve : m_curves) {
+        if (pointCount(curve.data) > 0) {
+            from = std::min(from, curve.data.x.front());
+            to = std::max(to, curve.data.x[pointCount(curve.data) - 1]);
+        }
+    }
+    if (!(from <= to)) {
+        from = 0;
+        to = 1;
+    }
+    if (to - from <= 0) {
+        const double pad = m_axisKind == PlotAxis::ClockTime ? 30000
+            : m_axisKind == PlotAxis::Quantity               ? std::max(std::fabs(from) * 0.05, 0.5)
+                                                             : 1;
+        from -= pad;
+        to += pad;
+    }
+    m_fullFrom = m_from = from;
+    m_fullTo = m_to = to;
+    layOutLegend();
+    refresh();
+}
+
+void PlotView::makeVerticalAxes(std::vector<PlotCurve> &curves)
+{
+    QChart *plot = chart();
     // Curves of one unit share an axis; each state has one of its own.
     std::vector<QString> axisUnits;
     std::vector<int> axisCurves;
@@ -243,34 +337,48 @@ void PlotView::setCurves(std::vector<PlotCurve> curves, PlotAxis axis)
         }
         m_curves.push_back(std::move(curve));
     }
-    for (Curve &curve : m_curves) {
-        curve.runs.push_back(addSeries(curve, true));
-        curve.dots = addSeries(curve, false);
-        QPen dotPen(curve.color, kLineWidth, Qt::NoPen);
-        curve.dots->setPen(dotPen);
-        curve.dots->setPointsVisible(true);
-    }
+}
 
-    // The whole range of every curve's frames.
-    double from = std::numeric_limits<double>::infinity(), to = -from;
+void PlotView::layOutLegend()
+{
+    // The legend and title stand in the chart's top margin, across its width.
+    const double width = std::max(chart()->size().width(), 100.0) - 12;
+    const double height = m_legend->layOut(6, 3, width);
+    const QMargins margins(6, 4 + int(std::ceil(height)), 6, 4);
+    if (chart()->margins() != margins)
+        chart()->setMargins(margins);
+}
+
+void PlotView::setOptions(const PlotOptions &options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    if (!m_curves.empty())
+        refresh();
+}
+
+int PlotView::ownRangeAxis() const
+{
     for (const Curve &curve : m_curves) {
-        if (pointCount(curve.data) > 0) {
-            from = std::min(from, curve.data.x.front());
-            to = std::max(to, curve.data.x[pointCount(curve.data) - 1]);
-        }
+        if (!m_axes[std::size_t(curve.axis)].fixed)
+            return curve.axis;
     }
-    if (!(from <= to)) {
-        from = 0;
-        to = 1;
-    }
-    if (to - from <= 0) {
-        const double pad = m_axisKind == PlotAxis::ClockTime ? 30000 : 1;
-        from -= pad;
-        to += pad;
-    }
-    m_fullFrom = m_from = from;
-    m_fullTo = m_to = to;
-    refresh();
+    return -1;
+}
+
+std::pair<double, double> PlotView::yRange() const
+{
+    const int axis = ownRangeAxis();
+    if (axis < 0)
+        return {0, 1};
+    const QValueAxis *values = m_axes[std::size_t(axis)].axis;
+    return {values->min(), values->max()};
+}
+
+std::vector<QString> PlotView::legendNames() const
+{
+    return m_legend->names();
 }
 
 void PlotView::resetZoom()
@@ -283,7 +391,10 @@ void PlotView::setXRange(double from, double to)
     if (!(from < to) || !std::isfinite(from) || !std::isfinite(to))
         return;
     const double full = m_fullTo - m_fullFrom;
-    const double narrowest = m_axisKind == PlotAxis::FrameNumber ? 4 : m_axisKind == PlotAxis::RecordingTime ? 2 : 2000;
+    const double narrowest = m_axisKind == PlotAxis::FrameNumber ? 4
+        : m_axisKind == PlotAxis::RecordingTime                  ? 2
+        : m_axisKind == PlotAxis::ClockTime                      ? 2000
+                                                                 : full / 1000;
     const double span = std::clamp(to - from, std::min(narrowest, full), full);
     const double centre = (from + to) / 2;
     from = std::clamp(centre - span / 2, m_fullFrom, m_fullTo - span);
@@ -295,27 +406,45 @@ void PlotView::setXRange(double from, double to)
     refresh();
 }
 
+namespace {
+// The range of an axis as the user chose it, with ticks at round steps.
+void setOwnRange(QValueAxis *axis, double low, double high, int length)
+{
+    axis->setRange(low, high);
+    const double step = niceStep((high - low) / std::clamp(length / 60, 3, 10));
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(std::ceil(low / step) * step);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(labelFormat(step));
+}
+} // namespace
+
 void PlotView::refresh()
 {
     // Columns by the view's width: a little finer than the plot's pixels.
     const int columns = std::max(viewport()->width(), 100);
+    if (m_axisKind == PlotAxis::Quantity) {
+        drawScatter(columns / 2, std::max(viewport()->height(), 100) / 2);
+        return;
+    }
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<std::pair<double, double>> ranges(m_axes.size(), {inf, -inf});
     struct Thinned {
         std::vector<QList<QPointF>> runs;
         QList<QPointF> dots;
     };
+    const bool lines = m_options.style != PlotStyle::Points;
     std::vector<Thinned> thinned(m_curves.size());
     for (std::size_t c = 0; c < m_curves.size(); ++c) {
         const PlotCurve &data = m_curves[c].data;
         const auto thin = data.steps ? thinSteps : thinLine;
         auto &range = ranges[std::size_t(m_curves[c].axis)];
-        for (QList<QPointF> &run : thin(data.x.data(), data.y.data(), pointCount(data), m_from, m_to, columns)) {
+        for (QList<QPointF> &run : thin(data.x.data(), data.y.data(), pointCount(data), m_from, m_to, columns, m_gap)) {
             for (const QPointF &point : run) {
                 range.first = std::min(range.first, point.y());
                 range.second = std::max(range.second, point.y());
             }
-            if (run.size() == 1 || thinned[c].runs.size() >= kMostRuns)
+            if (!lines || run.size() == 1 || thinned[c].runs.size() >= kMostRuns)
                 thinned[c].dots.append(run);
             else
                 thinned[c].runs.push_back(std::move(run));
@@ -331,12 +460,17 @@ void PlotView::refresh()
         if (curve.dots->count() > 0)
             curve.dots->clear();
     }
-    // The value axes follow what is in view; a state's levels stay.
+    // The value axes follow what is in view; a state's levels stay, and so
+    // does a range of the user's own.
+    const int own = m_options.yRange ? ownRangeAxis() : -1;
     for (std::size_t a = 0; a < m_axes.size(); ++a) {
-        if (!m_axes[a].fixed)
+        if (int(a) == own)
+            setOwnRange(m_axes[a].axis, m_options.yRange->first, m_options.yRange->second, viewport()->height());
+        else if (!m_axes[a].fixed)
             setRoundRange(m_axes[a].axis, ranges[a].first, ranges[a].second, viewport()->height());
     }
     updateHorizontalAxis(viewport()->width());
+    const bool marked = m_options.style == PlotStyle::LinesAndPoints;
     for (std::size_t c = 0; c < m_curves.size(); ++c) {
         Curve &curve = m_curves[c];
         qsizetype points = 0;
@@ -350,10 +484,57 @@ void PlotView::refresh()
                 curve.runs[r]->setPen(pen);
             curve.runs[r]->replace(thinned[c].runs[r]);
         }
+        for (QLineSeries *series : curve.runs) {
+            if (series->pointsVisible() != marked) {
+                series->setMarkerSize(kMarkerSize);
+                series->setPointsVisible(marked);
+            }
+        }
         if (!thinned[c].dots.isEmpty())
             curve.dots->replace(thinned[c].dots);
     }
 
+    if (m_pointerInside)
+        hoverAt(m_pointer);
+    else
+        setHoverText({});
+}
+
+void PlotView::drawScatter(int columns, int rows)
+{
+    // One quantity over another: each frame a point, the vertical axes
+    // fitted to the points within the range across.
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, double>> ranges(m_axes.size(), {inf, -inf});
+    for (const Curve &curve : m_curves) {
+        const double *x = curve.data.x.data();
+        const std::size_t count = pointCount(curve.data);
+        auto &range = ranges[std::size_t(curve.axis)];
+        for (std::size_t i = std::lower_bound(x, x + count, m_from) - x; i < count && x[i] <= m_to; ++i) {
+            if (!std::isnan(curve.data.y[i])) {
+                range.first = std::min(range.first, curve.data.y[i]);
+                range.second = std::max(range.second, curve.data.y[i]);
+            }
+        }
+    }
+    const int own = m_options.yRange ? ownRangeAxis() : -1;
+    for (std::size_t a = 0; a < m_axes.size(); ++a) {
+        if (int(a) == own)
+            setOwnRange(m_axes[a].axis, m_options.yRange->first, m_options.yRange->second, viewport()->height());
+        else if (!m_axes[a].fixed)
+            setRoundRange(m_axes[a].axis, ranges[a].first, ranges[a].second, viewport()->height());
+    }
+    updateHorizontalAxis(viewport()->width());
+    for (Curve &curve : m_curves) {
+        for (QLineSeries *series : curve.runs) {
+            if (series->count() > 0)
+                series->clear();
+        }
+        const QValueAxis *axis = m_axes[std::size_t(curve.axis)].axis;
+        const QRectF range(m_from, axis->min(), m_to - m_from, axis->max() - axis->min());
+        curve.dots->replace(
+            thinScatter(curve.data.x.data(), curve.data.y.data(), pointCount(curve.data), range, QSize(columns, rows)));
+    }
     if (m_pointerInside)
         hoverAt(m_pointer);
     else
@@ -372,27 +553,26 @@ void PlotView::updateHorizontalAxis(int plotWidth)
         values->setTickAnchor(0);
         values->setTickInterval(step);
         values->setLabelFormat(labelFormat(step));
-    } else if (auto *clock = qobject_cast<QDateTimeAxis *>(m_xAxis)) {
-        const QDateTime from = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(m_from)));
-        const QDateTime to = QDateTime::fromMSecsSinceEpoch(qint64(std::ceil(m_to)));
-        clock->setRange(from, to);
-        const double span = m_to - m_from;
-        QString format;
-        int labelWidth = 90;
-        if (sameLocalDay(m_from, m_to)) {
-            format = span < 20 * 60000.0 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
-            clock->setTitleText(tr("Local time, %1").arg(QLocale().toString(from.date(), QLocale::ShortFormat)));
-        } else {
-            if (span > 20 * 86400000.0) {
-                format = QStringLiteral("yyyy-MM-dd");
-            } else {
-                format = QStringLiteral("yyyy-MM-dd HH:mm");
-                labelWidth = 150;
-            }
-            clock->setTitleText(tr("Local time"));
+    } else if (auto *times = qobject_cast<QCategoryAxis *>(m_xAxis)) {
+        // Room for a label of the form shown, and some space between.
+        const QFontMetrics metrics(times->labelsFont());
+        const bool clock = m_axisKind == PlotAxis::ClockTime;
+        const int labelWidth = metrics.horizontalAdvance(clock && !sameDay(m_from, m_to, m_options.localTime)
+                                       ? QStringLiteral("28 Mar 00:00")
+                                       : QStringLiteral("00:00:00"))
+            + 40;
+        const int most = std::clamp(plotWidth / labelWidth, 2, 16);
+        const Ticks ticks =
+            clock ? clockTicks(m_from, m_to, most, m_options.localTime) : recordingTicks(m_from, m_to, most);
+        for (const QString &label : times->categoriesLabels())
+            times->remove(label);
+        times->setStartValue(m_from);
+        for (const Tick &tick : ticks.ticks) {
+            if (tick.at > m_from && tick.at <= m_to)
+                times->append(tick.label, tick.at);
         }
-        clock->setFormat(format);
-        clock->setTickCount(std::clamp(plotWidth / labelWidth, 2, 12) + 1);
+        times->setRange(m_from, m_to);
+        times->setTitleText(ticks.title);
     }
 }
 
@@ -454,6 +634,7 @@ void PlotView::panBy(double fraction)
 void PlotView::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
+    layOutLegend();
     if (!m_curves.empty())
         refresh();
 }
@@ -644,24 +825,69 @@ QString PlotView::hoverText(const Curve &curve, std::size_t index) const
         if (level == y)
             value = name;
     }
-    if (value.isEmpty()) {
-        value = QString::number(y, 'f', 2);
-        if (!data.unit.isEmpty())
-            value += QLatin1Char(' ') + data.unit;
-    }
+    if (value.isEmpty())
+        value = valueText(y, data.unit);
     QString text = QStringLiteral("%1: %2").arg(data.name, value);
+    const double x = data.x[index];
+    if (m_axisKind == PlotAxis::Quantity)
+        text += QStringLiteral(", %1: %2").arg(data.xName, valueText(x, data.xUnit));
     if (index < data.frame.size())
         text += tr(", frame %1").arg(data.frame[index]);
-    const double x = data.x[index];
-    if (m_axisKind == PlotAxis::RecordingTime) {
-        text += QStringLiteral(", %1 s").arg(QString::number(x, 'f', 1));
-    } else if (m_axisKind == PlotAxis::ClockTime) {
-        const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x)));
-        text += QStringLiteral(", ")
-            + when.toString(
-                sameLocalDay(m_from, m_to) ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    PlotAxis kind = m_axisKind;
+    double when = x;
+    if (m_axisKind == PlotAxis::Quantity) {
+        kind = data.timeKind;
+        when = index < data.time.size() ? data.time[index] : std::nan("");
+    }
+    if (std::isnan(when))
+        return text;
+    if (kind == PlotAxis::RecordingTime) {
+        text += QStringLiteral(", ") + QString::fromStdString(cw::recordingTimeText(when));
+    } else if (kind == PlotAxis::ClockTime) {
+        const bool withDate = m_axisKind != PlotAxis::ClockTime || !sameDay(m_from, m_to, m_options.localTime);
+        text += QStringLiteral(", ") + clockText(when, m_options.localTime, withDate);
     }
     return text;
+}
+
+QString PlotView::rangeText() const
+{
+    const QString dash = QStringLiteral(" \u2013 ");
+    if (m_curves.empty() || pointCount(m_curves.front().data) == 0)
+        return {};
+    PlotAxis kind = m_axisKind;
+    double from = m_from, to = m_to;
+    if (m_axisKind == PlotAxis::Quantity) {
+        // The frames' times, whatever their values.
+        kind = m_curves.front().data.timeKind;
+        from = std::numeric_limits<double>::infinity();
+        to = -from;
+        for (double t : m_curves.front().data.time) {
+            if (!std::isnan(t)) {
+                from = std::min(from, t);
+                to = std::max(to, t);
+            }
+        }
+        if (!(from <= to))
+            return {};
+    }
+    switch (kind) {
+    case PlotAxis::ClockTime: {
+        const bool local = m_options.localTime;
+        const QString first = clockText(from, local, true);
+        const QString last = clockText(to, local, !sameDay(from, to, local));
+        // The zone once, at the end.
+        return first.left(first.lastIndexOf(QLatin1Char(' '))) + dash + last;
+    }
+    case PlotAxis::RecordingTime:
+        return tr("%1%2%3 of the recording")
+            .arg(QString::fromStdString(cw::recordingTimeText(std::max(from, 0.0), cw::Precision::Seconds)), dash,
+                QString::fromStdString(cw::recordingTimeText(std::max(to, 0.0), cw::Precision::Seconds)));
+    case PlotAxis::FrameNumber:
+        return tr("frames %1%2%3").arg(std::ceil(from)).arg(dash).arg(std::floor(to));
+    default:
+        return {};
+    }
 }
 
 void PlotView::setHoverText(const QString &text)
@@ -675,24 +901,62 @@ void PlotView::setHoverText(const QString &text)
 
 QByteArray PlotView::exportImage(const QByteArray &format)
 {
-    const bool marked = m_hoverMark->isVisible();
-    m_hoverMark->hide();
+    return exportImage(PlotExport{format, size(), 1, {}});
+}
+
+QByteArray PlotView::exportImage(const PlotExport &spec) const
+{
+    if (spec.format != "png" && spec.format != "svg")
+        return {};
+    const QSize pixels = spec.size.isValid() && !spec.size.isEmpty() ? spec.size : size();
+    const double scale = std::clamp(spec.scale, 0.25, 8.0);
+    const QSize logical(std::max(int(std::lround(pixels.width() / scale)), 80),
+        std::max(int(std::lround(pixels.height() / scale)), 60));
+
+    // Drawn afresh at its own size, so that what is on screen stays as it is.
+    PlotView copy;
+    copy.setAttribute(Qt::WA_DontShowOnScreen);
+    copy.m_options = m_options;
+    std::vector<PlotCurve> curves;
+    for (const Curve &curve : m_curves)
+        curves.push_back(curve.data);
+    copy.setCurves(std::move(curves), m_axisKind);
+    QString title = spec.title;
+    const QString range = rangeText();
+    if (!range.isEmpty())
+        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + range;
+    copy.m_legend->setTitle(title);
+    copy.resize(logical);
+    copy.show();
+    QCoreApplication::sendPostedEvents();
+    copy.setXRange(m_from, m_to);
+    copy.layOutLegend();
+    copy.refresh();
+    QCoreApplication::sendPostedEvents();
+
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (format == "png") {
-        grab().save(&buffer, "PNG");
-    } else if (format == "svg") {
+    const QRectF target(QPointF(0, 0), QSizeF(pixels));
+    if (spec.format == "png") {
+        QImage image(pixels, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        copy.render(&painter, target, copy.viewport()->rect());
+        painter.end();
+        image.save(&buffer, "PNG");
+    } else {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
-        svg.setSize(size());
-        svg.setViewBox(rect());
-        svg.setTitle(tr("Frames"));
+        svg.setSize(pixels);
+        svg.setViewBox(QRect(QPoint(0, 0), pixels));
+        svg.setTitle(title.isEmpty() ? tr("Frames") : title);
         QPainter painter(&svg);
         painter.setRenderHint(QPainter::Antialiasing);
-        render(&painter);
+        copy.render(&painter, target, copy.viewport()->rect());
     }
-    m_hoverMark->setVisible(marked);
     return bytes;
 }
 
@@ -730,10 +994,36 @@ QByteArray FramePlotView::exportImage(const QByteArray &format) const
     return m_view ? m_view->exportImage(format) : QByteArray();
 }
 
+QByteArray FramePlotView::exportImage(const PlotExport &spec) const
+{
+    return m_view ? m_view->exportImage(spec) : QByteArray();
+}
+
+void FramePlotView::setOptions(const PlotOptions &options)
+{
+    if (m_view)
+        m_view->setOptions(options);
+}
+
+std::pair<double, double> FramePlotView::yRange() const
+{
+    return m_view ? m_view->yRange() : std::pair<double, double>(0, 1);
+}
+
+std::vector<QString> FramePlotView::legendNames() const
+{
+    return m_view ? m_view->legendNames() : std::vector<QString>();
+}
+
 void FramePlotView::setHoverHandler(std::function<void(const QString &)> handler)
 {
     if (m_view)
         m_view->setHoverHandler(std::move(handler));
+}
+
+std::vector<std::vector<QPointF>> FramePlotView::drawnRuns(int curve) const
+{
+    return m_view ? m_view->drawnRuns(curve) : std::vector<std::vector<QPointF>>();
 }
 
 std::vector<QPointF> FramePlotView::drawnPoints(int curve) const
