@@ -543,17 +543,8 @@ void PlotView::drawScatter(int columns, int rows)
 
 void PlotView::updateHorizontalAxis(int plotWidth)
 {
-    if (auto *values = qobject_cast<QValueAxis *>(m_xAxis)) {
-        values->setRange(m_from, m_to);
-        const int ticks = std::clamp(plotWidth / 110, 2, 16);
-        double step = niceStep((m_to - m_from) / ticks);
-        if (m_axisKind == PlotAxis::FrameNumber)
-            step = std::max(step, 1.0);
-        values->setTickType(QValueAxis::TicksDynamic);
-        values->setTickAnchor(0);
-        values->setTickInterval(step);
-        values->setLabelFormat(labelFormat(step));
-    } else if (auto *times = qobject_cast<QCategoryAxis *>(m_xAxis)) {
+    // A category axis is a value axis too: asked first.
+    if (auto *times = qobject_cast<QCategoryAxis *>(m_xAxis)) {
         // Room for a label of the form shown, and some space between.
         const QFontMetrics metrics(times->labelsFont());
         const bool clock = m_axisKind == PlotAxis::ClockTime;
@@ -573,6 +564,16 @@ void PlotView::updateHorizontalAxis(int plotWidth)
         }
         times->setRange(m_from, m_to);
         times->setTitleText(ticks.title);
+    } else if (auto *values = qobject_cast<QValueAxis *>(m_xAxis)) {
+        values->setRange(m_from, m_to);
+        const int ticks = std::clamp(plotWidth / 110, 2, 16);
+        double step = niceStep((m_to - m_from) / ticks);
+        if (m_axisKind == PlotAxis::FrameNumber)
+            step = std::max(step, 1.0);
+        values->setTickType(QValueAxis::TicksDynamic);
+        values->setTickAnchor(0);
+        values->setTickInterval(step);
+        values->setLabelFormat(labelFormat(step));
     }
 }
 
