@@ -15,6 +15,7 @@
 #include "ui_FramesUnit11.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeZone>
@@ -522,6 +524,39 @@ private slots:
         for (const QString &name : names)
             QVERIFY2(
                 !name.contains(QChar(0x2026)) && list->findItems(name, Qt::MatchExactly).size() == 1, qPrintable(name));
+    }
+
+    // Pictures of the window filling the screen, for a person to look at:
+    // QUENLAR_FRAMES_PICTURES=FOLDER under a real display (xvfb-run) writes
+    // one over another quantity and one over two passes' time.
+    void pictures()
+    {
+        const QString folder = qEnvironmentVariable("QUENLAR_FRAMES_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("QUENLAR_FRAMES_PICTURES names no folder");
+        Fixture f;
+        readAndOpen(f, f.writeFile("passes.txt", twoPasses()));
+        QScreen *screen = Form11->screen();
+        Form11->setGeometry(screen->availableGeometry());
+        const QString size = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
+        const auto take = [&](const QString &name) {
+            QTest::qWait(300); // the chart lays out on posted events, the X server draws
+            QVERIFY(screen->grabWindow(0).save(QDir(folder).filePath(name + "-" + size + ".png")));
+        };
+        plotOnly("Temperature of 10m Tx (Deg C)");
+        Form11->ui->Quantities->findItems("10m Tx Power (Watts)", Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+        plotOver("Power Supply (Volts)");
+        take("frames-xy");
+        plotOver("Time");
+        Form11->plotPanel()->style->setCurrentIndex(2);
+        take("frames-passes");
+        // And exported, twice the size with texts twice as large.
+        PlotExportDialog *exported = Form11->plotPanel()->exportDialog;
+        Form11->ExportPlotClick();
+        exported->scale->setCurrentIndex(1);
+        emit exported->scale->activated(1);
+        f.fake.dialogAnswers = {QDir(folder).filePath("frames-export-" + size + ".png")};
+        exported->exportButton->click();
     }
 };
 

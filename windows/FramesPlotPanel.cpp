@@ -144,8 +144,6 @@ FramesPlotPanel::FramesPlotPanel(QComboBox *over, QListWidget *quantities, QBoxL
     grid->addWidget(new QLabel(QStringLiteral("to"), window), 1, 2);
     grid->addWidget(yTo, 1, 3);
     grid->addWidget(fitY, 2, 1, 1, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
     controls->addLayout(grid);
     exportDialog = new PlotExportDialog(window);
 

@@ -73,6 +73,7 @@ TForm11::TForm11(QWidget *parent, Shows shows)
     }
 
     m_plotPanel = new FramesPlotPanel(ui->PlotOver, ui->Quantities, ui->PlotControlsLayout, this);
+    ui->PlotPanelLayout->setStretch(1, 1); // the room is the plot's
     QString whyNot;
     if (PlotModule *module = plotModule(&whyNot)) {
         m_plot = module->makePlot(ui->PlotArea);

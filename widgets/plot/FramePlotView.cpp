@@ -51,7 +51,7 @@ constexpr double kKeyZoom = 0.5;
 constexpr double kKeyPan = 0.1; // of the span
 // A step in time this many frame periods wide parts two passes.
 constexpr double kGapPeriods = 3;
-constexpr qreal kMarkerSize = 6;
+constexpr qreal kMarkerSize = 5;
 
 std::size_t pointCount(const PlotCurve &curve)
 {
@@ -265,6 +265,11 @@ void PlotView::setCurves(std::vector<PlotCurve> curves, PlotAxis axis)
         const double pad = m_axisKind == PlotAxis::ClockTime ? 30000
             : m_axisKind == PlotAxis::Quantity               ? std::max(std::fabs(from) * 0.05, 0.5)
                                                              : 1;
+        from -= pad;
+        to += pad;
+    } else if (m_axisKind != PlotAxis::FrameNumber) {
+        // Points at the ends clear of the axes.
+        const double pad = (to - from) * 0.02;
         from -= pad;
         to += pad;
     }
@@ -857,7 +862,13 @@ QString PlotView::rangeText() const
     if (m_curves.empty() || pointCount(m_curves.front().data) == 0)
         return {};
     PlotAxis kind = m_axisKind;
-    double from = m_from, to = m_to;
+    // The first and last frames in view, not the view's margins.
+    const std::vector<double> &x = m_curves.front().data.x;
+    const auto first = std::lower_bound(x.begin(), x.end(), m_from);
+    const auto last = std::upper_bound(x.begin(), x.end(), m_to);
+    if (first >= last)
+        return {};
+    double from = *first, to = *(last - 1);
     if (m_axisKind == PlotAxis::Quantity) {
         // The frames' times, whatever their values.
         kind = m_curves.front().data.timeKind;
