@@ -119,7 +119,7 @@ FramesPlotPanel::FramesPlotPanel(QComboBox *over, QListWidget *quantities, QBoxL
     fitWidth(quantities);
 
     auto *grid = new QGridLayout;
-    auto *styleLabel = new QLabel(QStringLiteral("&Draw:"), window);
+    auto *styleLabel = new QLabel(QStringLiteral("Dra&w:"), window);
     style = new QComboBox(window);
     style->setAccessibleName(QStringLiteral("Draw as"));
     style->addItems({QStringLiteral("Lines"), QStringLiteral("Points"), QStringLiteral("Lines and Points")});

@@ -1,6 +1,7 @@
 #include "FramePlotView.h"
 
 #include "PlotLegend.h"
+#include "PlotShared.h"
 #include "Thinning.h"
 #include "TimeText.h"
 #include "TimeTicks.h"
@@ -30,6 +31,7 @@
 #include <limits>
 
 namespace quenlar::plot {
+using namespace detail;
 namespace {
 
 // Distinct on white and to most colour-blind eyes (the Tableau 10 colours).
@@ -40,33 +42,13 @@ constexpr qreal kLineWidth = 1.5;
 // A curve with more points than half the columns is drawn with hairlines:
 // wider lines are stroked as outlines, three times as slow to draw.
 constexpr qreal kDenseLineWidth = 1;
-// How near (in pixels) the pointer must come to a value to read it out.
-constexpr double kHoverReach = 8;
 // Beyond this many unbroken runs in view (a curve with a gap every few
 // frames), the rest are drawn as points: a series per run would cost more
 // than the drawing itself.
 constexpr std::size_t kMostRuns = 400;
-constexpr double kWheelZoom = 0.8; // the span after one wheel step in
-constexpr double kKeyZoom = 0.5;
-constexpr double kKeyPan = 0.1; // of the span
 // A step in time this many frame periods wide parts two passes.
 constexpr double kGapPeriods = 3;
 constexpr qreal kMarkerSize = 5;
-
-std::size_t pointCount(const PlotCurve &curve)
-{
-    return std::min(curve.x.size(), curve.y.size());
-}
-
-QString legendName(const QString &name, const QString &unit)
-{
-    return unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit);
-}
-
-QString legendName(const PlotCurve &curve)
-{
-    return legendName(curve.name, curve.unit);
-}
 
 // 1, 2, 2.5 or 5 times a power of ten, at least `rough`.
 double niceStep(double rough)
@@ -115,16 +97,6 @@ void setRoundRange(QValueAxis *axis, double low, double high, int length)
     axis->setLabelFormat(labelFormat(step));
 }
 
-// Whether [from, to] (ms since 1970) lies within one day of the clock shown.
-bool sameDay(double fromMs, double toMs, bool local)
-{
-    const auto dateOf = [local](double ms) {
-        return local ? QDateTime::fromMSecsSinceEpoch(qint64(ms)).date()
-                     : QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc()).date();
-    };
-    return dateOf(fromMs) == dateOf(toMs);
-}
-
 // The widest step between frames a line is drawn across: a few frame
 // periods (the median step) over time; none over frame number, where every
 // frame follows the last.
@@ -142,14 +114,6 @@ double gapOf(const std::vector<double> &x, PlotAxis axis)
         return std::numeric_limits<double>::infinity();
     std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
     return kGapPeriods * steps[steps.size() / 2];
-}
-
-QString valueText(double value, const QString &unit)
-{
-    QString text = QString::number(value, 'f', 2);
-    if (!unit.isEmpty())
-        text += QLatin1Char(' ') + unit;
-    return text;
 }
 
 } // namespace
@@ -626,426 +590,12 @@ std::vector<std::vector<QPointF>> PlotView::drawnRuns(int curve) const
     return runs;
 }
 
-void PlotView::zoomBy(double factor, double around)
-{
-    setXRange(around - (around - m_from) * factor, around + (m_to - around) * factor);
-}
-
-void PlotView::panBy(double fraction)
-{
-    const double shift = (m_to - m_from) * fraction;
-    setXRange(m_from + shift, m_to + shift);
-}
-
 void PlotView::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
     layOutLegend();
     if (!m_curves.empty())
         refresh();
-}
-
-void PlotView::wheelEvent(QWheelEvent *event)
-{
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps != 0)
-        zoomBy(std::pow(kWheelZoom, steps), valueAt(event->position().x()));
-    event->accept();
-}
-
-void PlotView::mousePressEvent(QMouseEvent *event)
-{
-    const QPointF pos = event->position();
-    const bool pan = event->button() == Qt::MiddleButton
-        || (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ShiftModifier));
-    if (pan) {
-        m_drag = Drag::Pan;
-        setCursor(Qt::ClosedHandCursor);
-    } else if (event->button() == Qt::LeftButton && plotRect().contains(pos)) {
-        m_drag = Drag::Zoom;
-        m_band->setGeometry(QRect());
-        m_band->show();
-    } else {
-        event->ignore();
-        return;
-    }
-    m_dragStart = pos;
-    m_dragRange = {m_from, m_to};
-    setFocus(Qt::MouseFocusReason);
-    event->accept();
-}
-
-void PlotView::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPointF pos = event->position();
-    m_pointerInside = true;
-    m_pointer = pos;
-    if (m_drag == Drag::Pan) {
-        const QRectF plot = plotRect();
-        if (plot.width() > 0) {
-            const double shift = (pos.x() - m_dragStart.x()) / plot.width() * (m_dragRange.second - m_dragRange.first);
-            setXRange(m_dragRange.first - shift, m_dragRange.second - shift);
-        }
-    } else if (m_drag == Drag::Zoom) {
-        const QRectF plot = plotRect();
-        const double x = std::clamp(pos.x(), plot.left(), plot.right());
-        m_band->setGeometry(QRectF(
-            QPointF(std::min(x, m_dragStart.x()), plot.top()), QPointF(std::max(x, m_dragStart.x()), plot.bottom()))
-                                .toRect());
-    } else {
-        hoverAt(pos);
-    }
-    event->accept();
-}
-
-void PlotView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_drag == Drag::Zoom) {
-        m_band->hide();
-        const QRectF plot = plotRect();
-        const double x = std::clamp(event->position().x(), plot.left(), plot.right());
-        if (std::fabs(x - m_dragStart.x()) >= 4)
-            setXRange(valueAt(std::min(x, m_dragStart.x())), valueAt(std::max(x, m_dragStart.x())));
-    } else if (m_drag == Drag::Pan) {
-        unsetCursor();
-    }
-    m_drag = Drag::None;
-    event->accept();
-}
-
-void PlotView::keyPressEvent(QKeyEvent *event)
-{
-    const double centre = (m_from + m_to) / 2;
-    switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoomBy(kKeyZoom, centre);
-        break;
-    case Qt::Key_Minus:
-        zoomBy(1 / kKeyZoom, centre);
-        break;
-    case Qt::Key_Left:
-        panBy(-kKeyPan);
-        break;
-    case Qt::Key_Right:
-        panBy(kKeyPan);
-        break;
-    case Qt::Key_Home:
-        resetZoom();
-        break;
-    default:
-        QChartView::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void PlotView::leaveEvent(QEvent *event)
-{
-    m_pointerInside = false;
-    m_hoverMark->hide();
-    setHoverText({});
-    QChartView::leaveEvent(event);
-}
-
-bool PlotView::viewportEvent(QEvent *event)
-{
-    // The help would hide the value being read out.
-    if (event->type() == QEvent::ToolTip && !m_hoverText.isEmpty())
-        return true;
-    return QChartView::viewportEvent(event);
-}
-
-void PlotView::hoverAt(const QPointF &pos)
-{
-    const QRectF plot = plotRect();
-    if (!plot.adjusted(-kHoverReach, -kHoverReach, kHoverReach, kHoverReach).contains(pos) || plot.width() <= 0
-        || plot.height() <= 0) {
-        m_hoverMark->hide();
-        setHoverText({});
-        return;
-    }
-    const double perPixelX = (m_to - m_from) / plot.width();
-    const double pointerX = m_from + (pos.x() - plot.left()) * perPixelX;
-    const auto viewX = [&](double x) { return plot.left() + (x - m_from) / perPixelX; };
-
-    const Curve *best = nullptr;
-    std::size_t bestIndex = 0;
-    double bestDistance = kHoverReach;
-    QPointF bestPoint;
-    for (const Curve &curve : m_curves) {
-        const QValueAxis *axis = m_axes[std::size_t(curve.axis)].axis;
-        const double low = axis->min(), high = axis->max();
-        if (!(high > low))
-            continue;
-        const auto viewY = [&](double y) { return plot.bottom() - (y - low) / (high - low) * plot.height(); };
-        const double *x = curve.data.x.data();
-        const double *y = curve.data.y.data();
-        const std::size_t count = pointCount(curve.data);
-        // The real points within reach, found on the whole data.
-        const std::size_t first = std::lower_bound(x, x + count, pointerX - kHoverReach * perPixelX) - x;
-        const std::size_t last = std::upper_bound(x, x + count, pointerX + kHoverReach * perPixelX) - x;
-        for (std::size_t i = first; i < last; ++i) {
-            if (std::isnan(y[i]))
-                continue;
-            const QPointF at(viewX(x[i]), viewY(y[i]));
-            const double distance = std::hypot(at.x() - pos.x(), at.y() - pos.y());
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = &curve;
-                bestIndex = i;
-                bestPoint = at;
-            }
-        }
-        // A state reads out anywhere along the value it holds.
-        if (curve.data.steps && count > 0) {
-            const std::size_t after = std::upper_bound(x, x + count, pointerX) - x;
-            if (after > 0 && after < count && !std::isnan(y[after - 1]) && !std::isnan(y[after])) {
-                const double distance = std::fabs(viewY(y[after - 1]) - pos.y());
-                if (distance < bestDistance) {
-                    bestDistance = distance;
-                    best = &curve;
-                    bestIndex = after - 1;
-                    bestPoint = QPointF(pos.x(), viewY(y[after - 1]));
-                }
-            }
-        }
-    }
-    if (!best) {
-        m_hoverMark->hide();
-        setHoverText({});
-        return;
-    }
-    m_hoverMark->setPen(QPen(best->color, 2));
-    m_hoverMark->setPos(mapToScene(bestPoint.toPoint()));
-    m_hoverMark->show();
-    setHoverText(hoverText(*best, bestIndex));
-}
-
-QString PlotView::hoverText(const Curve &curve, std::size_t index) const
-{
-    const PlotCurve &data = curve.data;
-    const double y = data.y[index];
-    QString value;
-    for (const auto &[level, name] : data.levels) {
-        if (level == y)
-            value = name;
-    }
-    if (value.isEmpty())
-        value = valueText(y, data.unit);
-    QString text = QStringLiteral("%1: %2").arg(data.name, value);
-    const double x = data.x[index];
-    if (m_axisKind == PlotAxis::Quantity)
-        text += QStringLiteral(", %1: %2").arg(data.xName, valueText(x, data.xUnit));
-    if (index < data.frame.size())
-        text += tr(", frame %1").arg(data.frame[index]);
-    PlotAxis kind = m_axisKind;
-    double when = x;
-    if (m_axisKind == PlotAxis::Quantity) {
-        kind = data.timeKind;
-        when = index < data.time.size() ? data.time[index] : std::nan("");
-    }
-    if (std::isnan(when))
-        return text;
-    if (kind == PlotAxis::RecordingTime) {
-        text += QStringLiteral(", ") + QString::fromStdString(cw::recordingTimeText(when));
-    } else if (kind == PlotAxis::ClockTime) {
-        const bool withDate = m_axisKind != PlotAxis::ClockTime || !sameDay(m_from, m_to, m_options.localTime);
-        text += QStringLiteral(", ") + clockText(when, m_options.localTime, withDate);
-    }
-    return text;
-}
-
-QString PlotView::rangeText() const
-{
-    const QString dash = QStringLiteral(" \u2013 ");
-    if (m_curves.empty() || pointCount(m_curves.front().data) == 0)
-        return {};
-    PlotAxis kind = m_axisKind;
-    // The first and last frames in view, not the view's margins.
-    const std::vector<double> &x = m_curves.front().data.x;
-    const auto first = std::lower_bound(x.begin(), x.end(), m_from);
-    const auto last = std::upper_bound(x.begin(), x.end(), m_to);
-    if (first >= last)
-        return {};
-    double from = *first, to = *(last - 1);
-    if (m_axisKind == PlotAxis::Quantity) {
-        // The frames' times, whatever their values.
-        kind = m_curves.front().data.timeKind;
-        from = std::numeric_limits<double>::infinity();
-        to = -from;
-        for (double t : m_curves.front().data.time) {
-            if (!std::isnan(t)) {
-                from = std::min(from, t);
-                to = std::max(to, t);
-            }
-        }
-        if (!(from <= to))
-            return {};
-    }
-    switch (kind) {
-    case PlotAxis::ClockTime: {
-        const bool local = m_options.localTime;
-        const QString first = clockText(from, local, true);
-        const QString last = clockText(to, local, !sameDay(from, to, local));
-        // The zone once, at the end.
-        return first.left(first.lastIndexOf(QLatin1Char(' '))) + dash + last;
-    }
-    case PlotAxis::RecordingTime:
-        return tr("%1%2%3 of the recording")
-            .arg(QString::fromStdString(cw::recordingTimeText(std::max(from, 0.0), cw::Precision::Seconds)), dash,
-                QString::fromStdString(cw::recordingTimeText(std::max(to, 0.0), cw::Precision::Seconds)));
-    case PlotAxis::FrameNumber:
-        return tr("frames %1%2%3").arg(std::ceil(from)).arg(dash).arg(std::floor(to));
-    default:
-        return {};
-    }
-}
-
-void PlotView::setHoverText(const QString &text)
-{
-    if (text == m_hoverText)
-        return;
-    m_hoverText = text;
-    if (m_hoverHandler)
-        m_hoverHandler(text);
-}
-
-QByteArray PlotView::exportImage(const QByteArray &format)
-{
-    return exportImage(PlotExport{format, size(), 1, {}});
-}
-
-QByteArray PlotView::exportImage(const PlotExport &spec) const
-{
-    if (spec.format != "png" && spec.format != "svg")
-        return {};
-    const QSize pixels = spec.size.isValid() && !spec.size.isEmpty() ? spec.size : size();
-    const double scale = std::clamp(spec.scale, 0.25, 8.0);
-    const QSize logical(std::max(int(std::lround(pixels.width() / scale)), 80),
-        std::max(int(std::lround(pixels.height() / scale)), 60));
-
-    // Drawn afresh at its own size, so that what is on screen stays as it is.
-    PlotView copy;
-    copy.setAttribute(Qt::WA_DontShowOnScreen);
-    copy.m_options = m_options;
-    std::vector<PlotCurve> curves;
-    for (const Curve &curve : m_curves)
-        curves.push_back(curve.data);
-    copy.setCurves(std::move(curves), m_axisKind);
-    QString title = spec.title;
-    const QString range = rangeText();
-    if (!range.isEmpty())
-        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + range;
-    copy.m_legend->setTitle(title);
-    copy.resize(logical);
-    copy.show();
-    QCoreApplication::sendPostedEvents();
-    copy.setXRange(m_from, m_to);
-    copy.layOutLegend();
-    copy.refresh();
-    QCoreApplication::sendPostedEvents();
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    const QRectF target(QPointF(0, 0), QSizeF(pixels));
-    if (spec.format == "png") {
-        QImage image(pixels, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        copy.render(&painter, target, copy.viewport()->rect());
-        painter.end();
-        image.save(&buffer, "PNG");
-    } else {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(pixels);
-        svg.setViewBox(QRect(QPoint(0, 0), pixels));
-        svg.setTitle(title.isEmpty() ? tr("Frames") : title);
-        QPainter painter(&svg);
-        painter.setRenderHint(QPainter::Antialiasing);
-        copy.render(&painter, target, copy.viewport()->rect());
-    }
-    return bytes;
-}
-
-FramePlotView::FramePlotView(QWidget *parent)
-    : m_view(new PlotView(parent))
-{
-}
-
-FramePlotView::~FramePlotView()
-{
-    // Never placed: nobody else owns it.
-    if (m_view && !m_view->parent())
-        delete m_view;
-}
-
-QWidget *FramePlotView::widget()
-{
-    return m_view;
-}
-
-void FramePlotView::setCurves(std::vector<PlotCurve> curves, PlotAxis axis)
-{
-    if (m_view)
-        m_view->setCurves(std::move(curves), axis);
-}
-
-void FramePlotView::resetZoom()
-{
-    if (m_view)
-        m_view->resetZoom();
-}
-
-QByteArray FramePlotView::exportImage(const QByteArray &format) const
-{
-    return m_view ? m_view->exportImage(format) : QByteArray();
-}
-
-QByteArray FramePlotView::exportImage(const PlotExport &spec) const
-{
-    return m_view ? m_view->exportImage(spec) : QByteArray();
-}
-
-void FramePlotView::setOptions(const PlotOptions &options)
-{
-    if (m_view)
-        m_view->setOptions(options);
-}
-
-std::pair<double, double> FramePlotView::yRange() const
-{
-    return m_view ? m_view->yRange() : std::pair<double, double>(0, 1);
-}
-
-std::vector<QString> FramePlotView::legendNames() const
-{
-    return m_view ? m_view->legendNames() : std::vector<QString>();
-}
-
-void FramePlotView::setHoverHandler(std::function<void(const QString &)> handler)
-{
-    if (m_view)
-        m_view->setHoverHandler(std::move(handler));
-}
-
-std::vector<std::vector<QPointF>> FramePlotView::drawnRuns(int curve) const
-{
-    return m_view ? m_view->drawnRuns(curve) : std::vector<std::vector<QPointF>>();
-}
-
-std::vector<QPointF> FramePlotView::drawnPoints(int curve) const
-{
-    std::vector<QPointF> points;
-    if (m_view) {
-        for (const auto &run : m_view->drawnRuns(curve))
-            points.insert(points.end(), run.begin(), run.end());
-    }
-    return points;
 }
 
 } // namespace quenlar::plot
