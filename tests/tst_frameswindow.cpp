@@ -368,8 +368,9 @@ private slots:
         for (int n = 1; n <= 20; ++n)
             expected.emplace_back(10 * n / 4.0, 20 + n - 10.0);
         QCOMPARE(points, expected);
-        // Points, not a line through them, whatever the choice of drawing.
+        // Points, not a line through them: there is no drawing to choose.
         QCOMPARE(Form11->plot()->drawnRuns(0).size(), size_t(20));
+        QVERIFY(!Form11->plotPanel()->style->isEnabled());
         QCOMPARE(Form11->plot()->legendNames(), std::vector<QString>{"Temperature of 10m Tx (Deg C)"});
 
         // A second quantity, the supply itself: first in the list.

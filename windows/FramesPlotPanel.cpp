@@ -149,6 +149,8 @@ FramesPlotPanel::FramesPlotPanel(QComboBox *over, QListWidget *quantities, QBoxL
 
     connect(over, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_wanted = index;
+        // Over another quantity, each frame is a point: no line to choose.
+        style->setEnabled(index < kFirstQuantityItem);
         emit curvesChanged();
     });
     connect(style, &QComboBox::currentIndexChanged, this, &FramesPlotPanel::optionsChanged);
