@@ -2,6 +2,7 @@
 // A curve as the plot draws it: plain data, shared with the plot module.
 
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,8 +11,29 @@ namespace quenlar {
 // What the horizontal axis counts.
 enum class PlotAxis {
     FrameNumber,   // 1, 2, 3, ...
-    RecordingTime, // seconds from the start of a recording
-    ClockTime,     // milliseconds since 1970-01-01 UTC, shown in local time
+    RecordingTime, // seconds from the start of a recording, shown as m:ss
+    ClockTime,     // milliseconds since 1970-01-01 UTC, shown in UTC or local time
+    Quantity,      // another quantity's value: each point a frame
+};
+
+// How a curve's points are drawn over time (over another quantity they are
+// always points).
+enum class PlotStyle { Lines, Points, LinesAndPoints };
+
+// How the plot is drawn, apart from what it draws.
+struct PlotOptions {
+    PlotStyle style = PlotStyle::Lines;
+    // Clock times in the computer's local time, with its offset; else UTC.
+    bool localTime = false;
+    // The range of the first quantity's axis, chosen by the user; fitted to
+    // what is in view when unset.
+    std::optional<std::pair<double, double>> yRange;
+
+    bool operator==(const PlotOptions &other) const
+    {
+        return style == other.style && localTime == other.localTime && yRange == other.yRange;
+    }
+    bool operator!=(const PlotOptions &other) const { return !(*this == other); }
 };
 
 // One quantity over the frames.
@@ -29,6 +51,14 @@ struct PlotCurve {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<int> frame;
+
+    // Over another quantity: that quantity's name and unit, and each
+    // point's time, shown when the user points at it (NaN when the frame has
+    // none), in the form `timeKind` says (RecordingTime or ClockTime).
+    QString xName;
+    QString xUnit;
+    PlotAxis timeKind = PlotAxis::FrameNumber;
+    std::vector<double> time;
 };
 
 } // namespace quenlar

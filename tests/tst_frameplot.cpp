@@ -3,13 +3,15 @@
 // the hover readout and the exported images; and the module it lives in.
 #include "FramePlotView.h"
 #include "PlotModule.h"
+#include "TimeTicks.h"
 
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QValueAxis>
 #include <QtTest>
 
@@ -24,6 +26,7 @@ using Runs = std::vector<std::vector<QPointF>>;
 Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(Runs)
 Q_DECLARE_METATYPE(quenlar::PlotAxis)
+Q_DECLARE_METATYPE(QDateTime)
 
 namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -104,6 +107,13 @@ private slots:
     void hoverReadsTheNearestValue_data();
     void hoverReadsTheNearestValue();
     void exportsPngAndSvg();
+    void exportsAtTheSizeChosenWithATitle();
+    void timeTicksAreRound_data();
+    void timeTicksAreRound();
+    void localTimeSaysItsOffset();
+    void oneQuantityOverAnother();
+    void aRangeOfOnesOwn();
+    void legendNamesReadWhole();
     void loadsAsModule();
 };
 
@@ -145,7 +155,7 @@ void FramePlotTest::unitsShareAxes()
     QVERIFY(view->verticalAxis(0)->min() <= 10 && view->verticalAxis(0)->max() >= 23);
 
     shown.set({curve(QStringLiteral("Tx"), QStringLiteral("Deg C"), {20, 21})}, PlotAxis::ClockTime);
-    QVERIFY(qobject_cast<QDateTimeAxis *>(view->horizontalAxis()));
+    QVERIFY(qobject_cast<QCategoryAxis *>(view->horizontalAxis()));
 }
 
 void FramePlotTest::stepsAndGaps_data()
@@ -289,27 +299,34 @@ void FramePlotTest::zoomAndPan()
 void FramePlotTest::hoverReadsTheNearestValue_data()
 {
     QTest::addColumn<PlotAxis>("axis");
+    QTest::addColumn<bool>("local");
     QTest::addColumn<int>("curve");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
-    const QDateTime noon(QDate(2023, 3, 2), QTime(12, 3, 5));
-    QTest::newRow("frames") << PlotAxis::FrameNumber << 0 << 16
+    const QDateTime noon(QDate(2023, 3, 2), QTime(12, 3, 5), QTimeZone::utc());
+    QTest::newRow("frames") << PlotAxis::FrameNumber << false << 0 << 16
                             << QStringLiteral("Temperature of 10m Tx: 21.50 Deg C, frame 17");
-    QTest::newRow("recording") << PlotAxis::RecordingTime << 0 << 16
-                               << QStringLiteral("Temperature of 10m Tx: 21.50 Deg C, frame 17, 240.0 s");
-    QTest::newRow("clock") << PlotAxis::ClockTime << 0 << 16
-                           << QStringLiteral("Temperature of 10m Tx: 21.50 Deg C, frame 17, %1")
-                                  .arg(noon.toString(QStringLiteral("HH:mm:ss")));
-    QTest::newRow("state level") << PlotAxis::FrameNumber << 1 << 25 << QStringLiteral("Transmitter: ON, frame 26");
+    QTest::newRow("recording") << PlotAxis::RecordingTime << false << 0 << 16
+                               << QStringLiteral("Temperature of 10m Tx: 21.50 Deg C, frame 17, 4:00.0");
+    QTest::newRow("clock") << PlotAxis::ClockTime << false << 0 << 16
+                           << QStringLiteral("Temperature of 10m Tx: 21.50 Deg C, frame 17, 12:03:05 UTC");
+    QTest::newRow("local clock") << PlotAxis::ClockTime << true << 0 << 16
+                                 << QStringLiteral("Temperature of 10m Tx: 21.50 Deg C, frame 17, %1 %2")
+                                        .arg(noon.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
+                                            zoneName(double(noon.toMSecsSinceEpoch()), true));
+    QTest::newRow("state level") << PlotAxis::FrameNumber << false << 1 << 25
+                                 << QStringLiteral("Transmitter: ON, frame 26");
 }
 
 void FramePlotTest::hoverReadsTheNearestValue()
 {
     QFETCH(PlotAxis, axis);
+    QFETCH(bool, local);
     QFETCH(int, curve);
     QFETCH(int, index);
     QFETCH(QString, text);
-    const double start = QDateTime(QDate(2023, 3, 2), QTime(12, 3, 5)).toMSecsSinceEpoch() - 16 * 15000.0;
+    const double start =
+        QDateTime(QDate(2023, 3, 2), QTime(12, 3, 5), QTimeZone::utc()).toMSecsSinceEpoch() - 16 * 15000.0;
     PlotCurve temperature, state;
     temperature.name = QStringLiteral("Temperature of 10m Tx");
     temperature.unit = QStringLiteral("Deg C");
@@ -328,6 +345,9 @@ void FramePlotTest::hoverReadsTheNearestValue()
         state.y.push_back(i >= 20 && i < 30 ? 1 : 0);
     }
     Shown shown;
+    PlotOptions options;
+    options.localTime = local;
+    shown.plot.setOptions(options);
     shown.set({temperature, state}, axis);
     QStringList texts;
     shown.plot.setHoverHandler([&](const QString &said) { texts << said; });
@@ -352,6 +372,169 @@ void FramePlotTest::exportsPngAndSvg()
     // The curve: three lines, in its colour.
     QVERIFY2(svg.count("stroke=\"#1f77b4\"") >= 3, svg.constData());
     QVERIFY(shown.plot.exportImage("bmp").isEmpty());
+}
+
+void FramePlotTest::exportsAtTheSizeChosenWithATitle()
+{
+    Shown shown(QSize(640, 480));
+    shown.set({curve(QStringLiteral("Bus voltage"), QStringLiteral("V"), {12.5, 13.1, 12.8, 13.4})});
+    QImage image;
+    QVERIFY(image.loadFromData(shown.plot.exportImage(PlotExport{"png", QSize(1500, 1000), 2, "Bus voltage"}), "PNG"));
+    QCOMPARE(image.size(), QSize(1500, 1000));
+    // Drawn afresh: what is on screen stays.
+    QCOMPARE(shown.view()->size(), QSize(640, 480));
+    const QByteArray svg = shown.plot.exportImage(PlotExport{"svg", QSize(900, 500), 1, "Bus voltage, pass.txt"});
+    QVERIFY(svg.contains("viewBox=\"0 0 900 500\""));
+    QVERIFY2(QString::fromUtf8(svg).contains(QStringLiteral("Bus voltage, pass.txt \u2014 frames 1 \u2013 4")),
+        svg.constData());
+}
+
+void FramePlotTest::timeTicksAreRound_data()
+{
+    QTest::addColumn<bool>("clock");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("title");
+    const auto utc = [](int day, int hour, int minute, int second = 0) {
+        return QDateTime(QDate(2023, 3, day), QTime(hour, minute, second), QTimeZone::utc());
+    };
+    QTest::newRow("a pass: whole minutes")
+        << true << utc(2, 10, 15, 1) << utc(2, 10, 25, 58) << QStringList{"10:16", "10:18", "10:20", "10:22", "10:24"}
+        << QStringLiteral("UTC, 2 Mar 2023");
+    QTest::newRow("two days: hours") << true << utc(2, 10, 15) << utc(3, 10, 20)
+                                     << QStringList{"2 Mar 12:00", "2 Mar 18:00", "3 Mar 00:00", "3 Mar 06:00"}
+                                     << QStringLiteral("UTC");
+    QTest::newRow("a season: days") << true << utc(2, 10, 15) << utc(20, 10, 20)
+                                    << QStringList{"6 Mar", "13 Mar", "20 Mar"} << QStringLiteral("UTC");
+    // Over a recording, in seconds from its start.
+    const QDateTime zero = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
+    QTest::newRow("a recording: m:ss") << false << zero << zero.addSecs(657)
+                                       << QStringList{"0:00", "2:00", "4:00", "6:00", "8:00", "10:00"}
+                                       << QStringLiteral("Time in recording (m:ss)");
+    QTest::newRow("a long recording") << false << zero.addSecs(3000) << zero.addSecs(5000)
+                                      << QStringList{"50:00", "55:00", "1:00:00", "1:05:00", "1:10:00", "1:15:00",
+                                             "1:20:00"}
+                                      << QStringLiteral("Time in recording (m:ss)");
+}
+
+void FramePlotTest::timeTicksAreRound()
+{
+    QFETCH(bool, clock);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, title);
+    const Ticks ticks = clock ? clockTicks(double(from.toMSecsSinceEpoch()), double(to.toMSecsSinceEpoch()), 8, false)
+                              : recordingTicks(from.toMSecsSinceEpoch() / 1000.0, to.toMSecsSinceEpoch() / 1000.0, 8);
+    QStringList shown;
+    for (const Tick &tick : ticks.ticks)
+        shown << tick.label;
+    QCOMPARE(shown, labels);
+    QCOMPARE(ticks.title, title);
+
+    // The plot's axis holds them, over a curve across the range.
+    PlotCurve across = curve(QStringLiteral("Voltage"), QStringLiteral("V"), {1, 2});
+    across.x = clock ? std::vector<double>{double(from.toMSecsSinceEpoch()), double(to.toMSecsSinceEpoch())}
+                     : std::vector<double>{from.toMSecsSinceEpoch() / 1000.0, to.toMSecsSinceEpoch() / 1000.0};
+    Shown plot;
+    plot.set({across}, clock ? PlotAxis::ClockTime : PlotAxis::RecordingTime);
+    auto *axis = qobject_cast<QCategoryAxis *>(plot.view()->horizontalAxis());
+    QVERIFY(axis);
+    QCOMPARE(axis->titleText(), title);
+    QVERIFY(!axis->categoriesLabels().isEmpty());
+    // Labels of the forms above, as many as the plot's width takes.
+    QStringList forms;
+    for (const QString &label : labels) {
+        QString form = QRegularExpression::escape(label);
+        form.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("\\d+"));
+        form.replace(QRegularExpression(QStringLiteral("[A-Z][a-z][a-z]")), QStringLiteral("[A-Z][a-z][a-z]"));
+        forms << form;
+    }
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(forms.join('|')));
+    for (const QString &label : axis->categoriesLabels())
+        QVERIFY2(pattern.match(label).hasMatch(), qPrintable(label));
+}
+
+void FramePlotTest::localTimeSaysItsOffset()
+{
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    const double from = double(QDateTime(QDate(2023, 3, 2), QTime(10, 15, 1), QTimeZone::utc()).toMSecsSinceEpoch());
+    const Ticks ticks = clockTicks(from, from + 657000, 8, true);
+    const Ticks summer = clockTicks(from + 120 * 86400000.0, from + 120 * 86400000.0 + 657000, 8, true);
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    QCOMPARE(ticks.title, QStringLiteral("Local time (UTC-05:00), 2 Mar 2023"));
+    QCOMPARE(ticks.ticks.front().label, QStringLiteral("05:16"));
+    QCOMPARE(summer.title, QStringLiteral("Local time (UTC-04:00), 30 Jun 2023"));
+    QCOMPARE(summer.ticks.front().label, QStringLiteral("06:16"));
+}
+
+// Each point a frame, with its time when pointed at; no line joins them.
+void FramePlotTest::oneQuantityOverAnother()
+{
+    PlotCurve temperature = curve(QStringLiteral("Temperature of 10m Tx"), QStringLiteral("Deg C"), {});
+    temperature.xName = QStringLiteral("Power Supply");
+    temperature.xUnit = QStringLiteral("Volts");
+    temperature.timeKind = PlotAxis::ClockTime;
+    const double start = double(QDateTime(QDate(2023, 3, 2), QTime(12, 3, 5), QTimeZone::utc()).toMSecsSinceEpoch());
+    for (int i = 0; i < 30; ++i) {
+        temperature.x.push_back(10 + i / 4.0);
+        temperature.y.push_back(i % 7);
+        temperature.frame.push_back(30 - i);
+        temperature.time.push_back(start + i * 20000.0);
+    }
+    Shown shown;
+    shown.set({temperature}, PlotAxis::Quantity);
+    const Runs runs = shown.view()->drawnRuns(0);
+    QCOMPARE(runs.size(), std::size_t(30));
+    QCOMPARE(runs[3], std::vector<QPointF>{QPointF(10.75, 3)});
+    QCOMPARE(qobject_cast<QValueAxis *>(shown.view()->horizontalAxis())->titleText(),
+        QStringLiteral("Power Supply (Volts)"));
+    QStringList texts;
+    shown.plot.setHoverHandler([&](const QString &said) { texts << said; });
+    send(shown.view()->viewport(), QEvent::MouseMove, shown.view()->positionOf(0, 3) + QPointF(1, 1));
+    QCOMPARE(texts,
+        QStringList{QStringLiteral(
+            "Temperature of 10m Tx: 3.00 Deg C, Power Supply: 10.75 Volts, frame 27, 2023-03-02 12:04:05 UTC")});
+}
+
+void FramePlotTest::aRangeOfOnesOwn()
+{
+    Shown shown;
+    shown.set({curve(QStringLiteral("Tx"), QStringLiteral("Deg C"), {20, 21, 22, 23}),
+        curve(QStringLiteral("Bus"), QStringLiteral("V"), {12, 13, 12, 13})});
+    PlotView *view = shown.view();
+    const std::pair<double, double> fitted = view->yRange();
+    PlotOptions options;
+    options.yRange = std::make_pair(-10.0, 40.0);
+    shown.plot.setOptions(options);
+    // The first quantity's axis takes it; the others stay fitted.
+    QCOMPARE(view->verticalAxis(0)->min(), -10.0);
+    QCOMPARE(view->verticalAxis(0)->max(), 40.0);
+    QVERIFY(view->verticalAxis(1)->max() < 20);
+    options.yRange.reset();
+    shown.plot.setOptions(options);
+    QCOMPARE(view->yRange(), fitted);
+}
+
+void FramePlotTest::legendNamesReadWhole()
+{
+    Shown shown(QSize(340, 260));
+    std::vector<PlotCurve> curves;
+    std::vector<QString> names;
+    for (const char *name : {"10m Tx Power", "Information Stored in Memory Board 1",
+             "Information Stored in Memory Board 2", "Temperature of 10m Tx"}) {
+        curves.push_back(curve(QString::fromLatin1(name), QStringLiteral("Watts"), {1, 2, 3}));
+        names.push_back(QString::fromLatin1(name) + QStringLiteral(" (Watts)"));
+    }
+    shown.set(curves);
+    QCOMPARE(shown.plot.legendNames(), names);
+    // They take lines of their own above the plot, which moves down to make room.
+    QVERIFY(shown.view()->chart()->plotArea().top() > 3 * shown.view()->fontMetrics().height());
 }
 
 void FramePlotTest::loadsAsModule()

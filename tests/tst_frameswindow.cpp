@@ -9,18 +9,24 @@
 #include "AnswersUnit6.h"
 #include "FrameHub.h"
 #include "FrameRecord.h"
+#include "FramesPlotPanel.h"
 #include "FramesUnit11.h"
 #include "QuenlarUnit1.h"
 #include "ui_FramesUnit11.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace quenlar;
@@ -78,6 +84,50 @@ void plotOnly(const QString &title)
     QListWidget *list = Form11->ui->Quantities;
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setCheckState(list->item(i)->text() == title ? Qt::Checked : Qt::Unchecked);
+}
+
+// Frames n = 1 .. count dated `start` + (n - 1) * 20 s as a record's header
+// writes it (local time), each the test file's frame n.
+QByteArray datedFrames(const QDateTime &start, int first, int count)
+{
+    QByteArray bytes;
+    for (int n = first; n < first + count; ++n) {
+        QList<QByteArray> lines = frameLines(n);
+        const QDateTime at = start.addSecs(20 * (n - first)).toLocalTime();
+        lines[0] = "Quenlar frame saved " + at.toString("yyyy-MM-dd HH:mm:ss").toLatin1();
+        bytes += joined(lines);
+    }
+    return bytes;
+}
+
+// Two passes of ten frames each, a day apart.
+QByteArray twoPasses()
+{
+    const QDateTime first(QDate(2023, 3, 2), QTime(10, 15, 1), QTimeZone::utc());
+    return datedFrames(first, 1, 10) + datedFrames(first.addDays(1).addSecs(-600), 11, 10);
+}
+
+void plotOver(const QString &item)
+{
+    QComboBox *over = Form11->ui->PlotOver;
+    const int index = over->findText(item);
+    QVERIFY2(index >= 0, qPrintable(item));
+    over->setCurrentIndex(index);
+}
+
+// A decoded frame heard `at` seconds into its recording, reading `supply` on channel 1.
+FoundFrame heardAt(double at, int supply, const QString &recording)
+{
+    cw::Frame heard;
+    heard.spacecraft = 12;
+    heard.startTime = at;
+    for (int n = 0; n < 16; ++n) {
+        heard.groups[size_t(n)].present = true;
+        const QString group = SampleCodes[n] + (n == 0 ? QString::number(supply) : SampleReadings[n]);
+        for (int c = 0; c < 5; ++c)
+            heard.groups[size_t(n)].characters[size_t(c)].value = group.at(c).toLatin1();
+    }
+    return FoundFrame{heard, recording, recording, {}, true};
 }
 
 } // namespace
@@ -284,12 +334,18 @@ private slots:
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QCOMPARE(csv.readAll(), Form11->frames.series().csv());
 
+        // Export Plot asks the size first, then where.
+        PlotExportDialog *size = Form11->plotPanel()->exportDialog;
         f.fake.dialogAnswers = {f.path("plot.png"), f.path("plot.svg"), std::nullopt};
-        Form11->ExportPlotClick();
-        Form11->ExportPlotClick();
-        Form11->ExportPlotClick(); // cancelled: nothing more
+        for (int i = 0; i < 3; ++i) {
+            Form11->ExportPlotClick();
+            QVERIFY(size->isVisible());
+            QCOMPARE(QSize(size->width->value(), size->height->value()), Form11->plot()->widget()->size());
+            size->exportButton->click(); // the last one cancelled: nothing more
+            QVERIFY(!size->isVisible());
+        }
         QImage png(f.path("plot.png"));
-        QVERIFY(!png.isNull());
+        QCOMPARE(png.size(), Form11->plot()->widget()->size());
         QFile svg(f.path("plot.svg"));
         QVERIFY(svg.open(QIODevice::ReadOnly));
         QVERIFY(svg.readAll().contains("<svg"));
@@ -300,6 +356,210 @@ private slots:
         QCOMPARE(f.fake.errors.size(), 1);
         QVERIFY(f.fake.errors.first().startsWith("Cannot save \"" + f.path("no such folder/out.csv")));
         QVERIFY(!QFile::exists(f.path("no such folder")));
+    }
+
+    // Each point a frame: the temperature over the supply's voltage.
+    void oneQuantityOverAnother()
+    {
+        Fixture f;
+        readAndOpen(f, f.writeFile("pass.txt", twoPasses()));
+        plotOnly("Temperature of 10m Tx (Deg C)");
+        plotOver("Power Supply (Volts)");
+        std::vector<QPointF> points = Form11->plot()->drawnPoints(0);
+        std::vector<QPointF> expected;
+        for (int n = 1; n <= 20; ++n)
+            expected.emplace_back(10 * n / 4.0, 20 + n - 10.0);
+        QCOMPARE(points, expected);
+        // Points, not a line through them: there is no drawing to choose.
+        QCOMPARE(Form11->plot()->drawnRuns(0).size(), size_t(20));
+        QVERIFY(!Form11->plotPanel()->style->isEnabled());
+        QCOMPARE(Form11->plot()->legendNames(), std::vector<QString>{"Temperature of 10m Tx (Deg C)"});
+
+        // A second quantity, the supply itself: first in the list.
+        Form11->ui->Quantities->findItems("Power Supply (Volts)", Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+        points = Form11->plot()->drawnPoints(0);
+        QCOMPARE(points.front(), QPointF(2.5, 2.5));
+        QCOMPARE(Form11->plot()->drawnPoints(1), expected);
+        QCOMPARE(int(points.size()), 20);
+    }
+
+    // Two passes a day apart: a line along each, none across the day between.
+    void passesApart()
+    {
+        Fixture f;
+        readAndOpen(f, f.writeFile("passes.txt", twoPasses()));
+        plotOnly("Temperature of 10m Tx (Deg C)");
+        plotOver("Time");
+        const std::vector<std::vector<QPointF>> runs = Form11->plot()->drawnRuns(0);
+        QCOMPARE(runs.size(), size_t(2));
+        QCOMPARE(runs[0].size(), size_t(10));
+        QCOMPARE(runs[1].size(), size_t(10));
+        const double pass = QDateTime(QDate(2023, 3, 2), QTime(10, 15, 1), QTimeZone::utc()).toMSecsSinceEpoch();
+        QCOMPARE(runs[0].front(), QPointF(pass, 11.0));
+        QCOMPARE(runs[1].front(), QPointF(pass + 86400000.0 - 600000, 21.0));
+        QCOMPARE(Form11->ui->HoverText->text(), QStringLiteral(" "));
+
+        // Points, or both: the same runs.
+        Form11->plotPanel()->style->setCurrentIndex(1);
+        QCOMPARE(Form11->plot()->drawnRuns(0).size(), size_t(20));
+        Form11->plotPanel()->style->setCurrentIndex(2);
+        QCOMPARE(Form11->plot()->drawnRuns(0), runs);
+    }
+
+    void aRangeOfOnesOwnAndBackToFit()
+    {
+        Fixture f;
+        readAndOpen(f, f.writeFile("pass.txt", fileOf(6)));
+        plotOnly("Temperature of 10m Tx (Deg C)");
+        FramesPlotPanel *panel = Form11->plotPanel();
+        const std::pair<double, double> fitted = Form11->plot()->yRange();
+        QVERIFY(fitted.first <= 11 && fitted.second >= 16);
+        QCOMPARE(panel->yFrom->value(), fitted.first); // shown as it is
+        QVERIFY(!panel->fitY->isEnabled());
+        panel->yFrom->setValue(-50);
+        panel->yTo->setValue(50);
+        QCOMPARE(Form11->plot()->yRange(), std::make_pair(-50.0, 50.0));
+        // Kept when the curves are made again.
+        Form11->ui->PlotOver->setCurrentIndex(0);
+        Form11->replot();
+        QCOMPARE(Form11->plot()->yRange(), std::make_pair(-50.0, 50.0));
+        panel->fitY->click();
+        QCOMPARE(Form11->plot()->yRange(), fitted);
+        QCOMPARE(panel->yTo->value(), fitted.second);
+    }
+
+    // "Over: Time" stays while a new decode starts with no frame yet.
+    void theAxisStaysAcrossANewDecode()
+    {
+        Fixture f;
+        Form1->Frames1Click();
+        FrameHub &hub = FrameHub::instance();
+        hub.startFrames("first.wav");
+        hub.addFrames({heardAt(5, 20, "first.wav"), heardAt(65, 24, "first.wav")});
+        plotOver("Time");
+        for (const char *name : {"second.wav", "third.wav"}) {
+            hub.startFrames(name);
+            QCOMPARE(Form11->ui->PlotOver->currentText(), QStringLiteral("Time"));
+            hub.addFrames({heardAt(7, 28, name), heardAt(127, 32, name)});
+            QCOMPARE(Form11->ui->PlotOver->currentText(), QStringLiteral("Time"));
+        }
+        // Over the recording's time, as its table writes it.
+        const std::vector<QPointF> points = Form11->plot()->drawnPoints(0);
+        QCOMPARE(points, (std::vector<QPointF>{{7, 28 / 4.0}, {127, 32 / 4.0}}));
+        QCOMPARE(cell(1, "Time"), QStringLiteral("2:07.0"));
+
+        // Frames that tell no time offer only their numbers; the choice comes back with timed ones.
+        readAndOpen(f, f.writeFile("undated.txt", fileOf(2)));
+        QCOMPARE(Form11->ui->PlotOver->currentText(), QStringLiteral("Frame Number"));
+        hub.startFrames("fourth.wav");
+        hub.addFrames({heardAt(7, 28, "fourth.wav")});
+        QCOMPARE(Form11->ui->PlotOver->currentText(), QStringLiteral("Time"));
+    }
+
+    void framesWithoutATimeAreTold()
+    {
+        Fixture f;
+        const QDateTime start(QDate(2023, 3, 2), QTime(10, 15, 1), QTimeZone::utc());
+        QByteArray bytes;
+        for (int n = 1; n <= 10; ++n)
+            bytes += datedFrames(start.addSecs(40 * n), n, 1) + joined(frameLines(n));
+        readAndOpen(f, f.writeFile("half.txt", bytes));
+        plotOver("Time");
+        QCOMPARE(int(Form11->plot()->drawnPoints(0).size()), 10);
+        QCOMPARE(
+            Form11->ui->HoverText->text(), QStringLiteral("10 of 20 frames have no clock time and are not plotted"));
+        plotOver("Frame Number");
+        QCOMPARE(int(Form11->plot()->drawnPoints(0).size()), 20);
+        QCOMPARE(Form11->ui->HoverText->text(), QStringLiteral(" "));
+    }
+
+    void exportAtTheSizeChosenWithATitle()
+    {
+        Fixture f;
+        readAndOpen(f, f.writeFile("passes.txt", twoPasses()));
+        plotOnly("Temperature of 10m Tx (Deg C)");
+        plotOver("Time");
+        PlotExportDialog *size = Form11->plotPanel()->exportDialog;
+        Form11->ui->ExportPlot->click();
+        size->width->setValue(1600);
+        size->height->setValue(900);
+        size->scale->setCurrentIndex(2); // 2 x
+        f.fake.dialogAnswers = {f.path("season.png")};
+        size->exportButton->click();
+        QCOMPARE(QImage(f.path("season.png")).size(), QSize(1600, 900));
+
+        // A scale picked sizes it as shown, that much larger.
+        Form11->ui->ExportPlot->click();
+        size->scale->setCurrentIndex(2);
+        emit size->scale->activated(2);
+        QCOMPARE(size->width->value(), 2 * Form11->plot()->widget()->width());
+        f.fake.dialogAnswers = {f.path("season.svg")};
+        size->exportButton->click();
+        QFile svg(f.path("season.svg"));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(svg.readAll());
+        QVERIFY2(
+            text.contains(QStringLiteral("Temperature of 10m Tx (Deg C) \u2014 passes.txt \u2014 2023-03-02 10:15:01 "
+                                         "\u2013 2023-03-03 10:08:01 UTC")),
+            qPrintable(text.left(3000)));
+        const QSize shown = Form11->plot()->widget()->size();
+        QVERIFY(text.contains(QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(2 * shown.width()).arg(2 * shown.height())));
+    }
+
+    // Every quantity's name reads whole in the list and in the legend.
+    void namesReadWhole()
+    {
+        Fixture f;
+        readAndOpen(f, f.writeFile("pass.txt", fileOf(3)));
+        QListWidget *list = Form11->ui->Quantities;
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem *item = list->item(row);
+            const QRect shown = list->visualItemRect(item);
+            QVERIFY2(shown.right() < list->viewport()->width()
+                    && list->fontMetrics().horizontalAdvance(item->text()) + 20 < shown.width(),
+                qPrintable(item->text()));
+            item->setCheckState(item->text().startsWith("Information Stored") || item->text().startsWith("10m Tx Power")
+                    ? Qt::Checked
+                    : Qt::Unchecked);
+        }
+        std::vector<QString> names = Form11->plot()->legendNames();
+        QCOMPARE(int(names.size()), 3);
+        for (const QString &name : names)
+            QVERIFY2(
+                !name.contains(QChar(0x2026)) && list->findItems(name, Qt::MatchExactly).size() == 1, qPrintable(name));
+    }
+
+    // Pictures of the window filling the screen, for a person to look at:
+    // QUENLAR_FRAMES_PICTURES=FOLDER under a real display (xvfb-run) writes
+    // one over another quantity and one over two passes' time.
+    void pictures()
+    {
+        const QString folder = qEnvironmentVariable("QUENLAR_FRAMES_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("QUENLAR_FRAMES_PICTURES names no folder");
+        Fixture f;
+        readAndOpen(f, f.writeFile("passes.txt", twoPasses()));
+        QScreen *screen = Form11->screen();
+        Form11->setGeometry(screen->availableGeometry());
+        const QString size = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
+        const auto take = [&](const QString &name) {
+            QTest::qWait(300); // the chart lays out on posted events, the X server draws
+            QVERIFY(screen->grabWindow(0).save(QDir(folder).filePath(name + "-" + size + ".png")));
+        };
+        plotOnly("Temperature of 10m Tx (Deg C)");
+        Form11->ui->Quantities->findItems("10m Tx Power (Watts)", Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+        plotOver("Power Supply (Volts)");
+        take("frames-xy");
+        plotOver("Time");
+        Form11->plotPanel()->style->setCurrentIndex(2);
+        take("frames-passes");
+        // And exported, twice the size with texts twice as large.
+        PlotExportDialog *exported = Form11->plotPanel()->exportDialog;
+        Form11->ExportPlotClick();
+        exported->scale->setCurrentIndex(1);
+        emit exported->scale->activated(1);
+        f.fake.dialogAnswers = {QDir(folder).filePath("frames-export-" + size + ".png")};
+        exported->exportButton->click();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "FrameHub.h"
 #include "FrameLogger.h"
+#include "FramesPlotPanel.h"
 #include "HandlerWiring.h"
 #include "MadeOnFirstUse.h"
 #include "Platform.h"
@@ -71,11 +72,16 @@ TForm11::TForm11(QWidget *parent, Shows shows)
         item->setCheckState(int(i) == firstPlotted ? Qt::Checked : Qt::Unchecked);
     }
 
+    m_plotPanel = new FramesPlotPanel(ui->PlotOver, ui->Quantities, ui->PlotControlsLayout, this);
+    ui->PlotPanelLayout->setStretch(1, 1); // the room is the plot's
     QString whyNot;
     if (PlotModule *module = plotModule(&whyNot)) {
         m_plot = module->makePlot(ui->PlotArea);
         ui->PlotAreaLayout->addWidget(m_plot->widget());
-        m_plot->setHoverHandler([this](const QString &text) { ui->HoverText->setText(text.isEmpty() ? " " : text); });
+        m_plot->setHoverHandler([this](const QString &text) {
+            m_hovered = text;
+            showPlotNote();
+        });
     } else {
         auto *missing = new QLabel(QStringLiteral("Plots cannot be drawn: %1").arg(whyNot), ui->PlotArea);
         missing->setWordWrap(true);
@@ -92,7 +98,9 @@ TForm11::TForm11(QWidget *parent, Shows shows)
     onClick(ui->CloseButton, this, [this] { CloseButtonClick(); });
     onSignal(ui->FramesTable, &QAbstractItemView::doubleClicked, this, [this] { ToPanelClick(); });
     onSignal(ui->Quantities, &QListWidget::itemChanged, this, [this] { replot(); });
-    onSignal(ui->PlotOver, &QComboBox::currentIndexChanged, this, [this] { replot(); });
+    onSignal(m_plotPanel, &FramesPlotPanel::curvesChanged, this, [this] { replot(); });
+    onSignal(m_plotPanel, &FramesPlotPanel::optionsChanged, this, [this] { restyle(); });
+    onSignal(m_plotPanel->exportDialog, &PlotExportDialog::exportChosen, this, [this] { exportPlot(); });
 
     m_loadTicker = new QTimer(this);
     m_loadTicker->setInterval(100);
@@ -256,12 +264,9 @@ void TForm11::showCount(const QString &note)
     ui->SourceLabel->setText(QStringLiteral("%1: %2 %3%4")
                                  .arg(shownName(), QLocale().toString(count),
                                      count == 1 ? QStringLiteral("frame") : QStringLiteral("frames"), note));
-    // Only frame numbers when no frame tells its time.
-    const bool timed = anyTimed(frames.series());
-    if (auto *model = qobject_cast<QStandardItemModel *>(ui->PlotOver->model()))
-        model->item(1)->setEnabled(timed);
-    if (!timed && ui->PlotOver->currentIndex() == 1)
-        ui->PlotOver->setCurrentIndex(0);
+    // Only frame numbers when no frame tells its time; the choice of time
+    // stays for the frames of the next decode.
+    m_plotPanel->followTimed(anyTimed(frames.series()), frames.series().size() == 0);
 }
 
 void TForm11::replot()
@@ -274,8 +279,27 @@ void TForm11::replot()
         if (item->checkState() == Qt::Checked)
             columns.push_back(item->data(Qt::UserRole).toInt());
     }
-    const PlotAxis axis = ui->PlotOver->currentIndex() == 0 ? PlotAxis::FrameNumber : timeAxis(frames.series());
-    m_plot->setCurves(plotCurves(frames.series(), axis, columns), axis);
+    const PlotAxis axis = m_plotPanel->axis(frames.series());
+    m_plot->setOptions(m_plotPanel->options());
+    m_plot->setCurves(plotCurves(frames.series(), axis, columns, m_plotPanel->xColumn()), axis);
+    m_plotNote = untimedNote(frames.series(), axis);
+    m_plotPanel->showFittedRange(m_plot->yRange());
+    showPlotNote();
+}
+
+void TForm11::restyle()
+{
+    if (!m_plot)
+        return;
+    m_plot->setOptions(m_plotPanel->options());
+    m_plotPanel->showFittedRange(m_plot->yRange());
+}
+
+void TForm11::showPlotNote()
+{
+    // What is pointed at, else what the plot leaves out.
+    const QString &text = m_hovered.isEmpty() ? m_plotNote : m_hovered;
+    ui->HoverText->setText(text.isEmpty() ? QStringLiteral(" ") : text);
 }
 
 void TForm11::ToPanelClick()
@@ -321,6 +345,13 @@ void TForm11::ExportPlotClick()
 {
     if (!m_plot)
         return;
+    m_plotPanel->exportDialog->offer(m_plot->widget()->size());
+}
+
+void TForm11::exportPlot()
+{
+    if (!m_plot)
+        return;
     FileDialogSettings settings;
     settings.title = QStringLiteral("Export the Plot");
     settings.filter = QStringLiteral("PNG Image (*.png);;SVG Image (*.svg)");
@@ -330,8 +361,11 @@ void TForm11::ExportPlotClick()
     const std::optional<QString> path = platform().saveFileName(this, settings);
     if (!path)
         return;
-    const QByteArray format = QFileInfo(*path).suffix().toLower() == QLatin1String("svg") ? "svg" : "png";
-    const QByteArray image = m_plot->exportImage(format);
+    PlotExport spec = m_plotPanel->exportDialog->spec();
+    spec.format = QFileInfo(*path).suffix().toLower() == QLatin1String("svg") ? "svg" : "png";
+    spec.title = m_plotPanel->title(shownName());
+    const QByteArray &format = spec.format;
+    const QByteArray image = m_plot->exportImage(spec);
     if (image.isEmpty())
         fail(QStringLiteral("The plot could not be drawn as %1.").arg(QString::fromLatin1(format).toUpper()));
     if (const auto reason = saveFileSafely(*path, image))

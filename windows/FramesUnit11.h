@@ -16,6 +16,10 @@
 
 class QTimer;
 
+namespace quenlar {
+class FramesPlotPanel;
+}
+
 namespace Ui {
 class TForm11;
 }
@@ -39,6 +43,8 @@ public:
     quenlar::FramesTableModel frames;
     // The plot, when its module could be loaded.
     quenlar::FramePlot *plot() const { return m_plot.get(); }
+    // The plot panel's own controls (how it is drawn, the export's size).
+    quenlar::FramesPlotPanel *plotPanel() const { return m_plotPanel; }
     // While a file's frames are being read.
     bool loading() const { return bool(m_load); }
 
@@ -61,12 +67,19 @@ private:
     void followSource();
     void takeAdded();
     void loadFinished(quenlar::SeriesLoad *load);
+    void restyle();
+    void showPlotNote();
+    // Export Plot's save dialog, at the size chosen.
+    void exportPlot();
     void showCount(const QString &note = {});
     // What the window shows: the last file's or decode's name, "Frame Log".
     QString shownName() const;
 
     const Shows m_shows;
     std::unique_ptr<quenlar::FramePlot> m_plot;
+    quenlar::FramesPlotPanel *m_plotPanel = nullptr;
+    QString m_hovered;  // the value pointed at
+    QString m_plotNote; // the frames a time plot leaves out
     std::unique_ptr<quenlar::SeriesLoad> m_load;
     QTimer *m_loadTicker = nullptr;
     bool m_stale = true; // the source changed while the window was hidden

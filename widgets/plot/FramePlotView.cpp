@@ -1,13 +1,18 @@
 #include "FramePlotView.h"
 
+#include "PlotLegend.h"
+#include "PlotShared.h"
 #include "Thinning.h"
+#include "TimeText.h"
+#include "TimeTicks.h"
 
 #include <QBuffer>
 #include <QCategoryAxis>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLegend>
 #include <QLegendMarker>
@@ -17,6 +22,7 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QSvgGenerator>
+#include <QTimeZone>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -25,6 +31,7 @@
 #include <limits>
 
 namespace quenlar::plot {
+using namespace detail;
 namespace {
 
 // Distinct on white and to most colour-blind eyes (the Tableau 10 colours).
@@ -35,25 +42,13 @@ constexpr qreal kLineWidth = 1.5;
 // A curve with more points than half the columns is drawn with hairlines:
 // wider lines are stroked as outlines, three times as slow to draw.
 constexpr qreal kDenseLineWidth = 1;
-// How near (in pixels) the pointer must come to a value to read it out.
-constexpr double kHoverReach = 8;
 // Beyond this many unbroken runs in view (a curve with a gap every few
 // frames), the rest are drawn as points: a series per run would cost more
 // than the drawing itself.
 constexpr std::size_t kMostRuns = 400;
-constexpr double kWheelZoom = 0.8; // the span after one wheel step in
-constexpr double kKeyZoom = 0.5;
-constexpr double kKeyPan = 0.1; // of the span
-
-std::size_t pointCount(const PlotCurve &curve)
-{
-    return std::min(curve.x.size(), curve.y.size());
-}
-
-QString legendName(const PlotCurve &curve)
-{
-    return curve.unit.isEmpty() ? curve.name : QStringLiteral("%1 (%2)").arg(curve.name, curve.unit);
-}
+// A step in time this many frame periods wide parts two passes.
+constexpr double kGapPeriods = 3;
+constexpr qreal kMarkerSize = 5;
 
 // 1, 2, 2.5 or 5 times a power of ten, at least `rough`.
 double niceStep(double rough)
@@ -102,9 +97,23 @@ void setRoundRange(QValueAxis *axis, double low, double high, int length)
     axis->setLabelFormat(labelFormat(step));
 }
 
-bool sameLocalDay(double fromMs, double toMs)
+// The widest step between frames a line is drawn across: a few frame
+// periods (the median step) over time; none over frame number, where every
+// frame follows the last.
+double gapOf(const std::vector<double> &x, PlotAxis axis)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(fromMs)).date() == QDateTime::fromMSecsSinceEpoch(qint64(toMs)).date();
+    if (axis != PlotAxis::ClockTime && axis != PlotAxis::RecordingTime)
+        return std::numeric_limits<double>::infinity();
+    std::vector<double> steps;
+    steps.reserve(x.size());
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        if (x[i] > x[i - 1])
+            steps.push_back(x[i] - x[i - 1]);
+    }
+    if (steps.empty())
+        return std::numeric_limits<double>::infinity();
+    std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+    return kGapPeriods * steps[steps.size() / 2];
 }
 
 } // namespace
@@ -118,8 +127,9 @@ PlotView::PlotView(QWidget *parent)
     plot->setBackgroundRoundness(0);
     plot->setMargins(QMargins(6, 4, 6, 4));
     plot->layout()->setContentsMargins(0, 0, 0, 0);
-    plot->legend()->setAlignment(Qt::AlignTop);
-    plot->legend()->setShowToolTips(true); // names cut short show whole
+    // Our own legend: Qt Charts' cuts names short to keep to one line.
+    plot->legend()->hide();
+    m_legend = std::make_unique<PlotLegend>(plot);
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::NoRubberBand);
     setMouseTracking(true);
@@ -174,15 +184,68 @@ void PlotView::setCurves(std::vector<PlotCurve> curves, PlotAxis axis)
     m_axisKind = axis;
     QChart *plot = chart();
 
-    if (axis == PlotAxis::ClockTime) {
-        m_xAxis = new QDateTimeAxis;
+    if (axis == PlotAxis::ClockTime || axis == PlotAxis::RecordingTime) {
+        // Ticks where a clock reads round, labelled as the table writes times.
+        auto *times = new QCategoryAxis;
+        times->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        m_xAxis = times;
     } else {
         auto *values = new QValueAxis;
-        values->setTitleText(axis == PlotAxis::FrameNumber ? tr("Frame") : tr("Time in recording (s)"));
+        if (axis == PlotAxis::FrameNumber)
+            values->setTitleText(tr("Frame"));
+        else if (!curves.empty())
+            values->setTitleText(legendName(curves.front().xName, curves.front().xUnit));
         m_xAxis = values;
     }
     plot->addAxis(m_xAxis, Qt::AlignBottom);
+    makeVerticalAxes(curves);
 
+    std::vector<std::pair<QString, QColor>> entries;
+    for (Curve &curve : m_curves) {
+        curve.runs.push_back(addSeries(curve, true));
+        curve.dots = addSeries(curve, false);
+        QPen dotPen(curve.color, kLineWidth, Qt::NoPen);
+        curve.dots->setPen(dotPen);
+        curve.dots->setPointsVisible(true);
+        curve.dots->setMarkerSize(kMarkerSize);
+        entries.emplace_back(legendName(curve.data), curve.color);
+    }
+    m_legend->setEntries(entries);
+    m_gap = m_curves.empty() ? std::numeric_limits<double>::infinity() : gapOf(m_curves.front().data.x, axis);
+
+    // The whole range of every curve's frames.
+    double from = std::numeric_limits<double>::infinity(), to = -from;
+    for (const Curve &curve : m_curves) {
+        if (pointCount(curve.data) > 0) {
+            from = std::min(from, curve.data.x.front());
+            to = std::max(to, curve.data.x[pointCount(curve.data) - 1]);
+        }
+    }
+    if (!(from <= to)) {
+        from = 0;
+        to = 1;
+    }
+    if (to - from <= 0) {
+        const double pad = m_axisKind == PlotAxis::ClockTime ? 30000
+            : m_axisKind == PlotAxis::Quantity               ? std::max(std::fabs(from) * 0.05, 0.5)
+                                                             : 1;
+        from -= pad;
+        to += pad;
+    } else if (m_axisKind != PlotAxis::FrameNumber) {
+        // Points at the ends clear of the axes.
+        const double pad = (to - from) * 0.02;
+        from -= pad;
+        to += pad;
+    }
+    m_fullFrom = m_from = from;
+    m_fullTo = m_to = to;
+    layOutLegend();
+    refresh();
+}
+
+void PlotView::makeVerticalAxes(std::vector<PlotCurve> &curves)
+{
+    QChart *plot = chart();
     // Curves of one unit share an axis; each state has one of its own.
     std::vector<QString> axisUnits;
     std::vector<int> axisCurves;
@@ -243,34 +306,48 @@ void PlotView::setCurves(std::vector<PlotCurve> curves, PlotAxis axis)
         }
         m_curves.push_back(std::move(curve));
     }
-    for (Curve &curve : m_curves) {
-        curve.runs.push_back(addSeries(curve, true));
-        curve.dots = addSeries(curve, false);
-        QPen dotPen(curve.color, kLineWidth, Qt::NoPen);
-        curve.dots->setPen(dotPen);
-        curve.dots->setPointsVisible(true);
-    }
+}
 
-    // The whole range of every curve's frames.
-    double from = std::numeric_limits<double>::infinity(), to = -from;
+void PlotView::layOutLegend()
+{
+    // The legend and title stand in the chart's top margin, across its width.
+    const double width = std::max(chart()->size().width(), 100.0) - 12;
+    const double height = m_legend->layOut(6, 3, width);
+    const QMargins margins(6, 4 + int(std::ceil(height)), 6, 4);
+    if (chart()->margins() != margins)
+        chart()->setMargins(margins);
+}
+
+void PlotView::setOptions(const PlotOptions &options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    if (!m_curves.empty())
+        refresh();
+}
+
+int PlotView::ownRangeAxis() const
+{
     for (const Curve &curve : m_curves) {
-        if (pointCount(curve.data) > 0) {
-            from = std::min(from, curve.data.x.front());
-            to = std::max(to, curve.data.x[pointCount(curve.data) - 1]);
-        }
+        if (!m_axes[std::size_t(curve.axis)].fixed)
+            return curve.axis;
     }
-    if (!(from <= to)) {
-        from = 0;
-        to = 1;
-    }
-    if (to - from <= 0) {
-        const double pad = m_axisKind == PlotAxis::ClockTime ? 30000 : 1;
-        from -= pad;
-        to += pad;
-    }
-    m_fullFrom = m_from = from;
-    m_fullTo = m_to = to;
-    refresh();
+    return -1;
+}
+
+std::pair<double, double> PlotView::yRange() const
+{
+    const int axis = ownRangeAxis();
+    if (axis < 0)
+        return {0, 1};
+    const QValueAxis *values = m_axes[std::size_t(axis)].axis;
+    return {values->min(), values->max()};
+}
+
+std::vector<QString> PlotView::legendNames() const
+{
+    return m_legend->names();
 }
 
 void PlotView::resetZoom()
@@ -283,7 +360,10 @@ void PlotView::setXRange(double from, double to)
     if (!(from < to) || !std::isfinite(from) || !std::isfinite(to))
         return;
     const double full = m_fullTo - m_fullFrom;
-    const double narrowest = m_axisKind == PlotAxis::FrameNumber ? 4 : m_axisKind == PlotAxis::RecordingTime ? 2 : 2000;
+    const double narrowest = m_axisKind == PlotAxis::FrameNumber ? 4
+        : m_axisKind == PlotAxis::RecordingTime                  ? 2
+        : m_axisKind == PlotAxis::ClockTime                      ? 2000
+                                                                 : full / 1000;
     const double span = std::clamp(to - from, std::min(narrowest, full), full);
     const double centre = (from + to) / 2;
     from = std::clamp(centre - span / 2, m_fullFrom, m_fullTo - span);
@@ -295,27 +375,45 @@ void PlotView::setXRange(double from, double to)
     refresh();
 }
 
+namespace {
+// The range of an axis as the user chose it, with ticks at round steps.
+void setOwnRange(QValueAxis *axis, double low, double high, int length)
+{
+    axis->setRange(low, high);
+    const double step = niceStep((high - low) / std::clamp(length / 60, 3, 10));
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(std::ceil(low / step) * step);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(labelFormat(step));
+}
+} // namespace
+
 void PlotView::refresh()
 {
     // Columns by the view's width: a little finer than the plot's pixels.
     const int columns = std::max(viewport()->width(), 100);
+    if (m_axisKind == PlotAxis::Quantity) {
+        drawScatter(columns / 2, std::max(viewport()->height(), 100) / 2);
+        return;
+    }
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<std::pair<double, double>> ranges(m_axes.size(), {inf, -inf});
     struct Thinned {
         std::vector<QList<QPointF>> runs;
         QList<QPointF> dots;
     };
+    const bool lines = m_options.style != PlotStyle::Points;
     std::vector<Thinned> thinned(m_curves.size());
     for (std::size_t c = 0; c < m_curves.size(); ++c) {
         const PlotCurve &data = m_curves[c].data;
         const auto thin = data.steps ? thinSteps : thinLine;
         auto &range = ranges[std::size_t(m_curves[c].axis)];
-        for (QList<QPointF> &run : thin(data.x.data(), data.y.data(), pointCount(data), m_from, m_to, columns)) {
+        for (QList<QPointF> &run : thin(data.x.data(), data.y.data(), pointCount(data), m_from, m_to, columns, m_gap)) {
             for (const QPointF &point : run) {
                 range.first = std::min(range.first, point.y());
                 range.second = std::max(range.second, point.y());
             }
-            if (run.size() == 1 || thinned[c].runs.size() >= kMostRuns)
+            if (!lines || run.size() == 1 || thinned[c].runs.size() >= kMostRuns)
                 thinned[c].dots.append(run);
             else
                 thinned[c].runs.push_back(std::move(run));
@@ -331,12 +429,17 @@ void PlotView::refresh()
         if (curve.dots->count() > 0)
             curve.dots->clear();
     }
-    // The value axes follow what is in view; a state's levels stay.
+    // The value axes follow what is in view; a state's levels stay, and so
+    // does a range of the user's own.
+    const int own = m_options.yRange ? ownRangeAxis() : -1;
     for (std::size_t a = 0; a < m_axes.size(); ++a) {
-        if (!m_axes[a].fixed)
+        if (int(a) == own)
+            setOwnRange(m_axes[a].axis, m_options.yRange->first, m_options.yRange->second, viewport()->height());
+        else if (!m_axes[a].fixed)
             setRoundRange(m_axes[a].axis, ranges[a].first, ranges[a].second, viewport()->height());
     }
     updateHorizontalAxis(viewport()->width());
+    const bool marked = m_options.style == PlotStyle::LinesAndPoints;
     for (std::size_t c = 0; c < m_curves.size(); ++c) {
         Curve &curve = m_curves[c];
         qsizetype points = 0;
@@ -350,6 +453,12 @@ void PlotView::refresh()
                 curve.runs[r]->setPen(pen);
             curve.runs[r]->replace(thinned[c].runs[r]);
         }
+        for (QLineSeries *series : curve.runs) {
+            if (series->pointsVisible() != marked) {
+                series->setMarkerSize(kMarkerSize);
+                series->setPointsVisible(marked);
+            }
+        }
         if (!thinned[c].dots.isEmpty())
             curve.dots->replace(thinned[c].dots);
     }
@@ -360,9 +469,71 @@ void PlotView::refresh()
         setHoverText({});
 }
 
+void PlotView::drawScatter(int columns, int rows)
+{
+    // One quantity over another: each frame a point, the vertical axes
+    // fitted to the points within the range across.
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, double>> ranges(m_axes.size(), {inf, -inf});
+    for (const Curve &curve : m_curves) {
+        const double *x = curve.data.x.data();
+        const std::size_t count = pointCount(curve.data);
+        auto &range = ranges[std::size_t(curve.axis)];
+        for (std::size_t i = std::lower_bound(x, x + count, m_from) - x; i < count && x[i] <= m_to; ++i) {
+            if (!std::isnan(curve.data.y[i])) {
+                range.first = std::min(range.first, curve.data.y[i]);
+                range.second = std::max(range.second, curve.data.y[i]);
+            }
+        }
+    }
+    const int own = m_options.yRange ? ownRangeAxis() : -1;
+    for (std::size_t a = 0; a < m_axes.size(); ++a) {
+        if (int(a) == own)
+            setOwnRange(m_axes[a].axis, m_options.yRange->first, m_options.yRange->second, viewport()->height());
+        else if (!m_axes[a].fixed)
+            setRoundRange(m_axes[a].axis, ranges[a].first, ranges[a].second, viewport()->height());
+    }
+    updateHorizontalAxis(viewport()->width());
+    for (Curve &curve : m_curves) {
+        for (QLineSeries *series : curve.runs) {
+            if (series->count() > 0)
+                series->clear();
+        }
+        const QValueAxis *axis = m_axes[std::size_t(curve.axis)].axis;
+        const QRectF range(m_from, axis->min(), m_to - m_from, axis->max() - axis->min());
+        curve.dots->replace(
+            thinScatter(curve.data.x.data(), curve.data.y.data(), pointCount(curve.data), range, QSize(columns, rows)));
+    }
+    if (m_pointerInside)
+        hoverAt(m_pointer);
+    else
+        setHoverText({});
+}
+
 void PlotView::updateHorizontalAxis(int plotWidth)
 {
-    if (auto *values = qobject_cast<QValueAxis *>(m_xAxis)) {
+    // A category axis is a value axis too: asked first.
+    if (auto *times = qobject_cast<QCategoryAxis *>(m_xAxis)) {
+        // Room for a label of the form shown, and some space between.
+        const QFontMetrics metrics(times->labelsFont());
+        const bool clock = m_axisKind == PlotAxis::ClockTime;
+        const int labelWidth = metrics.horizontalAdvance(clock && !sameDay(m_from, m_to, m_options.localTime)
+                                       ? QStringLiteral("28 Mar 00:00")
+                                       : QStringLiteral("00:00:00"))
+            + 40;
+        const int most = std::clamp(plotWidth / labelWidth, 2, 16);
+        const Ticks ticks =
+            clock ? clockTicks(m_from, m_to, most, m_options.localTime) : recordingTicks(m_from, m_to, most);
+        for (const QString &label : times->categoriesLabels())
+            times->remove(label);
+        times->setStartValue(m_from);
+        for (const Tick &tick : ticks.ticks) {
+            if (tick.at > m_from && tick.at <= m_to)
+                times->append(tick.label, tick.at);
+        }
+        times->setRange(m_from, m_to);
+        times->setTitleText(ticks.title);
+    } else if (auto *values = qobject_cast<QValueAxis *>(m_xAxis)) {
         values->setRange(m_from, m_to);
         const int ticks = std::clamp(plotWidth / 110, 2, 16);
         double step = niceStep((m_to - m_from) / ticks);
@@ -372,27 +543,6 @@ void PlotView::updateHorizontalAxis(int plotWidth)
         values->setTickAnchor(0);
         values->setTickInterval(step);
         values->setLabelFormat(labelFormat(step));
-    } else if (auto *clock = qobject_cast<QDateTimeAxis *>(m_xAxis)) {
-        const QDateTime from = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(m_from)));
-        const QDateTime to = QDateTime::fromMSecsSinceEpoch(qint64(std::ceil(m_to)));
-        clock->setRange(from, to);
-        const double span = m_to - m_from;
-        QString format;
-        int labelWidth = 90;
-        if (sameLocalDay(m_from, m_to)) {
-            format = span < 20 * 60000.0 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
-            clock->setTitleText(tr("Local time, %1").arg(QLocale().toString(from.date(), QLocale::ShortFormat)));
-        } else {
-            if (span > 20 * 86400000.0) {
-                format = QStringLiteral("yyyy-MM-dd");
-            } else {
-                format = QStringLiteral("yyyy-MM-dd HH:mm");
-                labelWidth = 150;
-            }
-            clock->setTitleText(tr("Local time"));
-        }
-        clock->setFormat(format);
-        clock->setTickCount(std::clamp(plotWidth / labelWidth, 2, 12) + 1);
     }
 }
 
@@ -440,310 +590,12 @@ std::vector<std::vector<QPointF>> PlotView::drawnRuns(int curve) const
     return runs;
 }
 
-void PlotView::zoomBy(double factor, double around)
-{
-    setXRange(around - (around - m_from) * factor, around + (m_to - around) * factor);
-}
-
-void PlotView::panBy(double fraction)
-{
-    const double shift = (m_to - m_from) * fraction;
-    setXRange(m_from + shift, m_to + shift);
-}
-
 void PlotView::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
+    layOutLegend();
     if (!m_curves.empty())
         refresh();
-}
-
-void PlotView::wheelEvent(QWheelEvent *event)
-{
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps != 0)
-        zoomBy(std::pow(kWheelZoom, steps), valueAt(event->position().x()));
-    event->accept();
-}
-
-void PlotView::mousePressEvent(QMouseEvent *event)
-{
-    const QPointF pos = event->position();
-    const bool pan = event->button() == Qt::MiddleButton
-        || (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ShiftModifier));
-    if (pan) {
-        m_drag = Drag::Pan;
-        setCursor(Qt::ClosedHandCursor);
-    } else if (event->button() == Qt::LeftButton && plotRect().contains(pos)) {
-        m_drag = Drag::Zoom;
-        m_band->setGeometry(QRect());
-        m_band->show();
-    } else {
-        event->ignore();
-        return;
-    }
-    m_dragStart = pos;
-    m_dragRange = {m_from, m_to};
-    setFocus(Qt::MouseFocusReason);
-    event->accept();
-}
-
-void PlotView::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPointF pos = event->position();
-    m_pointerInside = true;
-    m_pointer = pos;
-    if (m_drag == Drag::Pan) {
-        const QRectF plot = plotRect();
-        if (plot.width() > 0) {
-            const double shift = (pos.x() - m_dragStart.x()) / plot.width() * (m_dragRange.second - m_dragRange.first);
-            setXRange(m_dragRange.first - shift, m_dragRange.second - shift);
-        }
-    } else if (m_drag == Drag::Zoom) {
-        const QRectF plot = plotRect();
-        const double x = std::clamp(pos.x(), plot.left(), plot.right());
-        m_band->setGeometry(QRectF(
-            QPointF(std::min(x, m_dragStart.x()), plot.top()), QPointF(std::max(x, m_dragStart.x()), plot.bottom()))
-                                .toRect());
-    } else {
-        hoverAt(pos);
-    }
-    event->accept();
-}
-
-void PlotView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_drag == Drag::Zoom) {
-        m_band->hide();
-        const QRectF plot = plotRect();
-        const double x = std::clamp(event->position().x(), plot.left(), plot.right());
-        if (std::fabs(x - m_dragStart.x()) >= 4)
-            setXRange(valueAt(std::min(x, m_dragStart.x())), valueAt(std::max(x, m_dragStart.x())));
-    } else if (m_drag == Drag::Pan) {
-        unsetCursor();
-    }
-    m_drag = Drag::None;
-    event->accept();
-}
-
-void PlotView::keyPressEvent(QKeyEvent *event)
-{
-    const double centre = (m_from + m_to) / 2;
-    switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoomBy(kKeyZoom, centre);
-        break;
-    case Qt::Key_Minus:
-        zoomBy(1 / kKeyZoom, centre);
-        break;
-    case Qt::Key_Left:
-        panBy(-kKeyPan);
-        break;
-    case Qt::Key_Right:
-        panBy(kKeyPan);
-        break;
-    case Qt::Key_Home:
-        resetZoom();
-        break;
-    default:
-        QChartView::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void PlotView::leaveEvent(QEvent *event)
-{
-    m_pointerInside = false;
-    m_hoverMark->hide();
-    setHoverText({});
-    QChartView::leaveEvent(event);
-}
-
-bool PlotView::viewportEvent(QEvent *event)
-{
-    // The help would hide the value being read out.
-    if (event->type() == QEvent::ToolTip && !m_hoverText.isEmpty())
-        return true;
-    return QChartView::viewportEvent(event);
-}
-
-void PlotView::hoverAt(const QPointF &pos)
-{
-    const QRectF plot = plotRect();
-    if (!plot.adjusted(-kHoverReach, -kHoverReach, kHoverReach, kHoverReach).contains(pos) || plot.width() <= 0
-        || plot.height() <= 0) {
-        m_hoverMark->hide();
-        setHoverText({});
-        return;
-    }
-    const double perPixelX = (m_to - m_from) / plot.width();
-    const double pointerX = m_from + (pos.x() - plot.left()) * perPixelX;
-    const auto viewX = [&](double x) { return plot.left() + (x - m_from) / perPixelX; };
-
-    const Curve *best = nullptr;
-    std::size_t bestIndex = 0;
-    double bestDistance = kHoverReach;
-    QPointF bestPoint;
-    for (const Curve &curve : m_curves) {
-        const QValueAxis *axis = m_axes[std::size_t(curve.axis)].axis;
-        const double low = axis->min(), high = axis->max();
-        if (!(high > low))
-            continue;
-        const auto viewY = [&](double y) { return plot.bottom() - (y - low) / (high - low) * plot.height(); };
-        const double *x = curve.data.x.data();
-        const double *y = curve.data.y.data();
-        const std::size_t count = pointCount(curve.data);
-        // The real points within reach, found on the whole data.
-        const std::size_t first = std::lower_bound(x, x + count, pointerX - kHoverReach * perPixelX) - x;
-        const std::size_t last = std::upper_bound(x, x + count, pointerX + kHoverReach * perPixelX) - x;
-        for (std::size_t i = first; i < last; ++i) {
-            if (std::isnan(y[i]))
-                continue;
-            const QPointF at(viewX(x[i]), viewY(y[i]));
-            const double distance = std::hypot(at.x() - pos.x(), at.y() - pos.y());
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = &curve;
-                bestIndex = i;
-                bestPoint = at;
-            }
-        }
-        // A state reads out anywhere along the value it holds.
-        if (curve.data.steps && count > 0) {
-            const std::size_t after = std::upper_bound(x, x + count, pointerX) - x;
-            if (after > 0 && after < count && !std::isnan(y[after - 1]) && !std::isnan(y[after])) {
-                const double distance = std::fabs(viewY(y[after - 1]) - pos.y());
-                if (distance < bestDistance) {
-                    bestDistance = distance;
-                    best = &curve;
-                    bestIndex = after - 1;
-                    bestPoint = QPointF(pos.x(), viewY(y[after - 1]));
-                }
-            }
-        }
-    }
-    if (!best) {
-        m_hoverMark->hide();
-        setHoverText({});
-        return;
-    }
-    m_hoverMark->setPen(QPen(best->color, 2));
-    m_hoverMark->setPos(mapToScene(bestPoint.toPoint()));
-    m_hoverMark->show();
-    setHoverText(hoverText(*best, bestIndex));
-}
-
-QString PlotView::hoverText(const Curve &curve, std::size_t index) const
-{
-    const PlotCurve &data = curve.data;
-    const double y = data.y[index];
-    QString value;
-    for (const auto &[level, name] : data.levels) {
-        if (level == y)
-            value = name;
-    }
-    if (value.isEmpty()) {
-        value = QString::number(y, 'f', 2);
-        if (!data.unit.isEmpty())
-            value += QLatin1Char(' ') + data.unit;
-    }
-    QString text = QStringLiteral("%1: %2").arg(data.name, value);
-    if (index < data.frame.size())
-        text += tr(", frame %1").arg(data.frame[index]);
-    const double x = data.x[index];
-    if (m_axisKind == PlotAxis::RecordingTime) {
-        text += QStringLiteral(", %1 s").arg(QString::number(x, 'f', 1));
-    } else if (m_axisKind == PlotAxis::ClockTime) {
-        const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x)));
-        text += QStringLiteral(", ")
-            + when.toString(
-                sameLocalDay(m_from, m_to) ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    return text;
-}
-
-void PlotView::setHoverText(const QString &text)
-{
-    if (text == m_hoverText)
-        return;
-    m_hoverText = text;
-    if (m_hoverHandler)
-        m_hoverHandler(text);
-}
-
-QByteArray PlotView::exportImage(const QByteArray &format)
-{
-    const bool marked = m_hoverMark->isVisible();
-    m_hoverMark->hide();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (format == "png") {
-        grab().save(&buffer, "PNG");
-    } else if (format == "svg") {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size());
-        svg.setViewBox(rect());
-        svg.setTitle(tr("Frames"));
-        QPainter painter(&svg);
-        painter.setRenderHint(QPainter::Antialiasing);
-        render(&painter);
-    }
-    m_hoverMark->setVisible(marked);
-    return bytes;
-}
-
-FramePlotView::FramePlotView(QWidget *parent)
-    : m_view(new PlotView(parent))
-{
-}
-
-FramePlotView::~FramePlotView()
-{
-    // Never placed: nobody else owns it.
-    if (m_view && !m_view->parent())
-        delete m_view;
-}
-
-QWidget *FramePlotView::widget()
-{
-    return m_view;
-}
-
-void FramePlotView::setCurves(std::vector<PlotCurve> curves, PlotAxis axis)
-{
-    if (m_view)
-        m_view->setCurves(std::move(curves), axis);
-}
-
-void FramePlotView::resetZoom()
-{
-    if (m_view)
-        m_view->resetZoom();
-}
-
-QByteArray FramePlotView::exportImage(const QByteArray &format) const
-{
-    return m_view ? m_view->exportImage(format) : QByteArray();
-}
-
-void FramePlotView::setHoverHandler(std::function<void(const QString &)> handler)
-{
-    if (m_view)
-        m_view->setHoverHandler(std::move(handler));
-}
-
-std::vector<QPointF> FramePlotView::drawnPoints(int curve) const
-{
-    std::vector<QPointF> points;
-    if (m_view) {
-        for (const auto &run : m_view->drawnRuns(curve))
-            points.insert(points.end(), run.begin(), run.end());
-    }
-    return points;
 }
 
 } // namespace quenlar::plot

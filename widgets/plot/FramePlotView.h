@@ -1,7 +1,9 @@
 #pragma once
 // The frames plot drawn with Qt Charts: curves of several units on shared
 // or separate vertical axes, states as steps, gaps where a frame has no
-// value, thinned to the width shown, with zoom, pan and a hover readout.
+// value and between passes, over frame number, time (round ticks, UTC or
+// local) or another quantity (points), thinned to the size shown, with zoom,
+// pan, a hover readout and a Y range of one's own.
 // Built into the plot module; the tests link it directly.
 
 #include "PlotModule.h"
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,8 +21,11 @@ class QLineSeries;
 class QRubberBand;
 class QValueAxis;
 class QGraphicsEllipseItem;
+class QCategoryAxis;
 
 namespace quenlar::plot {
+
+class PlotLegend;
 
 // The widget, holding the curves and everything drawn from them.
 class PlotView : public QChartView {
@@ -29,7 +35,11 @@ public:
     ~PlotView() override;
 
     void setCurves(std::vector<PlotCurve> curves, PlotAxis axis);
+    void setOptions(const PlotOptions &options);
+    const PlotOptions &options() const { return m_options; }
     void resetZoom();
+    // The range of the axis a Y range of one's own applies to.
+    std::pair<double, double> yRange() const;
     // The horizontal range shown, kept within the data's and no narrower
     // than a few frames or seconds.
     void setXRange(double from, double to);
@@ -37,6 +47,12 @@ public:
     std::pair<double, double> fullXRange() const { return {m_fullFrom, m_fullTo}; }
 
     QByteArray exportImage(const QByteArray &format);
+    QByteArray exportImage(const PlotExport &spec) const;
+    // What the plot shows across: "2023-03-02 10:15:01 – 10:25:58 UTC", "frames 1 – 20".
+    QString rangeText() const;
+    // The legend's names, and the widest step in x a line is drawn across.
+    std::vector<QString> legendNames() const;
+    double gap() const { return m_gap; }
     void setHoverHandler(std::function<void(const QString &)> handler) { m_hoverHandler = std::move(handler); }
 
     // What curve `curve`'s series hold: each unbroken run of the curve (a
@@ -76,7 +92,12 @@ private:
 
     void clear();
     QLineSeries *addSeries(Curve &curve, bool legend);
+    void makeVerticalAxes(std::vector<PlotCurve> &curves);
+    void layOutLegend();
+    // The axis a Y range of one's own applies to, -1 when none may take it.
+    int ownRangeAxis() const;
     void refresh();
+    void drawScatter(int columns, int rows);
     void updateHorizontalAxis(int plotWidth);
     QRectF plotRect() const;
     double valueAt(double viewX) const;
@@ -89,7 +110,12 @@ private:
     std::vector<Curve> m_curves;
     std::vector<Axis> m_axes;
     PlotAxis m_axisKind = PlotAxis::FrameNumber;
+    PlotOptions m_options;
     QAbstractAxis *m_xAxis = nullptr;
+    // A step in time wider than this is a gap between passes: no line across it.
+    double m_gap = 0;
+    std::unique_ptr<PlotLegend> m_legend;
+    QString m_title;
     double m_fullFrom = 0, m_fullTo = 1;
     double m_from = 0, m_to = 1;
 
@@ -113,10 +139,15 @@ public:
     ~FramePlotView() override;
     QWidget *widget() override;
     void setCurves(std::vector<PlotCurve> curves, PlotAxis axis) override;
+    void setOptions(const PlotOptions &options) override;
+    std::pair<double, double> yRange() const override;
     void resetZoom() override;
     QByteArray exportImage(const QByteArray &format) const override;
+    QByteArray exportImage(const PlotExport &spec) const override;
+    std::vector<QString> legendNames() const override;
     void setHoverHandler(std::function<void(const QString &)> handler) override;
     std::vector<QPointF> drawnPoints(int curve) const override;
+    std::vector<std::vector<QPointF>> drawnRuns(int curve) const override;
 
     PlotView *view() const { return m_view; }
 

@@ -54,8 +54,10 @@ template<typename At> void decimate(At at, std::size_t count, double from, doubl
     }
 }
 
-// The runs of points without a NaN in [begin, end), as index pairs.
-std::vector<std::pair<std::size_t, std::size_t>> runsOf(const double *y, std::size_t begin, std::size_t end)
+// The runs of points without a NaN in [begin, end) and with no step in x
+// wider than `gap`, as index pairs.
+std::vector<std::pair<std::size_t, std::size_t>> runsOf(
+    const double *x, const double *y, std::size_t begin, std::size_t end, double gap)
 {
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     std::size_t i = begin;
@@ -63,7 +65,7 @@ std::vector<std::pair<std::size_t, std::size_t>> runsOf(const double *y, std::si
         while (i < end && std::isnan(y[i]))
             ++i;
         const std::size_t start = i;
-        while (i < end && !std::isnan(y[i]))
+        while (i < end && !std::isnan(y[i]) && (i == start || !(x[i] - x[i - 1] > gap)))
             ++i;
         if (i > start)
             runs.emplace_back(start, i);
@@ -74,13 +76,13 @@ std::vector<std::pair<std::size_t, std::size_t>> runsOf(const double *y, std::si
 } // namespace
 
 std::vector<QList<QPointF>> thinLine(
-    const double *x, const double *y, std::size_t count, double from, double to, int columns)
+    const double *x, const double *y, std::size_t count, double from, double to, int columns, double gap)
 {
     columns = std::max(columns, 1);
     const auto [begin, end] = visibleRange(x, count, from, to);
     const bool dense = end - begin > 2 * std::size_t(columns) && to > from;
     std::vector<QList<QPointF>> out;
-    for (const auto &[start, stop] : runsOf(y, begin, end)) {
+    for (const auto &[start, stop] : runsOf(x, y, begin, end, gap)) {
         QList<QPointF> points;
         if (dense) {
             decimate([&](std::size_t i) { return QPointF(x[start + i], y[start + i]); }, stop - start, from, to,
@@ -96,13 +98,13 @@ std::vector<QList<QPointF>> thinLine(
 }
 
 std::vector<QList<QPointF>> thinSteps(
-    const double *x, const double *y, std::size_t count, double from, double to, int columns)
+    const double *x, const double *y, std::size_t count, double from, double to, int columns, double gap)
 {
     columns = std::max(columns, 1);
     const auto [begin, end] = visibleRange(x, count, from, to);
     std::vector<QList<QPointF>> out;
     std::size_t total = 0;
-    for (const auto &[start, stop] : runsOf(y, begin, end)) {
+    for (const auto &[start, stop] : runsOf(x, y, begin, end, gap)) {
         QList<QPointF> steps{QPointF(x[start], y[start])};
         for (std::size_t i = start + 1; i < stop; ++i) {
             if (y[i] != y[i - 1]) {
@@ -123,6 +125,36 @@ std::vector<QList<QPointF>> thinSteps(
             decimate([&](std::size_t i) { return steps.at(qsizetype(i)); }, std::size_t(steps.size()), from, to,
                 columns, thinned);
             steps = std::move(thinned);
+        }
+    }
+    return out;
+}
+
+QList<QPointF> thinScatter(const double *x, const double *y, std::size_t count, const QRectF &range, QSize cells)
+{
+    const std::size_t begin = std::lower_bound(x, x + count, range.left()) - x;
+    const std::size_t end = std::upper_bound(x, x + count, range.right()) - x;
+    QList<QPointF> out;
+    if (end - begin <= std::size_t(std::max(cells.width(), 1)) * 2) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!std::isnan(y[i]) && y[i] >= range.top() && y[i] <= range.bottom())
+                out.append(QPointF(x[i], y[i]));
+        }
+        return out;
+    }
+    const int columns = std::max(cells.width(), 1), rows = std::max(cells.height(), 1);
+    const double perX = range.width() > 0 ? columns / range.width() : 0;
+    const double perY = range.height() > 0 ? rows / range.height() : 0;
+    std::vector<bool> taken(std::size_t(columns + 1) * std::size_t(rows + 1), false);
+    for (std::size_t i = begin; i < end; ++i) {
+        if (std::isnan(y[i]) || y[i] < range.top() || y[i] > range.bottom())
+            continue;
+        const auto column = std::size_t(std::clamp(int((x[i] - range.left()) * perX), 0, columns));
+        const auto row = std::size_t(std::clamp(int((y[i] - range.top()) * perY), 0, rows));
+        const std::size_t cell = column * std::size_t(rows + 1) + row;
+        if (!taken[cell]) {
+            taken[cell] = true;
+            out.append(QPointF(x[i], y[i]));
         }
     }
     return out;
