@@ -60,7 +60,10 @@ private slots:
     void holds();
     void validators_data();
     void validators();
+    void menuEntryStartsAConversionThatLoadsTheLeds_data();
     void menuEntryStartsAConversionThatLoadsTheLeds();
+    void commandLine_data();
+    void commandLine();
 
 private:
     QString prefixed(const QString &relative) const
@@ -149,8 +152,19 @@ void PackageTest::validators()
     QVERIFY2(!output.contains(QLatin1String("warning")), qPrintable(output));
 }
 
+void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("from the menu, in its Path") << false;
+    // The program finds its data folder itself.
+    QTest::newRow("typed in another folder") << true;
+}
+
 void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
 {
+    QFETCH(bool, typed);
+    const QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
     const QMap<QString, QString> entry =
         desktopEntry(prefixed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")));
     const QStringList command = QProcess::splitCommand(entry.value(QStringLiteral("Exec")));
@@ -161,8 +175,9 @@ void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
     // The same command and folder, inside the temporary root.
     QProcess program;
     program.setProgram(root.path() + command.first());
-    program.setWorkingDirectory(root.path() + path);
+    program.setWorkingDirectory(typed ? elsewhere.path() : root.path() + path);
     const QString report = root.filePath(QStringLiteral("agent-report.txt"));
+    QFile::remove(report);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUENLAR_LAUNCH_AGENT));
@@ -185,6 +200,58 @@ void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
         lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=lit")), qPrintable(lines.join('\n')));
     QVERIFY2(
         lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=unlit")), qPrintable(lines.join('\n')));
+}
+
+void PackageTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // how standard output begins
+    QTest::addColumn<QString>("err"); // and standard error
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: quenlar [--help | --version]\n"
+                            << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: quenlar "
+                        << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "quenlar (Quenlar) " PROJECT_VERSION "\n"
+                               << "";
+    QTest::newRow("-V") << QStringList{"-V"} << 0 << "quenlar (Quenlar) " PROJECT_VERSION "\n"
+                        << "";
+    QTest::newRow("after a Qt option") << QStringList{"-platform", "offscreen", "--version"} << 0
+                                       << "quenlar (Quenlar) "
+                                       << "";
+    QTest::newRow("an unknown option")
+        << QStringList{"--frobnicate"} << 2 << ""
+        << "quenlar: unknown option '--frobnicate'\nTry 'quenlar --help' for more information.\n";
+    QTest::newRow("-v") << QStringList{"-v"} << 2 << ""
+                        << "quenlar: unknown option '-v' (the version is -V or --version)\n";
+    QTest::newRow("a file") << QStringList{"frames.txt"} << 2 << ""
+                            << "quenlar: 'frames.txt': the program takes no file";
+    QTest::newRow("a Qt option without its value") << QStringList{"-style"} << 2 << ""
+                                                   << "quenlar: -style needs a value\n";
+}
+
+// Answered without a display, before any window: no QT_QPA_PLATFORM, no
+// DISPLAY.
+void PackageTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.start(prefixed(QStringLiteral("bin/quenlar")), arguments);
+    QVERIFY2(program.waitForFinished(60000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString told = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == status, qPrintable(printed + told));
+    QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+    QVERIFY2(err.isEmpty() ? told.isEmpty() : told.startsWith(err), qPrintable(told));
 }
 
 QTEST_GUILESS_MAIN(PackageTest)
