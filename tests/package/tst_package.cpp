@@ -62,6 +62,8 @@ private slots:
     void validators();
     void menuEntryStartsAConversionThatLoadsTheLeds_data();
     void menuEntryStartsAConversionThatLoadsTheLeds();
+    void whatThePackageSays_data();
+    void whatThePackageSays();
     void commandLine_data();
     void commandLine();
 
@@ -73,6 +75,7 @@ private:
 
     QTemporaryDir root;
     QString prefix; // the installation prefix the package was built for, "/usr"
+    QString deb;
 };
 
 void PackageTest::initTestCase()
@@ -82,7 +85,7 @@ void PackageTest::initTestCase()
         QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).entryList({QStringLiteral("quenlar_*.deb")}, QDir::Files);
     QVERIFY2(
         debs.size() == 1, qPrintable(QStringLiteral("packages in %1: %2").arg(QUENLAR_PACKAGE_DIR, debs.join(' '))));
-    const QString deb = QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).filePath(debs.first());
+    deb = QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).filePath(debs.first());
     QString output;
     QVERIFY2(
         run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root.path()}, &output) == 0, qPrintable(output));
@@ -103,6 +106,7 @@ void PackageTest::holds_data()
     QTest::newRow("program") << "bin/quenlar";
     QTest::newRow("CW decoder") << "bin/quenlar-decode";
     QTest::newRow("CW decoder's manual page") << "share/man/man1/quenlar-decode.1.gz";
+    QTest::newRow("manual page") << "share/man/man1/quenlar.1.gz";
     QTest::newRow("sound module") << QUENLAR_MODULE_DIR "/libquenlar-sound.so";
     QTest::newRow("print module") << QUENLAR_MODULE_DIR "/libquenlar-print.so";
     QTest::newRow("decoder module") << QUENLAR_MODULE_DIR "/libquenlar-decoder.so";
@@ -200,6 +204,43 @@ void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
         lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=lit")), qPrintable(lines.join('\n')));
     QVERIFY2(
         lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=unlit")), qPrintable(lines.join('\n')));
+}
+
+void PackageTest::whatThePackageSays_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QStringList>("says");
+    // What the program does now, and every file it reads or writes by itself.
+    const QStringList does{"decod", "UDP audio", "Frames window", "frame log", "quenlar-decode"};
+    QTest::newRow("the package's description") << "control" << does;
+    QTest::newRow("AppStream") << "share/metainfo/org.quenlar.Quenlar.metainfo.xml" << does;
+    QTest::newRow("quenlar(1)") << "share/man/man1/quenlar.1.gz"
+                                << does
+            + QStringList{"~/.config/quenlar/quenlar.conf", "~/.local/share/quenlar/frames.sqlite", "GreenLedRound.bmp",
+                "RedLedRound.bmp", "RS12_230302cw.Wav", "127.0.0.1", "\\-\\-help"};
+    QTest::newRow("quenlar-decode(1)") << "share/man/man1/quenlar-decode.1.gz"
+                                       << QStringList{"~/.local/share/quenlar/frames.sqlite", "127.0.0.1", "0.0.0.0",
+                                              "\\-\\-tone", "\\-\\-wpm", "\\-V"};
+}
+
+void PackageTest::whatThePackageSays()
+{
+    QFETCH(QString, what);
+    QFETCH(QStringList, says);
+    QString text;
+    if (what == QLatin1String("control"))
+        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Description")}, &text), 0);
+    else if (what.endsWith(QLatin1String(".gz")))
+        QCOMPARE(run(QStringLiteral("zcat"), {prefixed(what)}, &text), 0);
+    else {
+        QFile file(prefixed(what));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        text = QString::fromUtf8(file.readAll());
+    }
+    // Lines wrapped anywhere.
+    text = text.simplified();
+    for (const QString &word : says)
+        QVERIFY2(text.contains(word, Qt::CaseInsensitive), qPrintable(word + QStringLiteral(" not in:\n") + text));
 }
 
 void PackageTest::commandLine_data()
