@@ -32,6 +32,9 @@ const char Usage[] = "Usage: quenlar-decode [OPTION]... FILE...\n"
                      "                      for the strongest, as the CW Decoder window's Hold does\n"
                      "  --wpm W             hold the speed at W words a minute (10 to 40) instead\n"
                      "                      of measuring it from the keying\n"
+                     "  --from TIME, --to TIME  decode only this stretch of each file, TIME in\n"
+                     "                      seconds or as M:SS or H:MM:SS from the file's start;\n"
+                     "                      the frames keep their times in the whole recording\n"
                      "  --format lines      each whole frame on a line, as the beacon sends it:\n"
                      "                      rs12 iik82 ink00 ... mmd89 rs12 (the default)\n"
                      "  --format telemetry  each whole frame as a 35-line record of the telemetry\n"
@@ -101,6 +104,35 @@ std::optional<double> numberIn(const std::string &text, double low, double high)
     if (used != text.size() || value < low || value > high)
         return std::nullopt;
     return value;
+}
+
+// "90", "90.5", "1:30", "1:02:03.5" as seconds, or nothing.
+std::optional<double> timeIn(const std::string &text)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0;;) {
+        const std::size_t colon = text.find(':', at);
+        pieces.push_back(text.substr(at, colon == std::string::npos ? std::string::npos : colon - at));
+        if (colon == std::string::npos)
+            break;
+        at = colon + 1;
+    }
+    if (pieces.size() > 3)
+        return std::nullopt;
+    double seconds = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string &piece = pieces[i];
+        const bool last = i + 1 == pieces.size();
+        // Minutes and seconds after a colon have two digits; only the last
+        // piece has a fraction.
+        if ((i > 0 && piece.substr(0, piece.find('.')).size() != 2) || (!last && piece.find('.') != std::string::npos))
+            return std::nullopt;
+        const std::optional<double> value = numberIn(piece, 0, 1e7);
+        if (!value || (i > 0 && *value >= 60))
+            return std::nullopt;
+        seconds = seconds * 60 + *value;
+    }
+    return seconds;
 }
 
 Stop unknownOption(const std::string &arg)
@@ -191,6 +223,15 @@ std::variant<Request, Stop> readArguments(int argc, char **argv)
         if (!request.wpm)
             throw Stop{Stop::UsageError, "--wpm takes a speed in words a minute from 10 to 40, not '" + value + "'"};
     });
+    const auto timeOption = [&](const std::string &name, std::optional<double> &into) {
+        valued(name, name + " needs a time: seconds, M:SS or H:MM:SS", [&into, name](const std::string &value) {
+            into = timeIn(value);
+            if (!into)
+                throw Stop{Stop::UsageError, name + " takes a time in seconds, M:SS or H:MM:SS, not '" + value + "'"};
+        });
+    };
+    timeOption("--from", request.from);
+    timeOption("--to", request.to);
     // "-5" or "---x" is a misspelt option until "--" has ended them, though
     // it names no option.
     app.add_option("FILE", request.files)->check([&app](const std::string &file) {

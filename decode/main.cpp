@@ -300,11 +300,18 @@ void tookPass(const Printing &printing, Decoded &decoded, const InputEnd &end, b
     }
 }
 
-// The tone and the speed the command line holds.
+// The tone and the speed the command line holds, and the stretch of each
+// file it decodes.
 struct Held {
     std::optional<double> toneHz;
     std::optional<double> wpm;
+    std::optional<double> from;
+    std::optional<double> to;
+    bool stretch() const { return from || to; }
 };
+
+// To the end of any recording.
+constexpr double RecordingEnd = 1e9;
 
 // The pipeline's decoder here: the engine itself, on each input as the
 // command line codes it.
@@ -341,7 +348,9 @@ public:
                     decoder.setSpeed(wpm);
             };
         try {
-            const FileInfo info = decodeInput(path, m_coding, events, watch, hold);
+            const FileInfo info = m_held.stretch() ? decodeInputStretch(path, m_coding, events, m_held.from.value_or(0),
+                                      m_held.to.value_or(RecordingEnd), watch, hold)
+                                                   : decodeInput(path, m_coding, events, watch, hold);
             outcome.sampleRate = info.sampleRate;
             outcome.channels = info.channels;
             outcome.seconds = info.seconds;
@@ -500,7 +509,8 @@ std::string durationText(double seconds)
 // pipe or a log file gets none of it.
 void printSummary(const Tally &tally, bool listened, std::chrono::steady_clock::time_point began)
 {
-    if (::isatty(STDERR_FILENO) != 1)
+    // Nothing was listened to when the port could not be had.
+    if (::isatty(STDERR_FILENO) != 1 || (listened && tally.inputs == 0))
         return;
     const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const auto count = [](std::size_t n, const char *one, const char *many) {
@@ -680,10 +690,16 @@ int main(int argc, char **argv)
         return usageError("no audio file named");
     if (std::count(files.begin(), files.end(), std::string(StandardInputPath)) > 1)
         return usageError("standard input ('-') named more than once");
+    if ((request.from || request.to) && udp)
+        return usageError("--from and --to choose a stretch of a file; --udp listens");
+    if ((request.from || request.to) && std::count(files.begin(), files.end(), std::string(StandardInputPath)) > 0)
+        return usageError("--from and --to choose a stretch of a file; standard input ('-') is read once, as it comes");
+    if (request.from && request.to && *request.to <= *request.from)
+        return usageError("--to must come after --from");
 
     ProgressLine progress;
     LogOutput log(request.logging);
-    const Held held{request.toneHz, request.wpm};
+    const Held held{request.toneHz, request.wpm, request.from, request.to};
     Tally tally;
     int status = 0;
     if (udp) {
@@ -713,9 +729,15 @@ int main(int argc, char **argv)
                 ++tally.inputs;
                 // Silence on standard error is no answer: a recording that
                 // gives nothing says so.
-                if (decoded.whole == 0)
-                    std::fprintf(stderr, "%s: %s: no frame found in %s of audio\n", Program, name.c_str(),
-                        recordingTimeText(decoded.result.info.seconds, Precision::Seconds).c_str());
+                if (decoded.whole == 0) {
+                    const double from = held.from.value_or(0);
+                    const double end = decoded.result.info.seconds;
+                    const std::string where = held.stretch()
+                        ? "from " + recordingTimeText(from, Precision::Seconds) + " to "
+                            + recordingTimeText(std::max(from, end), Precision::Seconds)
+                        : "in " + recordingTimeText(end, Precision::Seconds) + " of audio";
+                    std::fprintf(stderr, "%s: %s: no frame found %s\n", Program, name.c_str(), where.c_str());
+                }
             }
             if (format == Format::Json) {
                 write(cli::jsonFile(decoded.result, firstJson));

@@ -1,6 +1,6 @@
 // quenlar-decode --tone and --wpm: the tone and the speed held, as the CW
 // Decoder window's Hold holds them, on recordings that make_cw_test_recording
-// keys.
+// keys; and --from and --to, the stretch of each file it holds to.
 
 #include "DecodeCli.h"
 
@@ -33,6 +33,7 @@ private slots:
     void aHeldToneAndSpeedReadWhatTheSearchCannot();
     void whatIsHeldIsTheOnlyToneAndSpeed_data();
     void whatIsHeldIsTheOnlyToneAndSpeed();
+    void aStretchOfEachFile();
 };
 
 void DecodeCliHoldTest::aHeldToneAndSpeedReadWhatTheSearchCannot_data()
@@ -96,6 +97,34 @@ void DecodeCliHoldTest::whatIsHeldIsTheOnlyToneAndSpeed()
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(run.err.contains(path("pass.wav") + ": no frame found in"), qPrintable(describe(run)));
     }
+}
+
+// pass.wav's first frame, then a call, then its second: a stretch gives the
+// frames within it, with their times in the whole recording.
+void DecodeCliHoldTest::aStretchOfEachFile()
+{
+    const double between = (passPlacements[0].end + passPlacements[2].start) / 2;
+    const QString cut = QString::number(between, 'f', 1);
+    const Run first = decode({"--to", cut, path("pass.wav")});
+    QVERIFY2(first.status == 0 && first.err.isEmpty(), qPrintable(describe(first)));
+    QCOMPARE(QString::fromUtf8(first.out), SampleLine + "\n");
+
+    // As M:SS, in the telemetry form: the header names the frame's time in
+    // the recording, not in the stretch.
+    const int whole = int(between);
+    const QString asClock = QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    const Run second = decode({"--from", asClock, "--format", "telemetry", path("pass.wav")});
+    QVERIFY2(second.status == 0 && second.err.isEmpty(), qPrintable(describe(second)));
+    const QList<QByteArray> lines = second.out.split('\n');
+    QVERIFY2(lines.size() > 2 && lines[1].trimmed() == otherLine.left(4).toUtf8(), second.out.constData());
+    const QString header = QString::fromUtf8(lines[0]).trimmed();
+    const double at = secondsOf(header.section(QStringLiteral(" at "), -1));
+    QVERIFY2(std::abs(at - passPlacements[2].start) < 0.3, qPrintable(header));
+
+    // A stretch with no frame says where it looked.
+    const Run none = decode({"--from", "0:00.5", "--to", "1", path("pass.wav")});
+    QVERIFY2(none.status == 0 && none.out.isEmpty(), qPrintable(describe(none)));
+    QCOMPARE(none.err, "quenlar-decode: " + path("pass.wav") + ": no frame found from 0:00 to 0:01\n");
 }
 
 QTEST_GUILESS_MAIN(DecodeCliHoldTest)

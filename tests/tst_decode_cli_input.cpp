@@ -98,6 +98,16 @@ void DecodeCliInputTest::exitStatus_data()
                                     << "--wpm takes a speed in words a minute from 10 to 40, not '41'";
     QTest::newRow("--wpm without its value") << QStringList{"{pass.wav}", "--wpm="} << 2 << ""
                                              << "not ''";
+    QTest::newRow("--from no time") << QStringList{"--from", "1:5", "{pass.wav}"} << 2 << ""
+                                    << "--from takes a time in seconds, M:SS or H:MM:SS, not '1:5'";
+    QTest::newRow("--to without its value") << QStringList{"{pass.wav}", "--to"} << 2 << ""
+                                            << "--to needs a time";
+    QTest::newRow("--to before --from") << QStringList{"--from", "1:00", "--to", "59", "{pass.wav}"} << 2 << ""
+                                        << "--to must come after --from";
+    QTest::newRow("--from with standard input") << QStringList{"--from", "10", "-"} << 2 << ""
+                                                << "standard input ('-') is read once";
+    QTest::newRow("--to with --udp") << QStringList{"--to", "10", "--udp", "7355"} << 2 << ""
+                                     << "--from and --to choose a stretch of a file; --udp listens";
     // Decoded, but nothing found: said, the exit status that of a file decoded.
     QTest::newRow("a file with no frame") << QStringList{"{cut.wav}"} << 0 << ""
                                           << "quenlar-decode: {cut.wav}: no frame found in 0:";
