@@ -86,7 +86,7 @@ lets other computers send). Type a frame, read it from a telemetry text file
 or take one that was decoded, and Quenlar shows its engineering values and
 states in a window of answers and on a Dashboard with LEDs, which it can
 print. The Frames window plots a pass's channels; every frame found is kept
-in a frame log, a SQLite database that the Frame Log window shows. The
+in a frame log, a SQLite database that the Frames window shows. The
 command quenlar-decode decodes recordings and UDP audio from the command
 line, printing the frames as lines, telemetry records or JSON. Reference
 windows give the launch data, the frequency plans and a decoded sample frame
