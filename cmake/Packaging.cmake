@@ -38,6 +38,7 @@ install(CODE "
   set(QUENLAR_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quenlar\")
   set(QUENLAR_WORKING_DIR \"\${CMAKE_INSTALL_PREFIX}/${QUENLAR_DATA_SUBDIR}\")
   set(QUENLAR_DATA_DIR \"\${QUENLAR_WORKING_DIR}\")
+  set(QUENLAR_MODULE_PATH \"\${CMAKE_INSTALL_PREFIX}/${QUENLAR_MODULE_DIR}\")
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${QUENLAR_APP_ID}.desktop.in\"
                  \"${QUENLAR_OUT}/${QUENLAR_APP_ID}.desktop\" @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
@@ -75,14 +76,21 @@ set(CPACK_PACKAGE_NAME quenlar)
 set(CPACK_PACKAGE_VENDOR "Quenlar developers")
 set(CPACK_PACKAGE_CONTACT "${QUENLAR_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "translator of the RS 12 and RS 13 CW telemetry beacon")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "decoder and translator of the RS 12 and RS 13 CW telemetry beacon")
 set(CPACK_PACKAGE_DESCRIPTION
-"Quenlar translates the Morse (CW) telemetry beacon of the amateur radio
-satellites RS 12 and RS 13. Type a beacon frame of sixteen channels, or read
-it from a telemetry text file, and Quenlar shows its engineering values and
+"Quenlar decodes and translates the Morse (CW) telemetry beacon of the
+amateur radio satellites RS 12 and RS 13. Its CW decoder reads the beacon's
+frames from recordings and live from a receiver, through a sound input or
+the UDP audio an SDR program sends (from this computer only, unless the user
+lets other computers send). Type a frame, read it from a telemetry text file
+or take one that was decoded, and Quenlar shows its engineering values and
 states in a window of answers and on a Dashboard with LEDs, which it can
-print. Reference windows give the launch data, the frequency plans and a
-decoded sample frame with the CW recording it came from.")
+print. The Frames window plots a pass's channels; every frame found is kept
+in a frame log, a SQLite database that the Frames window shows. The
+command quenlar-decode decodes recordings and UDP audio from the command
+line, printing the frames as lines, telemetry records or JSON. Reference
+windows give the launch data, the frequency plans and a decoded sample frame
+with the CW recording it came from.")
 # The package installs where this build was configured to install.
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)

@@ -29,11 +29,9 @@ int portOf(const std::string &text)
     return port;
 }
 
-// "127.0.0.1:7355", "[::1]:7355", "port 7355"
+// "127.0.0.1:7355", "[::1]:7355"
 std::string describe(const std::string &address, int port)
 {
-    if (address.empty())
-        return "port " + std::to_string(port);
     const bool v6 = address.find(':') != std::string::npos;
     return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
 }
@@ -73,20 +71,34 @@ void appendDatagramSamples(const unsigned char *bytes, std::size_t size, std::ve
     }
 }
 
+// Whether a bound address takes datagrams only from this machine.
+static bool isLoopback(const sockaddr_storage &bound)
+{
+    if (bound.ss_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in &>(bound).sin_addr.s_addr) >> 24) == 127;
+    if (bound.ss_family == AF_INET6) {
+        const in6_addr &a = reinterpret_cast<const sockaddr_in6 &>(bound).sin6_addr;
+        if (IN6_IS_ADDR_LOOPBACK(&a))
+            return true;
+        // ::ffff:127.x.x.x
+        return IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127;
+    }
+    return false;
+}
+
 UdpAudioSocket::UdpAudioSocket(const UdpEndpoint &where)
-    : m_address(where.address)
+    : m_address(where.address.empty() ? std::string(LoopbackAddress) : where.address)
     , m_buffer(LargestDatagram)
 {
     addrinfo hints{};
-    hints.ai_family = where.address.empty() ? AF_INET : AF_UNSPEC;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo *found = nullptr;
     const std::string service = std::to_string(where.port);
-    const int looked =
-        getaddrinfo(where.address.empty() ? nullptr : where.address.c_str(), service.c_str(), &hints, &found);
+    const int looked = getaddrinfo(m_address.c_str(), service.c_str(), &hints, &found);
     if (looked != 0)
-        throw UdpAudioError("cannot listen on '" + where.address + "': " + gai_strerror(looked));
+        throw UdpAudioError("cannot listen on '" + m_address + "': " + gai_strerror(looked));
     const std::unique_ptr<addrinfo, FreeAddresses> list(found);
     int error = 0;
     for (const addrinfo *a = found; a; a = a->ai_next) {
@@ -108,15 +120,17 @@ UdpAudioSocket::UdpAudioSocket(const UdpEndpoint &where)
         if (error == EACCES)
             throw UdpAudioError("no permission to listen on port " + std::to_string(where.port));
         if (error == EADDRNOTAVAIL)
-            throw UdpAudioError("'" + where.address + "' is no address of this machine");
-        throw UdpAudioError("cannot listen on " + describe(where.address, where.port) + ": " + std::strerror(error));
+            throw UdpAudioError("'" + m_address + "' is no address of this machine");
+        throw UdpAudioError("cannot listen on " + describe(m_address, where.port) + ": " + std::strerror(error));
     }
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
-    if (::getsockname(m_fd, reinterpret_cast<sockaddr *>(&bound), &length) == 0)
+    if (::getsockname(m_fd, reinterpret_cast<sockaddr *>(&bound), &length) == 0) {
         m_port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port)
                                              : ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
+        m_loopbackOnly = isLoopback(bound);
+    }
 }
 
 UdpAudioSocket::~UdpAudioSocket()

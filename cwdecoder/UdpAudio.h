@@ -22,11 +22,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Where to listen: "7355", "127.0.0.1:7355", "[::1]:7355", "localhost:7355".
+// Where to listen: "7355", "127.0.0.1:7355", "[::1]:7355", "localhost:7355",
+// "0.0.0.0:7355".
 struct UdpEndpoint {
-    std::string address; // empty: every address of this machine
+    // Empty: the loopback alone (127.0.0.1), where SDR programs send unless
+    // told otherwise, so no other machine can feed audio in. "0.0.0.0" (or
+    // "::") takes it from every address of this machine.
+    std::string address;
     int port = DefaultUdpAudioPort;
 };
+// The address an empty UdpEndpoint::address stands for.
+constexpr const char *LoopbackAddress = "127.0.0.1";
+// The address that takes UDP audio from other machines too.
+constexpr const char *EveryAddress = "0.0.0.0";
 // Throws std::invalid_argument with the user's message when `text` is none.
 UdpEndpoint parseUdpEndpoint(const std::string &text);
 
@@ -47,8 +55,10 @@ public:
     // For poll() or a notifier: readable when datagrams wait.
     int descriptor() const { return m_fd; }
     int port() const { return m_port; }
-    // "127.0.0.1:7355", "port 7355"
+    // "127.0.0.1:7355", "[::1]:7355"
     std::string description() const;
+    // Bound to a loopback address: only programs of this machine can send.
+    bool loopbackOnly() const { return m_loopbackOnly; }
     // The datagrams waiting, without blocking, appended, up to a few seconds
     // of audio (the rest stays readable); false when none was.
     bool receive(std::vector<float> &samples);
@@ -57,6 +67,7 @@ private:
     int m_fd = -1;
     int m_port = 0;
     std::string m_address;
+    bool m_loopbackOnly = false;
     std::vector<unsigned char> m_buffer;
 };
 

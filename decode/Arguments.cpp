@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "Engine.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -9,8 +11,8 @@
 
 namespace quenlar::cw::cli {
 
-const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--raw RATE] [--combine] [--log] FILE...\n"
-                     "       quenlar-decode [--format ...] [--raw RATE] [--log] --udp [ADDRESS:]PORT\n"
+const char Usage[] = "Usage: quenlar-decode [OPTION]... FILE...\n"
+                     "       quenlar-decode [OPTION]... --udp [ADDRESS:]PORT\n"
                      "Decode the CW telemetry beacon of RS 12 and RS 13 in audio files (any\n"
                      "format libsndfile reads, 8,000 to 96,000 Hz, 1 to 8 channels: each channel\n"
                      "is read, a frame two channels hold given once, and JSON names its channel).\n"
@@ -22,7 +24,17 @@ const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--r
                      "  --udp [ADDRESS:]PORT  listen for the UDP audio an SDR program sends\n"
                      "                      (16-bit mono at 48,000 Hz unless --raw gives the\n"
                      "                      rate; gqrx sends to port 7355) and decode it as it\n"
-                     "                      comes, until Ctrl-C or SIGTERM\n"
+                     "                      comes, until Ctrl-C or SIGTERM. A PORT alone listens\n"
+                     "                      on 127.0.0.1, for programs of this machine only;\n"
+                     "                      0.0.0.0:PORT takes audio from other machines too\n"
+                     "                      (anyone who can reach this one can send)\n"
+                     "  --tone HZ           hold the tone at HZ (300 to 2500) instead of looking\n"
+                     "                      for the strongest, as the CW Decoder window's Hold does\n"
+                     "  --wpm W             hold the speed at W words a minute (10 to 40) instead\n"
+                     "                      of measuring it from the keying\n"
+                     "  --from TIME, --to TIME  decode only this stretch of each file, TIME in\n"
+                     "                      seconds or as M:SS or H:MM:SS from the file's start;\n"
+                     "                      the frames keep their times in the whole recording\n"
                      "  --format lines      each whole frame on a line, as the beacon sends it:\n"
                      "                      rs12 iik82 ink00 ... mmd89 rs12 (the default)\n"
                      "  --format telemetry  each whole frame as a 35-line record of the telemetry\n"
@@ -47,18 +59,24 @@ const char Usage[] = "Usage: quenlar-decode [--format lines|telemetry|json] [--r
                      "                      frame taken or refused and the rule that refused it\n"
                      "                      (for a report of a recording it reads wrongly)\n"
                      "  -h, --help          show this help and exit\n"
-                     "  --version           show the version and exit\n"
+                     "  -V, --version       show the version and exit\n"
                      "\n"
                      "Frames are printed as soon as they are found; several files are decoded side\n"
                      "by side, one on each core, and printed in their order. A file name holding\n"
                      "its start as YYYYMMDD_HHMMSS or YYYY-MM-DDTHH-MM-SS (gqrx, SatNOGS), taken as\n"
                      "UTC, gives each frame its clock time: local time in the telemetry header, UTC\n"
                      "in JSON; frames heard over UDP take theirs from this machine's clock.\n"
+                     "A file that gives no frame is told on standard error; at a terminal a last\n"
+                     "line there tells the files, the frames and the time taken.\n"
                      "\n"
                      "Exit status: 0 when every file was decoded, 1 when a file could not be\n"
-                     "read (the others are still decoded), 2 for a usage error.\n";
+                     "read (the others are still decoded) or frames could not be logged, 2 for\n"
+                     "a usage error.\n";
 
 namespace {
+
+// The speeds the CW Decoder window's Hold offers.
+constexpr double LowestHeldWpm = 10, HighestHeldWpm = 40;
 
 // A sample rate the decoder takes, or nothing.
 std::optional<int> rateOf(const std::string &text)
@@ -71,8 +89,57 @@ std::optional<int> rateOf(const std::string &text)
     return rate;
 }
 
+// A number from `low` to `high`, or nothing.
+std::optional<double> numberIn(const std::string &text, double low, double high)
+{
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string::npos)
+        return std::nullopt;
+    std::size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (used != text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// "90", "90.5", "1:30", "1:02:03.5" as seconds, or nothing.
+std::optional<double> timeIn(const std::string &text)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0;;) {
+        const std::size_t colon = text.find(':', at);
+        pieces.push_back(text.substr(at, colon == std::string::npos ? std::string::npos : colon - at));
+        if (colon == std::string::npos)
+            break;
+        at = colon + 1;
+    }
+    if (pieces.size() > 3)
+        return std::nullopt;
+    double seconds = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string &piece = pieces[i];
+        const bool last = i + 1 == pieces.size();
+        // Minutes and seconds after a colon have two digits; only the last
+        // piece has a fraction.
+        if ((i > 0 && piece.substr(0, piece.find('.')).size() != 2) || (!last && piece.find('.') != std::string::npos))
+            return std::nullopt;
+        const std::optional<double> value = numberIn(piece, 0, 1e7);
+        if (!value || (i > 0 && *value >= 60))
+            return std::nullopt;
+        seconds = seconds * 60 + *value;
+    }
+    return seconds;
+}
+
 Stop unknownOption(const std::string &arg)
 {
+    // Many programs take -v for their version; this one's is -V.
+    if (arg == "-v")
+        return Stop{Stop::UsageError, "unknown option '-v' (the version is -V or --version)"};
     return Stop{Stop::UsageError, "unknown option '" + arg + "'"};
 }
 
@@ -119,7 +186,7 @@ std::variant<Request, Stop> readArguments(int argc, char **argv)
     };
 
     flag("-h,--help", [] { throw Stop{Stop::Help, {}}; });
-    flag("--version", [] { throw Stop{Stop::Version, {}}; });
+    flag("-V,--version", [] { throw Stop{Stop::Version, {}}; });
     valued("--format", "--format needs a value: lines, telemetry or json", [&](const std::string &value) {
         if (value == "lines")
             request.printing.format = Format::Lines;
@@ -146,6 +213,25 @@ std::variant<Request, Stop> readArguments(int argc, char **argv)
             throw Stop{Stop::UsageError, std::string("--udp: ") + e.what()};
         }
     });
+    valued("--tone", "--tone needs a tone in Hz, 300 to 2500", [&](const std::string &value) {
+        request.toneHz = numberIn(value, LowestTone, HighestTone);
+        if (!request.toneHz)
+            throw Stop{Stop::UsageError, "--tone takes a tone in Hz from 300 to 2500, not '" + value + "'"};
+    });
+    valued("--wpm", "--wpm needs a speed in words a minute, 10 to 40", [&](const std::string &value) {
+        request.wpm = numberIn(value, LowestHeldWpm, HighestHeldWpm);
+        if (!request.wpm)
+            throw Stop{Stop::UsageError, "--wpm takes a speed in words a minute from 10 to 40, not '" + value + "'"};
+    });
+    const auto timeOption = [&](const std::string &name, std::optional<double> &into) {
+        valued(name, name + " needs a time: seconds, M:SS or H:MM:SS", [&into, name](const std::string &value) {
+            into = timeIn(value);
+            if (!into)
+                throw Stop{Stop::UsageError, name + " takes a time in seconds, M:SS or H:MM:SS, not '" + value + "'"};
+        });
+    };
+    timeOption("--from", request.from);
+    timeOption("--to", request.to);
     // "-5" or "---x" is a misspelt option until "--" has ended them, though
     // it names no option.
     app.add_option("FILE", request.files)->check([&app](const std::string &file) {

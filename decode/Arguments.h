@@ -30,6 +30,13 @@ struct Request {
     Printing printing;
     InputCoding coding;
     std::optional<UdpEndpoint> udp;
+    // The tone and the speed held, as the CW Decoder window's Hold holds
+    // them: the decoder looks for no other.
+    std::optional<double> toneHz;
+    std::optional<double> wpm;
+    // The stretch of each file decoded, seconds from its start: --from, --to.
+    std::optional<double> from;
+    std::optional<double> to;
     bool logging = false;
     bool diagnostics = false; // what the decoder decided and why, on standard error
     std::vector<std::string> files;

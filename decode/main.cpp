@@ -198,9 +198,10 @@ void readAsPass(const std::vector<cli::FileResult *> &results)
 }
 
 // The frame log, when --log asks for it: opened at the first frame to log.
-// A log that cannot be written now is told once and its frames held back
-// until it can; one that is not ours is told once and left alone. The
-// decoding and printing go on either way.
+// A log that cannot be written now is told once and its frames held back,
+// tried again with each later add and once more at the end; those still
+// held back then are told as not logged. One that is not ours is told once
+// and left alone. The decoding and printing go on either way.
 class LogOutput {
 public:
     explicit LogOutput(bool on)
@@ -224,8 +225,9 @@ public:
                 m_writer->message().c_str());
             break;
         case framelog::LogWriter::Stopped:
-            std::fprintf(stderr, "%s: frames are not logged for now: %s; they are logged once it can be written\n",
-                Program, m_writer->message().c_str());
+            std::fprintf(stderr,
+                "%s: frames are not logged for now: %s; they are tried again until quenlar-decode ends\n", Program,
+                m_writer->message().c_str());
             break;
         case framelog::LogWriter::Resumed:
             std::fprintf(stderr, "%s: the frame log can be written again; the frames held back are logged\n", Program);
@@ -233,6 +235,15 @@ public:
         }
     }
     bool on() const { return m_writer.has_value(); }
+
+    // The last try, at the end of the run: what is still held back is lost.
+    void finish()
+    {
+        add({});
+        if (m_writer && !m_writer->refused() && m_writer->heldBack() > 0)
+            std::fprintf(stderr, "%s: %zu %s not logged: %s\n", Program, m_writer->heldBack(),
+                m_writer->heldBack() == 1 ? "frame is" : "frames are", m_writer->message().c_str());
+    }
 
 private:
     std::optional<framelog::LogWriter> m_writer;
@@ -243,6 +254,7 @@ private:
 struct Decoded {
     cli::FileResult result;
     std::vector<Frame> heard;
+    std::size_t whole = 0; // whole frames printed (or put into the JSON)
 };
 
 // A file's frames as its pass read them, printed; JSON prints them with the
@@ -252,6 +264,8 @@ void printPass(const Printing &printing, Decoded &decoded, const std::string &na
     const std::function<void(const std::string &)> &print)
 {
     const cli::FileResult &result = decoded.result;
+    decoded.whole = std::size_t(
+        std::count_if(result.frames.begin(), result.frames.end(), [](const Frame &f) { return !f.partial; }));
     if (keepHeard)
         for (const Frame &f : result.frames)
             if (!f.partial && f.readWithPass())
@@ -286,14 +300,28 @@ void tookPass(const Printing &printing, Decoded &decoded, const InputEnd &end, b
     }
 }
 
+// The tone and the speed the command line holds, and the stretch of each
+// file it decodes.
+struct Held {
+    std::optional<double> toneHz;
+    std::optional<double> wpm;
+    std::optional<double> from;
+    std::optional<double> to;
+    bool stretch() const { return from || to; }
+};
+
+// To the end of any recording.
+constexpr double RecordingEnd = 1e9;
+
 // The pipeline's decoder here: the engine itself, on each input as the
 // command line codes it.
 class EngineDecoder : public InputDecoder {
 public:
-    EngineDecoder(const std::vector<std::string> &files, const InputCoding &coding, bool combine)
+    EngineDecoder(const std::vector<std::string> &files, const InputCoding &coding, bool combine, const Held &held)
         : m_files(files)
         , m_coding(coding)
         , m_combine(combine)
+        , m_held(held)
     {
     }
 
@@ -305,11 +333,24 @@ public:
             outcome.cancelled = !progress(done, total);
             return !outcome.cancelled;
         };
+        // As the window's Hold: what is held from the first block on; a pass
+        // found again at its speed keeps the tone held.
         std::function<void(Decoder &)> hold;
-        if (heldWpm)
-            hold = [wpm = *heldWpm](Decoder &decoder) { decoder.setSpeed(wpm); };
+        const std::optional<double> tone = m_held.toneHz;
+        const std::optional<double> wpm = heldWpm ? heldWpm : m_held.wpm;
+        if (tone || wpm)
+            hold = [tone, wpm, fresh = true](Decoder &decoder) mutable {
+                if (!std::exchange(fresh, false))
+                    return;
+                if (tone)
+                    decoder.setTone(tone);
+                if (wpm)
+                    decoder.setSpeed(wpm);
+            };
         try {
-            const FileInfo info = decodeInput(path, m_coding, events, watch, hold);
+            const FileInfo info = m_held.stretch() ? decodeInputStretch(path, m_coding, events, m_held.from.value_or(0),
+                                      m_held.to.value_or(RecordingEnd), watch, hold)
+                                                   : decodeInput(path, m_coding, events, watch, hold);
             outcome.sampleRate = info.sampleRate;
             outcome.channels = info.channels;
             outcome.seconds = info.seconds;
@@ -329,10 +370,11 @@ public:
             outcome.cancelled = !progress(done, total);
             return !outcome.cancelled;
         };
-        const auto hold = [&search, held = false](Decoder &decoder) mutable {
+        const double tone = m_held.toneHz.value_or(search.toneHz);
+        const auto hold = [&search, tone, held = false](Decoder &decoder) mutable {
             if (std::exchange(held, true))
                 return;
-            decoder.setTone(search.toneHz);
+            decoder.setTone(tone);
             decoder.setSpeed(search.wpm);
             decoder.expectFrame(true);
         };
@@ -348,20 +390,25 @@ public:
     }
 
     // Too weak for the keying to give its speed, a pass may still give its
-    // frames at the speed their layout fits; standard input is read only once.
-    bool findsPassFrames(std::size_t index) const override { return m_combine && m_files[index] != StandardInputPath; }
+    // frames at the speed their layout fits; standard input is read only
+    // once. A speed held is the speed: none is looked for.
+    bool findsPassFrames(std::size_t index) const override
+    {
+        return m_combine && m_files[index] != StandardInputPath && !m_held.wpm;
+    }
 
 private:
     const std::vector<std::string> &m_files;
     InputCoding m_coding;
     bool m_combine;
+    Held m_held;
 };
 
 // The inputs decoded through the pipeline, side by side, and handed to
 // `report` in the order given: an input's frames are printed as they are
 // found once its turn has come, and the progress line follows it.
-void decodeFiles(const std::vector<std::string> &files, const InputCoding &coding, const Printing &printing,
-    bool keepHeard, bool diagnostics, ProgressLine &progress,
+void decodeFiles(const std::vector<std::string> &files, const InputCoding &coding, const Held &held,
+    const Printing &printing, bool keepHeard, bool diagnostics, ProgressLine &progress,
     const std::function<void(const std::string &, Decoded &)> &report)
 {
     std::vector<Decoded> decoded(files.size());
@@ -392,6 +439,8 @@ void decodeFiles(const std::vector<std::string> &files, const InputCoding &codin
         } else {
             printFrame(f, printing.format, inputName(files[i]), start, print);
         }
+        if (!printing.combine && !f.partial)
+            ++decoded[i].whole;
         // A pass's frames are logged once it is found.
         if (keepHeard && !printing.combine && !f.partial)
             decoded[i].heard.push_back(f);
@@ -418,7 +467,7 @@ void decodeFiles(const std::vector<std::string> &files, const InputCoding &codin
         reports.diagnostic = [&](std::size_t i, const std::string &line) {
             printDiagnostic(progress, inputName(files[i]), line);
         };
-    EngineDecoder decoder(files, coding, printing.combine);
+    EngineDecoder decoder(files, coding, printing.combine, held);
     DecodePipeline running(decoder, files, reports);
     pipeline = &running;
     running.run();
@@ -436,6 +485,46 @@ std::string fullPath(const std::string &path)
     return result;
 }
 
+// What the run came to, for the summary at a terminal.
+struct Tally {
+    std::size_t inputs = 0; // decoded, or listened to
+    std::size_t failed = 0; // could not be read
+    std::size_t frames = 0; // whole frames
+};
+
+// "0.4 s", "12 s", "3 min 5 s"
+std::string durationText(double seconds)
+{
+    char text[48];
+    if (seconds < 10)
+        std::snprintf(text, sizeof text, "%.1f s", seconds);
+    else if (seconds < 60)
+        std::snprintf(text, sizeof text, "%.0f s", std::floor(seconds));
+    else
+        std::snprintf(text, sizeof text, "%lld min %lld s", (long long)(seconds / 60), (long long)seconds % 60);
+    return text;
+}
+
+// The last line at a terminal: the files, the frames, the time taken. A
+// pipe or a log file gets none of it.
+void printSummary(const Tally &tally, bool listened, std::chrono::steady_clock::time_point began)
+{
+    // Nothing was listened to when the port could not be had.
+    if (::isatty(STDERR_FILENO) != 1 || (listened && tally.inputs == 0))
+        return;
+    const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const auto count = [](std::size_t n, const char *one, const char *many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string line = listened ? std::string("listened for ") + durationText(taken) + ", "
+                                : count(tally.inputs, "file", "files") + " decoded";
+    if (!listened && tally.failed > 0)
+        line += " (" + std::to_string(tally.failed) + " could not be read)";
+    line += listened ? count(tally.frames, "frame", "frames") + " heard"
+                     : ", " + count(tally.frames, "frame", "frames") + " found in " + durationText(taken);
+    std::fprintf(stderr, "%s: %s\n", Program, line.c_str());
+}
+
 // Set by SIGINT and SIGTERM: the UDP input ends.
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -446,8 +535,8 @@ extern "C" void requestStop(int)
 
 // Decodes the UDP audio at `where` until SIGINT or SIGTERM, then reports
 // what is pending. The exit status.
-int listenUdp(
-    const UdpEndpoint &where, int rate, Format format, bool diagnostics, ProgressLine &progress, LogOutput &log)
+int listenUdp(const UdpEndpoint &where, int rate, const Held &held, Format format, bool diagnostics,
+    ProgressLine &progress, LogOutput &log, Tally &tally)
 {
     // The stop signals come in only while waiting for datagrams, so one sent
     // while a block is decoded ends the next wait at once instead of being
@@ -474,9 +563,11 @@ int listenUdp(
         return 1;
     }
     const std::string name = "UDP " + socket->description();
-    // Nothing else says that it waits, and what for, until a frame comes.
-    std::fprintf(stderr, "%s: listening for UDP audio on %s at %d Hz; Ctrl-C ends\n", Program,
-        socket->description().c_str(), rate);
+    // Nothing else says that it waits, and what for, until a frame comes;
+    // nor who may send it.
+    std::fprintf(stderr, "%s: listening for UDP audio on %s at %d Hz, %s; Ctrl-C ends\n", Program,
+        socket->description().c_str(), rate,
+        socket->loopbackOnly() ? "sent from this machine only" : "sent from other machines too");
 
     cli::FileResult result;
     result.path = name;
@@ -488,15 +579,21 @@ int listenUdp(
     };
     // Each frame logged as it comes: an end by a signal loses none.
     Events events = frameEvents(Printing{format, false}, result, name, startNow, printNow(progress));
-    events.frame = [inner = events.frame, &log, &startNow, name](const Frame &f) {
+    events.frame = [inner = events.frame, &log, &startNow, &tally, name](const Frame &f) {
         inner(f);
-        if (!f.partial)
-            log.add({framelog::loggedFrame(f, framelog::Kind::Live, name, std::string(), frameClock(f, *startNow()))});
+        if (f.partial)
+            return;
+        ++tally.frames;
+        log.add({framelog::loggedFrame(f, framelog::Kind::Live, name, std::string(), frameClock(f, *startNow()))});
     };
     if (diagnostics)
         events.diagnostic = [&progress, name](const std::string &line) { printDiagnostic(progress, name, line); };
     Decoder decoder(rate, 1, events);
     listening = &decoder;
+    if (held.toneHz)
+        decoder.setTone(held.toneHz);
+    if (held.wpm)
+        decoder.setSpeed(held.wpm);
 
     int status = 0;
     std::vector<float> samples;
@@ -544,6 +641,9 @@ int listenUdp(
     for (int budget = 0; budget < 16 && outputError == 0 && take(); ++budget) { }
     decoder.finish();
     progress.clear();
+    tally.inputs = 1;
+    if (tally.frames == 0)
+        std::fprintf(stderr, "%s: %s: no frame heard\n", Program, name.c_str());
     if (format == Format::Json) {
         result.info.sampleRate = rate;
         result.info.channels = 1;
@@ -560,6 +660,7 @@ int main(int argc, char **argv)
     // A reader that went away (a closed pipe) ends the run through write()'s
     // check, not by killing the program in the middle of a line.
     std::signal(SIGPIPE, SIG_IGN);
+    const auto began = std::chrono::steady_clock::now();
 
     std::variant<Request, Stop> read = readArguments(argc, argv);
     if (const Stop *stop = std::get_if<Stop>(&read)) {
@@ -589,13 +690,21 @@ int main(int argc, char **argv)
         return usageError("no audio file named");
     if (std::count(files.begin(), files.end(), std::string(StandardInputPath)) > 1)
         return usageError("standard input ('-') named more than once");
+    if ((request.from || request.to) && udp)
+        return usageError("--from and --to choose a stretch of a file; --udp listens");
+    if ((request.from || request.to) && std::count(files.begin(), files.end(), std::string(StandardInputPath)) > 0)
+        return usageError("--from and --to choose a stretch of a file; standard input ('-') is read once, as it comes");
+    if (request.from && request.to && *request.to <= *request.from)
+        return usageError("--to must come after --from");
 
     ProgressLine progress;
     LogOutput log(request.logging);
+    const Held held{request.toneHz, request.wpm, request.from, request.to};
+    Tally tally;
     int status = 0;
     if (udp) {
-        status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, format, request.diagnostics,
-            progress, log);
+        status = listenUdp(*udp, coding.rawRate > 0 ? coding.rawRate : DefaultUdpAudioRate, held, format,
+            request.diagnostics, progress, log, tally);
     } else {
         bool firstJson = true;
         if (format == Format::Json)
@@ -611,9 +720,24 @@ int main(int argc, char **argv)
                     f.readWithPass() ? framelog::Kind::Pass : framelog::Kind::Decoded, fileNameOf(name), full,
                     start ? std::optional<long long>(frameClock(f, *start)) : std::nullopt));
             log.add(logged);
+            tally.frames += decoded.whole;
             if (!decoded.result.error.empty()) {
                 std::fprintf(stderr, "%s: %s: %s\n", Program, name.c_str(), decoded.result.error.c_str());
+                ++tally.failed;
                 status = 1;
+            } else {
+                ++tally.inputs;
+                // Silence on standard error is no answer: a recording that
+                // gives nothing says so.
+                if (decoded.whole == 0) {
+                    const double from = held.from.value_or(0);
+                    const double end = decoded.result.info.seconds;
+                    const std::string where = held.stretch()
+                        ? "from " + recordingTimeText(from, Precision::Seconds) + " to "
+                            + recordingTimeText(std::max(from, end), Precision::Seconds)
+                        : "in " + recordingTimeText(end, Precision::Seconds) + " of audio";
+                    std::fprintf(stderr, "%s: %s: no frame found %s\n", Program, name.c_str(), where.c_str());
+                }
             }
             if (format == Format::Json) {
                 write(cli::jsonFile(decoded.result, firstJson));
@@ -629,7 +753,7 @@ int main(int argc, char **argv)
             else
                 waiting.emplace_back(path, std::move(decoded));
         };
-        decodeFiles(files, coding, printing, log.on(), request.diagnostics, progress, report);
+        decodeFiles(files, coding, held, printing, log.on(), request.diagnostics, progress, report);
         if (printing.acrossFiles && outputError == 0) {
             std::vector<cli::FileResult *> results;
             for (auto &[path, decoded] : waiting)
@@ -645,7 +769,7 @@ int main(int argc, char **argv)
     }
 
     // A last try for frames held back by a log that could not be written.
-    log.add({});
+    log.finish();
     if (outputError == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
         outputError = errno != 0 ? errno : EIO;
     if (outputError != 0) {
@@ -654,5 +778,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: cannot write the output: %s\n", Program, std::strerror(outputError));
         return 1;
     }
+    printSummary(tally, udp.has_value(), began);
     return log.failed() ? 1 : status;
 }

@@ -28,17 +28,22 @@ inline QString noAudioInputMessage()
 }
 
 // Audio an SDR program sends over UDP, offered beside the sound inputs: its
-// id names the port ("udp:7355").
-inline QString udpAudioInputId(int port)
+// id names the port ("udp:7355"), and whether other machines may send it
+// ("udp:any:7355"); by default only programs of this machine can.
+inline QString udpAudioInputId(int port, bool fromOtherMachines = false)
 {
-    return QStringLiteral("udp:%1").arg(port);
+    return (fromOtherMachines ? QStringLiteral("udp:any:%1") : QStringLiteral("udp:%1")).arg(port);
+}
+inline bool udpAudioFromOtherMachines(const QString &id)
+{
+    return id.startsWith(QLatin1String("udp:any:"));
 }
 inline std::optional<int> udpAudioPort(const QString &id)
 {
     if (!id.startsWith(QLatin1String("udp:")))
         return std::nullopt;
     bool number = false;
-    const int port = id.mid(4).toInt(&number);
+    const int port = id.mid(udpAudioFromOtherMachines(id) ? 8 : 4).toInt(&number);
     return number && port >= 0 && port <= 65535 ? std::optional<int>(port) : std::nullopt;
 }
 

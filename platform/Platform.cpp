@@ -7,6 +7,7 @@
 #include "UdpAudioInput.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
@@ -132,12 +134,22 @@ QList<AudioInputDevice> Platform::audioInputs()
     return module ? defaultFirst(module->audioInputs()) : QList<AudioInputDevice>();
 }
 
-std::unique_ptr<AudioInput> Platform::openUdpAudioInput(int port)
+std::unique_ptr<AudioInput> Platform::openUdpAudioInput(int port, bool fromOtherMachines)
 {
-    return std::make_unique<UdpAudioInput>(port);
+    return std::make_unique<UdpAudioInput>(port, fromOtherMachines);
 }
 
-// The inputs in a list, and the port beside UDP audio's, for it alone.
+// What the UDP audio's choice of senders means, under it.
+static QString udpSendersText(bool fromOtherMachines)
+{
+    return fromOtherMachines ? QStringLiteral("Any computer that can reach this one over the network can send "
+                                              "audio, and what it sends becomes frames in your frame log.")
+                             : QStringLiteral("Only programs on this computer can send audio (to 127.0.0.1), "
+                                              "where SDR programs send it unless told otherwise.");
+}
+
+// The inputs in a list, and the port and who may send beside UDP audio's,
+// for it alone.
 static std::optional<QString> chooseWithUdp(QWidget *parent, const QList<AudioInputDevice> &inputs)
 {
     QDialog dialog(parent);
@@ -146,21 +158,38 @@ static std::optional<QString> chooseWithUdp(QWidget *parent, const QList<AudioIn
     auto *list = new QComboBox(&dialog);
     int udpRow = -1;
     int port = cw::DefaultUdpAudioPort;
+    bool fromOtherMachines = false;
     for (const AudioInputDevice &input : inputs) {
         if (const std::optional<int> udp = udpAudioPort(input.id)) {
             udpRow = int(list->count());
             port = *udp;
+            fromOtherMachines = udpAudioFromOtherMachines(input.id);
         }
         list->addItem(input.description);
     }
     auto *portBox = new QSpinBox(&dialog);
     portBox->setRange(1, 65535);
     portBox->setValue(port > 0 ? port : cw::DefaultUdpAudioPort);
-    const auto follow = [&] { portBox->setEnabled(list->currentIndex() == udpRow); };
+    auto *others = new QCheckBox(QStringLiteral("Take UDP audio from &other computers too"), &dialog);
+    others->setObjectName(QStringLiteral("FromOtherMachines"));
+    others->setChecked(fromOtherMachines);
+    auto *sendersNote = new QLabel(&dialog);
+    sendersNote->setObjectName(QStringLiteral("SendersNote"));
+    sendersNote->setWordWrap(true);
+    const auto follow = [&] {
+        const bool udp = list->currentIndex() == udpRow;
+        portBox->setEnabled(udp);
+        others->setEnabled(udp);
+        sendersNote->setEnabled(udp);
+        sendersNote->setText(udpSendersText(others->isChecked()));
+    };
     QObject::connect(list, &QComboBox::currentIndexChanged, &dialog, follow);
+    QObject::connect(others, &QCheckBox::toggled, &dialog, follow);
     follow();
     form->addRow(QStringLiteral("Audio &input to listen to:"), list);
     form->addRow(QStringLiteral("UDP &port:"), portBox);
+    form->addRow(QString(), others);
+    form->addRow(QString(), sendersNote);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -168,7 +197,7 @@ static std::optional<QString> chooseWithUdp(QWidget *parent, const QList<AudioIn
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     if (list->currentIndex() == udpRow)
-        return udpAudioInputId(portBox->value());
+        return udpAudioInputId(portBox->value(), others->isChecked());
     return inputs.at(list->currentIndex()).id;
 }
 

@@ -67,13 +67,14 @@ public:
     // cannot be opened (noAudioInputMessage() when there is none at all).
     virtual std::unique_ptr<AudioInput> openAudioInput(const QString &id);
     // Listens for the audio an SDR program sends to this UDP port (0: any
-    // free port). Throws a Failure with the user's message when the port
+    // free port), on the loopback, or on every address when other machines
+    // may send. Throws a Failure with the user's message when the port
     // cannot be had.
-    virtual std::unique_ptr<AudioInput> openUdpAudioInput(int port);
+    virtual std::unique_ptr<AudioInput> openUdpAudioInput(int port, bool fromOtherMachines = false);
     // Lets the user pick one of `inputs` (the default first): its id, or
     // nothing when cancelled. With a single sound input there is nothing to
-    // ask; UDP audio (udpAudioInputId) is asked for with its port, which the
-    // id returned names.
+    // ask; UDP audio (udpAudioInputId) is asked for with its port and whether
+    // other machines may send it, which the id returned names.
     virtual std::optional<QString> chooseAudioInput(QWidget *parent, const QList<AudioInputDevice> &inputs);
 };
 

@@ -7,10 +7,12 @@
 
 namespace quenlar {
 
-UdpAudioInput::UdpAudioInput(int port)
+UdpAudioInput::UdpAudioInput(int port, bool fromOtherMachines)
+    : m_fromOtherMachines(fromOtherMachines)
 {
     try {
-        m_socket = std::make_unique<cw::UdpAudioSocket>(cw::UdpEndpoint{std::string(), port});
+        const std::string address = fromOtherMachines ? cw::EveryAddress : cw::LoopbackAddress;
+        m_socket = std::make_unique<cw::UdpAudioSocket>(cw::UdpEndpoint{address, port});
     } catch (const cw::UdpAudioError &e) {
         fail(QStringLiteral("Cannot listen for UDP audio: %1.").arg(QString::fromLocal8Bit(e.what())));
     }
@@ -23,6 +25,8 @@ UdpAudioInput::~UdpAudioInput() = default;
 
 QString UdpAudioInput::description() const
 {
+    if (m_fromOtherMachines)
+        return QStringLiteral("UDP audio from any machine, port %1").arg(m_port);
     return QStringLiteral("UDP audio, port %1").arg(m_port);
 }
 

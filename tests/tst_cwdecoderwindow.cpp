@@ -25,6 +25,7 @@
 #include "ui_QuenlarUnit1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -138,6 +139,8 @@ private slots:
     void listeningToUdpAudio();
     void aUdpPortInUseIsTold();
     void theListenDialogAsksForThePort();
+    void otherComputersSendOnlyWhenChosen_data();
+    void otherComputersSendOnlyWhenChosen();
     void severalRecordingsAsOneSet();
     void clockTimesAreUtcUnlessLocalTimeIsChosen();
     void headingsAreWrittenAgainInPlace();
@@ -522,19 +525,99 @@ void CwDecoderWindowTest::theListenDialogAsksForThePort()
     answer([](QDialog &dialog) {
         auto *list = dialog.findChild<QComboBox *>();
         auto *port = dialog.findChild<QSpinBox *>();
+        auto *others = dialog.findChild<QCheckBox *>(QStringLiteral("FromOtherMachines"));
+        auto *note = dialog.findChild<QLabel *>(QStringLiteral("SendersNote"));
         QCOMPARE(list->currentText(), QStringLiteral("Receiver"));
         QVERIFY(!port->isEnabled());
+        QVERIFY(!others->isEnabled());
         list->setCurrentIndex(1);
         QVERIFY(port->isEnabled());
         QCOMPARE(port->value(), 7355);
         port->setValue(7400);
+        // This computer alone unless asked, and said so either way.
+        QVERIFY(others->isEnabled() && !others->isChecked());
+        QCOMPARE(others->text(), QStringLiteral("Take UDP audio from &other computers too"));
+        QVERIFY2(note->text().startsWith(QStringLiteral("Only programs on this computer can send audio")),
+            qPrintable(note->text()));
         dialog.accept();
     });
     QCOMPARE(desktop.chooseAudioInput(nullptr, inputs), std::optional<QString>(udpAudioInputId(7400)));
+    const QList<AudioInputDevice> fromOthers{
+        {"rx", "Receiver", true}, {udpAudioInputId(7400, true), "UDP audio", false}};
+    answer([](QDialog &dialog) {
+        auto *list = dialog.findChild<QComboBox *>();
+        auto *others = dialog.findChild<QCheckBox *>(QStringLiteral("FromOtherMachines"));
+        auto *note = dialog.findChild<QLabel *>(QStringLiteral("SendersNote"));
+        list->setCurrentIndex(1);
+        QVERIFY(others->isChecked()); // as chosen last
+        QVERIFY2(
+            note->text().startsWith(QStringLiteral("Any computer that can reach this one")), qPrintable(note->text()));
+        others->setChecked(false);
+        QVERIFY2(note->text().startsWith(QStringLiteral("Only programs on this computer")), qPrintable(note->text()));
+        others->setChecked(true);
+        dialog.accept();
+    });
+    QCOMPARE(desktop.chooseAudioInput(nullptr, fromOthers), std::optional<QString>(udpAudioInputId(7400, true)));
     answer([](QDialog &dialog) { dialog.accept(); });
     QCOMPARE(desktop.chooseAudioInput(nullptr, inputs), std::optional<QString>("rx"));
     answer([](QDialog &dialog) { dialog.reject(); });
     QCOMPARE(desktop.chooseAudioInput(nullptr, inputs), std::nullopt);
+}
+
+namespace {
+// The IPv4 address, in /proc/net/udp's hexadecimal ("0100007F" for
+// 127.0.0.1), that a socket on `port` is bound to; empty when none is.
+QString boundAddress(int port)
+{
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return QString();
+    table.readLine();
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        const QList<QByteArray> local = fields.value(1).split(':');
+        if (local.size() == 2 && local[1].toInt(nullptr, 16) == port)
+            return QString::fromLatin1(local[0]);
+    }
+    return QString();
+}
+} // namespace
+
+void CwDecoderWindowTest::otherComputersSendOnlyWhenChosen_data()
+{
+    QTest::addColumn<bool>("fromOthers");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("this computer alone") << false << "0100007F"
+                                         << "Listening to UDP audio, port %1";
+    QTest::newRow("other computers too") << true << "00000000"
+                                         << "Listening to UDP audio from any machine, port %1";
+}
+
+// The choice reaches the socket: the loopback alone, or every address; it
+// is shown while listening and offered again the next time.
+void CwDecoderWindowTest::otherComputersSendOnlyWhenChosen()
+{
+    QFETCH(bool, fromOthers);
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.fake.inputs = QList<AudioInputDevice>{};
+    const int port = freeUdpPort();
+    QList<AudioInputDevice> offered;
+    f.fake.chooseInput = [&offered, port, fromOthers](const QList<AudioInputDevice> &inputs) {
+        offered = inputs;
+        return udpAudioInputId(port, fromOthers);
+    };
+    Form1->ui->Listen1->trigger();
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+    QVERIFY(Form10->listening());
+    QCOMPARE(boundAddress(port), address);
+    QCOMPARE(Form10->ui->Progress->format(), shown.arg(port));
+    Form10->ui->StopListening->click();
+    Form1->ui->Listen1->trigger();
+    QCOMPARE(offered.back().id, udpAudioInputId(port, fromOthers));
+    Form10->ui->StopListening->click();
 }
 
 // Recordings chosen together are decoded as one set: the frames in the

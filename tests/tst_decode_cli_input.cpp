@@ -1,6 +1,6 @@
 // quenlar-decode's command line: its exit statuses, what it says about a
-// file it cannot read, its help; audio piped to it by another program or
-// given on standard input.
+// file it cannot read or that gives no frame, its help, its summary at a
+// terminal; audio piped to it by another program or given on standard input.
 
 #include "DecodeCli.h"
 #include "TelemetryFile.h"
@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quenlar::test;
 
@@ -20,6 +22,7 @@ private slots:
     void unreadableFileMessage_data();
     void unreadableFileMessage();
     void helpAndVersion();
+    void aSummaryAtATerminalOnly();
     void pipedInput_data();
     void pipedInput();
     void standardInputIsNamed();
@@ -83,6 +86,34 @@ void DecodeCliInputTest::exitStatus_data()
                                              << "--raw needs a sample rate";
     QTest::newRow("standard input twice") << QStringList{"-", "-"} << 2 << ""
                                           << "standard input ('-') named more than once";
+    QTest::newRow("-v") << QStringList{"-v"} << 2 << ""
+                        << "unknown option '-v' (the version is -V or --version)";
+    QTest::newRow("--tone too low") << QStringList{"--tone", "200", "{pass.wav}"} << 2 << ""
+                                    << "--tone takes a tone in Hz from 300 to 2500, not '200'";
+    QTest::newRow("--tone no number") << QStringList{"--tone=7e2", "{pass.wav}"} << 2 << ""
+                                      << "not '7e2'";
+    QTest::newRow("--tone without its value") << QStringList{"{pass.wav}", "--tone"} << 2 << ""
+                                              << "--tone needs a tone in Hz";
+    QTest::newRow("--wpm too high") << QStringList{"--wpm", "41", "{pass.wav}"} << 2 << ""
+                                    << "--wpm takes a speed in words a minute from 10 to 40, not '41'";
+    QTest::newRow("--wpm without its value") << QStringList{"{pass.wav}", "--wpm="} << 2 << ""
+                                             << "not ''";
+    QTest::newRow("--from no time") << QStringList{"--from", "1:5", "{pass.wav}"} << 2 << ""
+                                    << "--from takes a time in seconds, M:SS or H:MM:SS, not '1:5'";
+    QTest::newRow("--to without its value") << QStringList{"{pass.wav}", "--to"} << 2 << ""
+                                            << "--to needs a time";
+    QTest::newRow("--to before --from") << QStringList{"--from", "1:00", "--to", "59", "{pass.wav}"} << 2 << ""
+                                        << "--to must come after --from";
+    QTest::newRow("--from with standard input") << QStringList{"--from", "10", "-"} << 2 << ""
+                                                << "standard input ('-') is read once";
+    QTest::newRow("--to with --udp") << QStringList{"--to", "10", "--udp", "7355"} << 2 << ""
+                                     << "--from and --to choose a stretch of a file; --udp listens";
+    // Decoded, but nothing found: said, the exit status that of a file decoded.
+    QTest::newRow("a file with no frame") << QStringList{"{cut.wav}"} << 0 << ""
+                                          << "quenlar-decode: {cut.wav}: no frame found in 0:";
+    QTest::newRow("a file with no frame beside one with frames")
+        << QStringList{"{pass.wav}", "{cut.wav}"} << 0 << "{sample}\n{other}\n"
+        << "quenlar-decode: {cut.wav}: no frame found in 0:";
 }
 
 void DecodeCliInputTest::exitStatus()
@@ -142,12 +173,66 @@ void DecodeCliInputTest::helpAndVersion()
         QVERIFY2(help.out.contains(word), word);
     QCOMPARE(help.err, QString());
 
-    const Run version = decode({QStringLiteral("--version")});
-    QCOMPARE(version.status, 0);
-    QVERIFY2(QRegularExpression(QStringLiteral("^quenlar-decode \\(Quenlar\\) [0-9]+\\.[0-9]+\n$"))
-                 .match(QString::fromUtf8(version.out))
-                 .hasMatch(),
-        version.out.constData());
+    // Who may send UDP audio, and the holds.
+    for (const char *word : {"127.0.0.1", "0.0.0.0:PORT", "--tone HZ", "--wpm W", "-V, --version"})
+        QVERIFY2(help.out.contains(word), word);
+
+    for (const QString &asked : {QStringLiteral("--version"), QStringLiteral("-V")}) {
+        const Run version = decode({asked});
+        QCOMPARE(version.status, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("^quenlar-decode \\(Quenlar\\) [0-9]+\\.[0-9]+\n$"))
+                     .match(QString::fromUtf8(version.out))
+                     .hasMatch(),
+            version.out.constData());
+        QCOMPARE(version.err, QString());
+    }
+}
+
+// Standard error a terminal (a pseudo-terminal here): a last line tells the
+// files, the frames and the time taken. Into a pipe, as every other run of
+// these tests, no such line (exitStatus's rows hold their whole output).
+void DecodeCliInputTest::aSummaryAtATerminalOnly()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QByteArray terminal = ::ptsname(master);
+    // Held open here too, so that what the program wrote stays to be read.
+    const int held = ::open(terminal.constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(held >= 0);
+    QProcess process;
+    // Left alone by QProcess, standard error is made the terminal in the child.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setChildProcessModifier([terminal] {
+        const int fd = ::open(terminal.constData(), O_RDWR | O_NOCTTY);
+        if (fd >= 0)
+            ::dup2(fd, STDERR_FILENO);
+    });
+    process.start(QStringLiteral(QUENLAR_DECODE), {path("pass.wav"), path("cut.wav"), path("missing.wav")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), SampleLine + "\n" + otherLine + "\n");
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    QByteArray told;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+        told.append(buffer, got);
+    ::close(held);
+    ::close(master);
+    // The progress line is taken back with \r; the terminal ends lines with \r\n.
+    QStringList lines;
+    for (QByteArray line : told.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString shown = QString::fromUtf8(line.split('\r').constLast()).trimmed();
+        if (!shown.isEmpty())
+            lines << shown;
+    }
+    QVERIFY2(lines.size() == 3, qPrintable(lines.join('\n')));
+    QVERIFY2(lines[0].startsWith("quenlar-decode: " + path("cut.wav") + ": no frame found"), qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("quenlar-decode: " + path("missing.wav") + ": "), qPrintable(lines[1]));
+    const QRegularExpression summary(
+        QStringLiteral("^quenlar-decode: 2 files decoded \\(1 could not be read\\), 2 frames found in [0-9.]+ s$"));
+    QVERIFY2(summary.match(lines[2]).hasMatch(), qPrintable(lines[2]));
 }
 
 void DecodeCliInputTest::pipedInput_data()

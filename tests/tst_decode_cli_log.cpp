@@ -124,9 +124,13 @@ void DecodeCliLogTest::aFullDiskOrReadOnlyFolderIsToldAndLoggingGoesOn()
     const Run full = decode({"--log", path("stereo48.wav"), path("pass.wav")}, QString(), environment);
     QCOMPARE(full.status, 1);
     QCOMPARE(QString::fromUtf8(full.out), SampleLine + "\n" + both);
-    QVERIFY2(full.err.startsWith("quenlar-decode: frames are not logged for now: ") && full.err.count('\n') == 1
-            && (full.err.contains("database or disk is full") || full.err.contains("No space left on device"))
-            && full.err.endsWith("; they are logged once it can be written\n"),
+    // Told once when it stops, and at the end what is lost: no promise that
+    // the frames are logged later.
+    const QStringList told = full.err.split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(told.size() == 2 && told[0].startsWith("quenlar-decode: frames are not logged for now: ")
+            && (told[0].contains("database or disk is full") || told[0].contains("No space left on device"))
+            && told[0].endsWith("; they are tried again until quenlar-decode ends")
+            && told[1].startsWith("quenlar-decode: 3 frames are not logged: "),
         qPrintable(full.err));
     // Readable as the Frame Log window reads it.
     QCOMPARE(quenlar::framelog::FrameLog(log.toStdString(), quenlar::framelog::FrameLog::ReadOnly).count(), 2LL);
@@ -138,9 +142,10 @@ void DecodeCliLogTest::aFullDiskOrReadOnlyFolderIsToldAndLoggingGoesOn()
     const Run readOnly = decode({"--log", path("stereo48.wav")}, QString(), environment);
     QCOMPARE(readOnly.status, 1);
     QCOMPARE(QString::fromUtf8(readOnly.out), SampleLine + "\n");
+    const QString why = "cannot write to the folder " + home + "/quenlar: Read-only file system";
     QCOMPARE(readOnly.err,
-        "quenlar-decode: frames are not logged for now: cannot write to the folder " + home
-            + "/quenlar: Read-only file system; they are logged once it can be written\n");
+        "quenlar-decode: frames are not logged for now: " + why
+            + "; they are tried again until quenlar-decode ends\nquenlar-decode: 1 frame is not logged: " + why + "\n");
 
     QVERIFY(disk.setReadOnly(false));
     for (int again = 0; again < 2; ++again) {
@@ -185,9 +190,11 @@ void DecodeCliLogTest::aLogOfAnotherUserIsToldAndLeftAlone()
     const QString err = QString::fromUtf8(nobody.readAllStandardError());
     QCOMPARE(nobody.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(nobody.readAllStandardOutput()), SampleLine + "\n" + otherLine + "\n");
+    const QString why = "cannot write to " + log + ": Permission denied";
     QCOMPARE(err,
-        "quenlar-decode: frames are not logged for now: cannot write to " + log
-            + ": Permission denied; they are logged once it can be written\n");
+        "quenlar-decode: frames are not logged for now: " + why
+            + "; they are tried again until quenlar-decode ends\nquenlar-decode: 2 frames are not logged: " + why
+            + "\n");
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
 }

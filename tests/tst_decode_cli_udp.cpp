@@ -23,7 +23,8 @@ namespace {
 // as it comes.
 class Listener {
 public:
-    // Starts it on a free port with `arguments` after "--udp 127.0.0.1:PORT";
+    // Starts it on a free port with `arguments` after "--udp " and `where`
+    // with the port for %1 ("127.0.0.1:%1");
     // another port when the one picked was taken meanwhile. False and why
     // when it did not come to listen.
     bool start(const QStringList &arguments, QString &why)
@@ -47,8 +48,8 @@ public:
         this->port = port;
         out.clear();
         err.clear();
-        process.start(QStringLiteral(QUENLAR_DECODE),
-            QStringList{QStringLiteral("--udp"), QStringLiteral("127.0.0.1:%1").arg(port)} + arguments);
+        process.start(
+            QStringLiteral(QUENLAR_DECODE), QStringList{QStringLiteral("--udp"), where.arg(port)} + arguments);
         if (!process.waitForStarted()) {
             why = process.errorString();
             return false;
@@ -101,6 +102,7 @@ public:
     }
 
     QProcess process;
+    QString where = QStringLiteral("127.0.0.1:%1");
     int port = 0;
     QByteArray out;
     QString err;
@@ -120,9 +122,9 @@ private:
 // no room for is lost.
 class PacedSender {
 public:
-    PacedSender(int port, int sampleRate, double speed)
+    PacedSender(int port, int sampleRate, double speed, in_addr to = in_addr{htonl(INADDR_LOOPBACK)})
         : m_port(port)
-        , m_socket(port)
+        , m_socket(port, to)
         , m_rate(sampleRate)
         , m_speed(speed)
         , m_begun(std::chrono::steady_clock::now())
@@ -178,6 +180,8 @@ private slots:
     void udpAudio_data();
     void udpAudio();
     void udpPortInUse();
+    void whoMaySend_data();
+    void whoMaySend();
 };
 
 void DecodeCliUdpTest::udpAudio_data()
@@ -335,6 +339,49 @@ void DecodeCliUdpTest::udpPortInUse()
     QCOMPARE(first.process.state(), QProcess::Running);
     QCOMPARE(first.interrupt(), 0);
     QCOMPARE(first.out, QByteArray()); // nothing heard, nothing pending
+}
+
+void DecodeCliUdpTest::whoMaySend_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("fromOtherAddresses");
+    QTest::newRow("a port alone: the loopback") << "%1" << false;
+    QTest::newRow("0.0.0.0: every address") << "0.0.0.0:%1" << true;
+}
+
+// The pass sent to another address of this machine, then to 127.0.0.1: a
+// port alone takes only the second, 0.0.0.0 both. A datagram to an address
+// no socket is bound on is dropped as it is sent, so what is printed tells.
+void DecodeCliUdpTest::whoMaySend()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, fromOtherAddresses);
+    Listener listener;
+    listener.where = where;
+    QString why;
+    QVERIFY2(listener.start({QStringLiteral("--raw"), QStringLiteral("8000")}, why), qPrintable(why));
+    const QString bound =
+        (fromOtherAddresses ? QStringLiteral("0.0.0.0:%1") : QStringLiteral("127.0.0.1:%1")).arg(listener.port);
+    QVERIFY2(listener.err.startsWith("quenlar-decode: listening for UDP audio on " + bound + " at 8000 Hz, "
+                 + (fromOtherAddresses ? "sent from other machines too" : "sent from this machine only")),
+        qPrintable(listener.err));
+
+    const std::optional<in_addr> other = otherAddressOfThisMachine();
+    const auto sendPass = [&](in_addr to) {
+        PacedSender sender(listener.port, 8000, 0, to);
+        for (qsizetype at = 0; at < passRaw.size(); at += PacedSender::DatagramBytes)
+            if (!sender.send(passRaw.mid(at, PacedSender::DatagramBytes), 0))
+                return false;
+        return sender.drain();
+    };
+    if (other)
+        QVERIFY(sendPass(*other));
+    QVERIFY(sendPass(in_addr{htonl(INADDR_LOOPBACK)}));
+    QCOMPARE(listener.interrupt(), 0);
+    const QString pass = SampleLine + "\n" + otherLine + "\n";
+    QCOMPARE(QString::fromUtf8(listener.out), other && fromOtherAddresses ? pass + pass : pass);
+    if (!other)
+        QSKIP("this machine has no address but the loopback's: only 127.0.0.1 was sent to");
 }
 
 QTEST_GUILESS_MAIN(DecodeCliUdpTest)

@@ -34,6 +34,8 @@ TForm10 *Form10 = nullptr;
 namespace {
 // The UDP port listened to last.
 const QString UdpPortSetting = QStringLiteral("Listen/UDP port");
+// Whether UDP audio was last taken from other computers too.
+const QString UdpFromOthersSetting = QStringLiteral("Listen/UDP from other computers");
 // Whether a decode's frames are read as one pass.
 const QString ReadPassSetting = QStringLiteral("Decoder/Read the pass together");
 
@@ -211,12 +213,13 @@ void TForm10::decodeRecordings(const QStringList &paths)
 void TForm10::listen()
 {
     // UDP audio from an SDR program beside the sound inputs, on the port
-    // used last.
+    // used last, from this computer alone unless the user chose otherwise.
     QList<AudioInputDevice> inputs = platform().audioInputs();
     int port = rememberedSetting(UdpPortSetting, cw::DefaultUdpAudioPort).toInt();
     if (port < 1 || port > 65535)
         port = cw::DefaultUdpAudioPort;
-    inputs.append(AudioInputDevice{udpAudioInputId(port), QStringLiteral("UDP audio"), false});
+    const bool fromOthers = rememberedSetting(UdpFromOthersSetting, false).toBool();
+    inputs.append(AudioInputDevice{udpAudioInputId(port, fromOthers), QStringLiteral("UDP audio"), false});
     const std::optional<QString> chosen = platform().chooseAudioInput(this, inputs);
     if (!chosen)
         return;
@@ -227,7 +230,8 @@ void TForm10::listen()
     std::unique_ptr<AudioInput> input;
     if (const std::optional<int> udp = udpAudioPort(*chosen)) {
         rememberSetting(UdpPortSetting, *udp);
-        input = platform().openUdpAudioInput(*udp);
+        rememberSetting(UdpFromOthersSetting, udpAudioFromOtherMachines(*chosen));
+        input = platform().openUdpAudioInput(*udp, udpAudioFromOtherMachines(*chosen));
     } else {
         input = platform().openAudioInput(*chosen);
     }

@@ -60,7 +60,12 @@ private slots:
     void holds();
     void validators_data();
     void validators();
+    void menuEntryStartsAConversionThatLoadsTheLeds_data();
     void menuEntryStartsAConversionThatLoadsTheLeds();
+    void whatThePackageSays_data();
+    void whatThePackageSays();
+    void commandLine_data();
+    void commandLine();
 
 private:
     QString prefixed(const QString &relative) const
@@ -70,6 +75,7 @@ private:
 
     QTemporaryDir root;
     QString prefix; // the installation prefix the package was built for, "/usr"
+    QString deb;
 };
 
 void PackageTest::initTestCase()
@@ -79,7 +85,7 @@ void PackageTest::initTestCase()
         QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).entryList({QStringLiteral("quenlar_*.deb")}, QDir::Files);
     QVERIFY2(
         debs.size() == 1, qPrintable(QStringLiteral("packages in %1: %2").arg(QUENLAR_PACKAGE_DIR, debs.join(' '))));
-    const QString deb = QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).filePath(debs.first());
+    deb = QDir(QStringLiteral(QUENLAR_PACKAGE_DIR)).filePath(debs.first());
     QString output;
     QVERIFY2(
         run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root.path()}, &output) == 0, qPrintable(output));
@@ -100,6 +106,7 @@ void PackageTest::holds_data()
     QTest::newRow("program") << "bin/quenlar";
     QTest::newRow("CW decoder") << "bin/quenlar-decode";
     QTest::newRow("CW decoder's manual page") << "share/man/man1/quenlar-decode.1.gz";
+    QTest::newRow("manual page") << "share/man/man1/quenlar.1.gz";
     QTest::newRow("sound module") << QUENLAR_MODULE_DIR "/libquenlar-sound.so";
     QTest::newRow("print module") << QUENLAR_MODULE_DIR "/libquenlar-print.so";
     QTest::newRow("decoder module") << QUENLAR_MODULE_DIR "/libquenlar-decoder.so";
@@ -149,8 +156,19 @@ void PackageTest::validators()
     QVERIFY2(!output.contains(QLatin1String("warning")), qPrintable(output));
 }
 
+void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("from the menu, in its Path") << false;
+    // The program finds its data folder itself.
+    QTest::newRow("typed in another folder") << true;
+}
+
 void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
 {
+    QFETCH(bool, typed);
+    const QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
     const QMap<QString, QString> entry =
         desktopEntry(prefixed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")));
     const QStringList command = QProcess::splitCommand(entry.value(QStringLiteral("Exec")));
@@ -161,8 +179,9 @@ void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
     // The same command and folder, inside the temporary root.
     QProcess program;
     program.setProgram(root.path() + command.first());
-    program.setWorkingDirectory(root.path() + path);
+    program.setWorkingDirectory(typed ? elsewhere.path() : root.path() + path);
     const QString report = root.filePath(QStringLiteral("agent-report.txt"));
+    QFile::remove(report);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUENLAR_LAUNCH_AGENT));
@@ -185,6 +204,95 @@ void PackageTest::menuEntryStartsAConversionThatLoadsTheLeds()
         lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=lit")), qPrintable(lines.join('\n')));
     QVERIFY2(
         lines.filter(QStringLiteral("LEDs ")).value(0).contains(QLatin1String("=unlit")), qPrintable(lines.join('\n')));
+}
+
+void PackageTest::whatThePackageSays_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QStringList>("says");
+    // What the program does now, and every file it reads or writes by itself.
+    const QStringList does{"decod", "UDP audio", "Frames window", "frame log", "quenlar-decode"};
+    QTest::newRow("the package's description") << "control" << does;
+    QTest::newRow("AppStream") << "share/metainfo/org.quenlar.Quenlar.metainfo.xml" << does;
+    QTest::newRow("quenlar(1)") << "share/man/man1/quenlar.1.gz"
+                                << does
+            + QStringList{"~/.config/quenlar/quenlar.conf", "~/.local/share/quenlar/frames.sqlite", "GreenLedRound.bmp",
+                "RedLedRound.bmp", "RS12_230302cw.Wav", "127.0.0.1", "\\-\\-help"};
+    QTest::newRow("quenlar-decode(1)") << "share/man/man1/quenlar-decode.1.gz"
+                                       << QStringList{"~/.local/share/quenlar/frames.sqlite", "127.0.0.1", "0.0.0.0",
+                                              "\\-\\-tone", "\\-\\-wpm", "\\-V"};
+}
+
+void PackageTest::whatThePackageSays()
+{
+    QFETCH(QString, what);
+    QFETCH(QStringList, says);
+    QString text;
+    if (what == QLatin1String("control"))
+        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Description")}, &text), 0);
+    else if (what.endsWith(QLatin1String(".gz")))
+        QCOMPARE(run(QStringLiteral("zcat"), {prefixed(what)}, &text), 0);
+    else {
+        QFile file(prefixed(what));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        text = QString::fromUtf8(file.readAll());
+    }
+    // Lines wrapped anywhere.
+    text = text.simplified();
+    for (const QString &word : says)
+        QVERIFY2(text.contains(word, Qt::CaseInsensitive), qPrintable(word + QStringLiteral(" not in:\n") + text));
+}
+
+void PackageTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // how standard output begins
+    QTest::addColumn<QString>("err"); // and standard error
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: quenlar [--help | --version]\n"
+                            << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: quenlar "
+                        << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "quenlar (Quenlar) " PROJECT_VERSION "\n"
+                               << "";
+    QTest::newRow("-V") << QStringList{"-V"} << 0 << "quenlar (Quenlar) " PROJECT_VERSION "\n"
+                        << "";
+    QTest::newRow("after a Qt option") << QStringList{"-platform", "offscreen", "--version"} << 0
+                                       << "quenlar (Quenlar) "
+                                       << "";
+    QTest::newRow("an unknown option")
+        << QStringList{"--frobnicate"} << 2 << ""
+        << "quenlar: unknown option '--frobnicate'\nTry 'quenlar --help' for more information.\n";
+    QTest::newRow("-v") << QStringList{"-v"} << 2 << ""
+                        << "quenlar: unknown option '-v' (the version is -V or --version)\n";
+    QTest::newRow("a file") << QStringList{"frames.txt"} << 2 << ""
+                            << "quenlar: 'frames.txt': the program takes no file";
+    QTest::newRow("a Qt option without its value") << QStringList{"-style"} << 2 << ""
+                                                   << "quenlar: -style needs a value\n";
+}
+
+// Answered without a display, before any window: no QT_QPA_PLATFORM, no
+// DISPLAY.
+void PackageTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.start(prefixed(QStringLiteral("bin/quenlar")), arguments);
+    QVERIFY2(program.waitForFinished(60000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString told = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == status, qPrintable(printed + told));
+    QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+    QVERIFY2(err.isEmpty() ? told.isEmpty() : told.startsWith(err), qPrintable(told));
 }
 
 QTEST_GUILESS_MAIN(PackageTest)

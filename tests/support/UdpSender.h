@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,12 +34,13 @@ inline QByteArray pcm16le(const float *samples, std::size_t count, std::size_t s
 
 class UdpSender {
 public:
-    explicit UdpSender(int port)
+    // To `port` of the loopback, or of another IPv4 address of this machine.
+    explicit UdpSender(int port, in_addr to = in_addr{htonl(INADDR_LOOPBACK)})
         : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
     {
         m_to.sin_family = AF_INET;
         m_to.sin_port = htons(quint16(port));
-        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_to.sin_addr = to;
     }
     ~UdpSender() { ::close(m_fd); }
     UdpSender(const UdpSender &) = delete;
@@ -56,6 +60,25 @@ private:
     int m_fd = -1;
     sockaddr_in m_to{};
 };
+
+// An IPv4 address of this machine that is not of the loopback, if it has
+// one that is up.
+inline std::optional<in_addr> otherAddressOfThisMachine()
+{
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return std::nullopt;
+    std::optional<in_addr> found;
+    for (const ifaddrs *a = list; a && !found; a = a->ifa_next)
+        if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET && (a->ifa_flags & IFF_UP)
+            && !(a->ifa_flags & IFF_LOOPBACK)) {
+            const in_addr address = reinterpret_cast<const sockaddr_in *>(a->ifa_addr)->sin_addr;
+            if ((ntohl(address.s_addr) >> 24) != 127)
+                found = address;
+        }
+    ::freeifaddrs(list);
+    return found;
+}
 
 // A port of the loopback that was free a moment ago (the system's pick, let go again).
 inline int freeUdpPort()
