@@ -107,9 +107,11 @@ std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame)
 
 QString frameHeading(const FoundFrame &found)
 {
-    const QString when = found.heardAt.isValid() || found.timed ? timeText(found) : found.source;
-    return QStringLiteral("%1 at %2: ")
-        .arg(found.frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame"), when);
+    const QString what = found.frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame");
+    // A frame of text has no time: it is named by where it came from.
+    if (!found.heardAt.isValid() && !found.timed)
+        return QStringLiteral("%1 from %2: ").arg(what, found.source);
+    return QStringLiteral("%1 at %2: ").arg(what, timeText(found));
 }
 
 QString sourceText(const FoundFrame &found)

@@ -52,7 +52,7 @@ telemetry::TelemetryRecord panelRecord(const FoundFrame &found);
 std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame);
 
 // Its heading there: "Frame at 0:59.0: ", "Partial frame at 14:03:27: ", or
-// with the text's name where it has no time ("Frame at Pasted Text: ").
+// from the text's name where it has no time ("Frame from decoder_text.txt: ").
 QString frameHeading(const FoundFrame &found);
 
 // Where it came from as the Frames window shows it: its source, and where
