@@ -120,7 +120,10 @@ void CwDecoderLayoutTest::opensToFitTheScreen()
     if (allColumnsSeen)
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
     QVERIFY(table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
-    // The long name whole in the source's tooltip, where the column shortens it.
+    // The source's column no narrower than a usual name, the long one whole
+    // in its tooltip, where the column shortens it.
+    QVERIFY(table->columnWidth(CwFrameTable::SourceColumn)
+        >= table->fontMetrics().horizontalAdvance(QStringLiteral("RS12_230302cw.Wav")));
     QCOMPARE(table->model()->index(0, CwFrameTable::SourceColumn).data(Qt::ToolTipRole).toString(), LongName);
     for (int c = 0; c < CwFrameTable::ColumnCount; ++c) {
         const QModelIndex cell = table->model()->index(0, c);

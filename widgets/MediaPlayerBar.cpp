@@ -154,6 +154,8 @@ MediaPlayerBar::MediaPlayerBar(QWidget *parent)
     }
     setAccessibleName(QStringLiteral("Player"));
     m_time = new QLabel(this);
+    m_time->setObjectName(QStringLiteral("Position"));
+    m_time->setTextFormat(Qt::PlainText);
     m_time->setAlignment(Qt::AlignCenter);
     m_time->setAccessibleName(QStringLiteral("Position"));
     m_time->setToolTip(QStringLiteral("Position / length of the recording"));

@@ -85,7 +85,11 @@ TForm10::TForm10(QWidget *parent)
     }
     // The source takes the room left, a long name shortened in its middle
     // (whole in its tooltip), so that the groups are not pushed out of view.
-    ui->FramesTable->horizontalHeader()->setSectionResizeMode(CwFrameTable::SourceColumn, QHeaderView::Stretch);
+    QHeaderView *columns = ui->FramesTable->horizontalHeader();
+    columns->setSectionResizeMode(CwFrameTable::SourceColumn, QHeaderView::Interactive);
+    columns->resizeSection(
+        CwFrameTable::SourceColumn, metrics.horizontalAdvance(QStringLiteral("RS12_230302cw.Wav")) + 16);
+    columns->setStretchLastSection(true);
     ui->FramesTable->setTextElideMode(Qt::ElideMiddle);
     ui->FramesTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->Splitter->setStretchFactor(0, 3);
