@@ -111,12 +111,15 @@ std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame)
 
 QString frameHeading(const FoundFrame &found)
 {
-    QString when = found.heardAt.isValid() || found.timed ? timeText(found) : found.source;
+    const QString what = found.frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame");
+    // A frame of text has no time: it is named by where it came from.
+    if (!found.heardAt.isValid() && !found.timed)
+        return QStringLiteral("%1 from %2: ").arg(what, found.source);
+    QString when = timeText(found);
     // The text has no head to name the clock: UTC says so itself.
     if (found.heardAt.isValid() && cw::shownClockZone() == cw::ClockZone::Utc)
         when += QStringLiteral(" UTC");
-    return QStringLiteral("%1 at %2: ")
-        .arg(found.frame.partial ? QStringLiteral("Partial frame") : QStringLiteral("Frame"), when);
+    return QStringLiteral("%1 at %2: ").arg(what, when);
 }
 
 QString sourceText(const FoundFrame &found)

@@ -53,8 +53,8 @@ telemetry::TelemetryRecord panelRecord(const FoundFrame &found);
 std::vector<cw::FrameCharacter> shownCharacters(const cw::Frame &frame);
 
 // Its heading there: "Frame at 0:59.0: ", "Partial frame at 14:03:27 UTC: ",
-// "Frame at 09:03:27 -05:00: " in local time, or with the text's name where
-// it has no time ("Frame at Pasted Text: ").
+// "Frame at 09:03:27 -05:00: " in local time, or from the text's name where
+// it has no time ("Frame from decoder_text.txt: ").
 QString frameHeading(const FoundFrame &found);
 
 // Where it came from as the Frames window shows it: its source, and where

@@ -106,6 +106,20 @@ int Platform::screenLogicalDpi()
     return 96;
 }
 
+QList<QRect> Platform::screenAreas()
+{
+    QList<QRect> areas;
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary)
+        areas << primary->availableGeometry();
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen != primary)
+            areas << screen->availableGeometry();
+    if (areas.isEmpty())
+        areas << QRect(QPoint(0, 0), screenSize());
+    return areas;
+}
+
 QDateTime Platform::now()
 {
     return QDateTime::currentDateTime();

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,9 @@ public:
     // Primary screen in pixels, and its logical horizontal resolution.
     virtual QSize screenSize();
     virtual int screenLogicalDpi();
+    // Every screen's area that windows may take (less the desktop's panels),
+    // in desktop coordinates, the primary screen's first.
+    virtual QList<QRect> screenAreas();
     virtual QDateTime now();
     // The default printer, or null when there is none.
     virtual std::unique_ptr<QPrinter> defaultPrinter();

@@ -328,7 +328,7 @@ void CwDecoderWindowTest::cancelKeepsFramesAndWindowAnswers()
     QVERIFY(kept >= 1);
     QVERIFY2(kept < frameCount, qPrintable(QString::number(kept)));
     QVERIFY(Form10->ui->Progress->value() < Form10->ui->Progress->maximum());
-    QVERIFY(Form10->ui->Progress->format().endsWith(", cancelled"));
+    QVERIFY(Form10->ui->Progress->toolTip().endsWith(", cancelled"));
     QVERIFY(f.fake.errors.isEmpty());
 }
 
@@ -435,7 +435,7 @@ void CwDecoderWindowTest::listeningToUdpAudio()
     QVERIFY(f.fake.inputsOpened.isEmpty()); // no sound input opened
     QVERIFY(Form10->listening());
     QCOMPARE(listeningPort(), port);
-    QCOMPARE(Form10->ui->Progress->format(), QStringLiteral("Listening to UDP audio, port %1").arg(port));
+    QCOMPARE(Form10->ui->Progress->toolTip(), QStringLiteral("Listening to UDP audio, port %1").arg(port));
     QCOMPARE(rememberedSetting(QStringLiteral("Listen/UDP port"), 0).toInt(), port);
 
     // Paced as a receiver sends it, many times faster than it plays.
@@ -636,8 +636,8 @@ void CwDecoderWindowTest::severalRecordingsAsOneSet()
     QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 120000);
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
     QCOMPARE(Form10->ui->Progress->value(), Form10->ui->Progress->maximum());
-    QVERIFY(
-        Form10->ui->Progress->format().startsWith(QStringLiteral("satnogs_1234567_2023-03-02T11-52-30.wav, 2 of 2: ")));
+    QVERIFY(Form10->ui->Progress->toolTip().startsWith(
+        QStringLiteral("satnogs_1234567_2023-03-02T11-52-30.wav, 2 of 2: ")));
 
     const std::vector<FoundFrame> &found = Form10->frames.frames();
     QCOMPARE(framesInTable(),

@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(frameHeading(found), QStringLiteral("Frame at 0:05.0: "));
         found.frame.partial = true;
         found.timed = false;
-        QCOMPARE(frameHeading(found), QStringLiteral("Partial frame at pass.wav: "));
+        QCOMPARE(frameHeading(found), QStringLiteral("Partial frame from pass.wav: "));
     }
 
     // Curves follow the axis: by number as listed, by time sorted, frames

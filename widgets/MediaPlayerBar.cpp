@@ -1,7 +1,9 @@
 #include "MediaPlayerBar.h"
 
 #include "HandlerWiring.h"
+#include "TimeText.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
@@ -122,6 +124,14 @@ private:
 };
 
 constexpr int ButtonWidth = 28;
+// How often the position shown follows a playback.
+constexpr int PositionEveryMs = 250;
+
+QString timeOf(qint64 frames, int sampleRate)
+{
+    return QString::fromStdString(quenlar::cw::recordingTimeText(
+        sampleRate > 0 ? double(frames) / sampleRate : 0, quenlar::cw::Precision::Seconds));
+}
 
 } // namespace
 
@@ -131,12 +141,26 @@ MediaPlayerBar::MediaPlayerBar(QWidget *parent)
     // The buttons draw only a glyph: their names say what they do.
     static const char *const names[ButtonCount] = {
         "Play", "Pause", "Stop", "Next", "Previous", "Step", "Back", "Record", "Eject"};
+    // Pointed at, they say it too, and what a wave file does with them.
+    static const char *const tips[ButtonCount] = {"Play (from the start again once played to the end)", "Pause", "Stop",
+        "Next: to the end of the recording", "Previous: back to the start of the recording",
+        "Step (not for a recording)", "Back (not for a recording)",
+        "Record (not offered: the recording is never written)", "Eject (not for a recording)"};
     for (int i = 0; i < ButtonCount; ++i) {
         auto *b = new BarButton(Button(i), this);
         b->setAccessibleName(QString::fromLatin1(names[i]));
+        b->setToolTip(QString::fromLatin1(tips[i]));
         m_buttons[i] = b;
     }
     setAccessibleName(QStringLiteral("Player"));
+    m_time = new QLabel(this);
+    m_time->setObjectName(QStringLiteral("Position"));
+    m_time->setTextFormat(Qt::PlainText);
+    m_time->setAlignment(Qt::AlignCenter);
+    m_time->setAccessibleName(QStringLiteral("Position"));
+    m_time->setToolTip(QStringLiteral("Position / length of the recording"));
+    m_timer.setInterval(PositionEveryMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { showPosition(); });
     quenlar::onClick(m_buttons[btPlay], this, [this] {
         const QString why = m_device.play();
         if (!why.isEmpty())
@@ -144,10 +168,25 @@ MediaPlayerBar::MediaPlayerBar(QWidget *parent)
     });
     quenlar::onClick(m_buttons[btPause], this, [this] { m_device.pause(); });
     quenlar::onClick(m_buttons[btStop], this, [this] { m_device.stop(); });
-    quenlar::onClick(m_buttons[btNext], this, [this] { m_device.next(); });
-    quenlar::onClick(m_buttons[btPrev], this, [this] { m_device.previous(); });
-    connect(&m_device, &WaveAudio::modeChanged, this, [this] { enableButtons(); });
+    quenlar::onClick(m_buttons[btNext], this, [this] {
+        m_device.next();
+        showPosition();
+    });
+    quenlar::onClick(m_buttons[btPrev], this, [this] {
+        m_device.previous();
+        showPosition();
+    });
+    connect(&m_device, &WaveAudio::modeChanged, this, [this] {
+        enableButtons();
+        showPosition();
+        // The position moves by itself only while it plays.
+        if (m_device.mode() == WaveAudio::Mode::Playing)
+            m_timer.start();
+        else
+            m_timer.stop();
+    });
     enableButtons();
+    showPosition();
 }
 
 MediaPlayerBar::~MediaPlayerBar()
@@ -157,12 +196,13 @@ MediaPlayerBar::~MediaPlayerBar()
 
 QSize MediaPlayerBar::sizeHint() const
 {
-    return QSize(ButtonCount * ButtonWidth + 1, 25);
+    return QSize(ButtonCount * ButtonWidth + 1 + timeWidth(), 25);
 }
 
 void MediaPlayerBar::open()
 {
     const QString why = m_device.open(m_fileName);
+    showPosition();
     if (!why.isEmpty())
         quenlar::fail(why);
 }
@@ -170,6 +210,20 @@ void MediaPlayerBar::open()
 void MediaPlayerBar::close()
 {
     m_device.close();
+    showPosition();
+}
+
+QString MediaPlayerBar::positionText() const
+{
+    if (m_device.mode() == WaveAudio::Mode::NotOpen)
+        return QStringLiteral("-:-- / -:--");
+    const int rate = m_device.format().sampleRate;
+    return timeOf(m_device.positionFrames(), rate) + QStringLiteral(" / ") + timeOf(m_device.lengthFrames(), rate);
+}
+
+void MediaPlayerBar::showPosition()
+{
+    m_time->setText(positionText());
 }
 
 // Which buttons suit the device's state. Step, back and eject mean nothing
@@ -190,13 +244,23 @@ void MediaPlayerBar::enableButtons()
         m_buttons[i]->setEnabled(enabled[i]);
 }
 
+int MediaPlayerBar::timeWidth() const
+{
+    // Room for an hour's recording, so the buttons do not move as it plays.
+    return m_time->fontMetrics().horizontalAdvance(QStringLiteral("0:00:00 / 0:00:00")) + 6;
+}
+
 void MediaPlayerBar::resizeEvent(QResizeEvent *)
 {
-    // The buttons share the bar's width, the last one taking what is left.
-    const int w = width() / ButtonCount;
+    // The position and length at the right; the buttons share the rest, the
+    // last one taking what is left over.
+    const int timeRoom = std::min(timeWidth(), width() / 3);
+    const int buttons = width() - timeRoom;
+    const int w = buttons / ButtonCount;
     for (int i = 0; i < ButtonCount; ++i) {
         const int left = i * w;
-        const int right = i == ButtonCount - 1 ? width() : left + w;
+        const int right = i == ButtonCount - 1 ? buttons : left + w;
         m_buttons[i]->setGeometry(left, 0, right - left, height());
     }
+    m_time->setGeometry(buttons, 0, timeRoom, height());
 }

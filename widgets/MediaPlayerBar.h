@@ -1,5 +1,6 @@
 #pragma once
-// The player bar: nine buttons over one wave audio device. The bar enables
+// The player bar: nine buttons over one wave audio device, and beside them
+// the position and length of the recording ("0:12 / 1:05"). The bar enables
 // the buttons that suit the device and its state by itself; the window only
 // sets the file name, opens and closes the device, and shows or hides the bar.
 
@@ -7,8 +8,11 @@
 
 #include <QAbstractButton>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <array>
+
+class QLabel;
 
 class MediaPlayerBar : public QWidget {
     Q_OBJECT
@@ -32,6 +36,10 @@ public:
     quenlar::WaveAudio::Mode mode() const { return m_device.mode(); }
     quenlar::WaveAudio &device() { return m_device; }
     QAbstractButton *button(Button which) const { return m_buttons[which]; }
+    // "0:12 / 1:05", the position and the length; "-:-- / -:--" with no
+    // device open. Shown beside the buttons, and followed while it plays.
+    QString positionText() const;
+    QLabel *positionLabel() const { return m_time; }
 
     QSize sizeHint() const override;
 
@@ -40,8 +48,12 @@ protected:
 
 private:
     void enableButtons();
+    void showPosition();
+    int timeWidth() const;
 
     QString m_fileName;
     quenlar::WaveAudio m_device;
     std::array<QAbstractButton *, ButtonCount> m_buttons{};
+    QLabel *m_time = nullptr;
+    QTimer m_timer;
 };

@@ -117,12 +117,35 @@ void Waterfall::paintEvent(QPaintEvent *)
 
     // The frequency scale along the top.
     painter.setPen(QColor(220, 220, 220));
-    const QFontMetrics metrics(font());
-    for (int hz = 500; hz <= 2500; hz += 500) {
-        const int x = xOf(hz);
-        painter.drawLine(x, 0, x, 4);
-        painter.drawText(x + 2, metrics.ascent() + 1, QStringLiteral("%1 Hz").arg(hz));
+    for (const ScaleMark &mark : scaleMarks()) {
+        painter.drawLine(mark.x, 0, mark.x, 4);
+        painter.drawText(mark.label, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, mark.text);
     }
+}
+
+std::vector<Waterfall::ScaleMark> Waterfall::scaleMarks() const
+{
+    std::vector<ScaleMark> marks;
+    const QFontMetrics metrics(font());
+    // From the top of the scale down, so that its end keeps its label where
+    // two would meet.
+    int freeTo = width(); // a label ends left of the one after it
+    for (int hz = 2500; hz >= 500; hz -= 500) {
+        const int x = xOf(hz);
+        if (x < 0 || x >= width())
+            continue;
+        const QString text = QStringLiteral("%1 Hz").arg(hz);
+        const QSize size(metrics.horizontalAdvance(text), metrics.height());
+        // Right of its tick, or left of it where the edge would cut it.
+        QRect label(QPoint(x + 2, 1), size);
+        if (label.right() >= freeTo)
+            label.moveRight(x - 2);
+        if (label.left() < 0 || label.right() >= freeTo)
+            continue; // no room for it whole
+        freeTo = label.left() - 6;
+        marks.insert(marks.begin(), ScaleMark{x, label, text});
+    }
+    return marks;
 }
 
 void Waterfall::mousePressEvent(QMouseEvent *event)

@@ -25,6 +25,15 @@ public:
     double frequencyAt(int x) const;
     int xOf(double hz) const;
 
+    // The frequency scale's ticks and their labels, each label whole inside
+    // the widget; one with no room is left out.
+    struct ScaleMark {
+        int x;
+        QRect label;
+        QString text;
+    };
+    std::vector<ScaleMark> scaleMarks() const;
+
     QSize sizeHint() const override { return {480, 160}; }
     QSize minimumSizeHint() const override { return {160, 60}; }
 

@@ -2,6 +2,7 @@
 #include "ui_CwDecoderUnit10.h"
 
 #include "Failure.h"
+#include "FittedWindow.h"
 #include "FrameHub.h"
 #include "FrameRecord.h"
 #include "HandlerWiring.h"
@@ -19,6 +20,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBlock>
@@ -38,6 +40,10 @@ const QString UdpPortSetting = QStringLiteral("Listen/UDP port");
 const QString UdpFromOthersSetting = QStringLiteral("Listen/UDP from other computers");
 // Whether a decode's frames are read as one pass.
 const QString ReadPassSetting = QStringLiteral("Decoder/Read the pass together");
+// Where the window was left, and its size.
+const QString PlaceSetting = QStringLiteral("CW Decoder window");
+// The design position, as the window list places it.
+constexpr QPoint DesignPosition(20, 40);
 
 QTextCharFormat plainFormat()
 {
@@ -64,7 +70,7 @@ QTextCharFormat formatOf(const cw::FrameCharacter &character)
 TForm10::TForm10(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::TForm10)
-    , m_entry(this, QPoint(20, 40))
+    , m_entry(this, DesignPosition)
 {
     ui->setupUi(this);
     ui->FramesTable->setModel(&frames);
@@ -80,6 +86,14 @@ TForm10::TForm10(QWidget *parent)
         ui->FramesTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
         ui->FramesTable->horizontalHeader()->resizeSection(c, groupWidth);
     }
+    // The source takes the room left, a long name shortened in its middle
+    // (whole in its tooltip), so that the groups are not pushed out of view.
+    QHeaderView *columns = ui->FramesTable->horizontalHeader();
+    columns->setSectionResizeMode(CwFrameTable::SourceColumn, QHeaderView::Interactive);
+    columns->resizeSection(
+        CwFrameTable::SourceColumn, metrics.horizontalAdvance(QStringLiteral("RS12_230302cw.Wav")) + 16);
+    columns->setStretchLastSection(true);
+    ui->FramesTable->setTextElideMode(Qt::ElideMiddle);
     ui->FramesTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->Splitter->setStretchFactor(0, 3);
     ui->Splitter->setStretchFactor(1, 2);
@@ -87,11 +101,13 @@ TForm10::TForm10(QWidget *parent)
     ui->StopListening->hide();
     ui->CancelDecode->setEnabled(false);
     ui->DecodedText->viewport()->installEventFilter(this);
+    ui->Progress->installEventFilter(this);
     describeDoubts();
     // The headings' clock times follow the clock the user chose, as the table's do.
     connect(&ShownClock::instance(), &ShownClock::changed, this, [this] {
         refreshHeadings(*ui->DecodedText->document(), [this](int end, int by) { m_recent.moved(end, by); });
     });
+    openFitted(this, PlaceSetting, wantedSize(groupWidth), DesignPosition);
 
     onClick(ui->ToPanel, this, [this] { ToPanelClick(); });
     onClick(ui->SaveFrames, this, [this] { SaveFramesClick(); });
@@ -161,6 +177,7 @@ TForm10::TForm10(QWidget *parent)
 
 TForm10::~TForm10()
 {
+    rememberPlace(this, PlaceSetting);
     StopListeningClick();
     delete ui;
 }
@@ -206,7 +223,7 @@ void TForm10::decodeRecordings(const QStringList &paths)
     FrameHub::instance().decodeRecordings(*module, paths);
     ui->Progress->setRange(0, 1000);
     ui->Progress->setValue(0);
-    ui->Progress->setFormat(QStringLiteral("%1: starting").arg(m_recordingName));
+    setProgressText(QStringLiteral("%1: starting").arg(m_recordingName));
     ui->CancelDecode->setEnabled(true);
 }
 
@@ -238,7 +255,7 @@ void TForm10::listen()
     FrameHub &hub = FrameHub::instance();
     hub.listen(*module, std::move(input), [] { return platform().now(); });
     ui->Progress->setRange(0, 0);
-    ui->Progress->setFormat(QStringLiteral("Listening to %1").arg(hub.listeningTo()));
+    setProgressText(QStringLiteral("Listening to %1").arg(hub.listeningTo()));
     ui->StopListening->show();
 }
 
@@ -252,7 +269,7 @@ void TForm10::listeningStopped(const QString &failure)
 {
     ui->Progress->setRange(0, 1000);
     ui->Progress->setValue(0);
-    ui->Progress->setFormat(QString());
+    setProgressText(QString());
     ui->StopListening->hide();
     if (!failure.isEmpty())
         platform().showError(failure);
@@ -261,6 +278,7 @@ void TForm10::listeningStopped(const QString &failure)
 void TForm10::closeEvent(QCloseEvent *event)
 {
     // Closing the window stops listening; a recording's decode goes on.
+    rememberPlace(this, PlaceSetting);
     StopListeningClick();
     QWidget::closeEvent(event);
 }
@@ -291,7 +309,7 @@ void TForm10::showProgress(double done, double total)
     // The bar for the whole set, the text for the recording decoded now.
     const double part = total > 0 ? std::min(1.0, done / total) : 0;
     ui->Progress->setValue(int(std::lround(1000 * (m_recordingIndex + part) / m_recordingCount)));
-    ui->Progress->setFormat(
+    setProgressText(
         QStringLiteral("%1: %2 of %3")
             .arg(m_recordingName, QString::fromStdString(cw::recordingTimeText(done, cw::Precision::Seconds)),
                 QString::fromStdString(cw::recordingTimeText(total, cw::Precision::Seconds))));
@@ -303,7 +321,7 @@ void TForm10::decodeEnded(const QString &error, bool cancelled)
     if (!error.isEmpty()) {
         const FrameHub &hub = FrameHub::instance();
         if (hub.recordingCount() == 1) {
-            ui->Progress->setFormat(QStringLiteral("%1: not decoded").arg(m_recordingName));
+            setProgressText(QStringLiteral("%1: not decoded").arg(m_recordingName));
             fail(QStringLiteral("Cannot decode the recording \"%1\": %2.").arg(hub.recordingPath(), error));
         }
         // The others were decoded; those that were not are named.
@@ -315,7 +333,7 @@ void TForm10::decodeEnded(const QString &error, bool cancelled)
                  .arg(error));
     }
     if (cancelled)
-        ui->Progress->setFormat(ui->Progress->format() + QStringLiteral(", cancelled"));
+        setProgressText(m_progressText + QStringLiteral(", cancelled"));
     else
         ui->Progress->setValue(1000);
 }
@@ -338,6 +356,7 @@ void TForm10::showPass()
                           .arg(frames.frames().size())
                           .arg(characters),
         plainFormat());
+    scrollTextToEnd();
 }
 
 void TForm10::showRefound(const QString &path, double wpm)
@@ -357,6 +376,7 @@ void TForm10::showRefound(const QString &path, double wpm)
                           .arg(wpm, 0, 'f', 1)
                           .arg(alone),
         plainFormat());
+    scrollTextToEnd();
 }
 
 void TForm10::holdTone()
@@ -475,8 +495,63 @@ void TForm10::showFrame(const FoundFrame &found)
 
 void TForm10::addFrames(const std::vector<cw::Frame> &found, const QString &source)
 {
+    // Another decoder's text is a table of its own, as a decode is; a decode
+    // or listening under way keeps its own progress text.
+    clearShown();
+    frames.clear();
+    if (!decoding() && !listening()) {
+        m_recordingName = source;
+        m_recordingIndex = 0;
+        m_recordingCount = 1;
+        ui->Progress->setRange(0, 1000);
+        ui->Progress->setValue(1000);
+        setProgressText(found.size() == 1 ? QStringLiteral("%1: 1 frame").arg(source)
+                                          : QStringLiteral("%1: %2 frames").arg(source).arg(found.size()));
+    }
     for (const cw::Frame &frame : found)
         showFrame(FoundFrame{frame, source, QString(), {}, false});
+}
+
+QSize TForm10::wantedSize(int groupWidth) const
+{
+    // Every column of the table side by side, as wide as its usual texts.
+    const QTableView *table = ui->FramesTable;
+    const QFontMetrics metrics(table->font());
+    const int padding = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table) + 8;
+    int columns = 16 * groupWidth;
+    for (const char *usual : {"00:00:00.0", "RS 12 (partial)", "RS12_230302cw.Wav", "9999"})
+        columns += metrics.horizontalAdvance(QString::fromLatin1(usual)) + padding;
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    const QMargins margins = layout()->contentsMargins();
+    const int width = columns + scrollBar + 2 * table->frameWidth() + margins.left() + margins.right();
+    // Three quarters of the screen's height: room for the text and the table.
+    const QList<QRect> areas = platform().screenAreas();
+    const int height = areas.isEmpty() ? 520 : areas.front().height() * 3 / 4;
+    return QSize(width, height);
+}
+
+void TForm10::setProgressText(const QString &text)
+{
+    m_progressText = text;
+    ui->Progress->setToolTip(text);
+    elideProgress();
+}
+
+void TForm10::elideProgress()
+{
+    // One line, shortened in the middle: a long name keeps its start and the
+    // times at its end.
+    const int room = ui->Progress->contentsRect().width() - 8;
+    const QString shown = ui->Progress->fontMetrics().elidedText(m_progressText, Qt::ElideMiddle, std::max(room, 0));
+    // The bar reads "%p", "%v" and "%m" as numbers: a word joiner keeps a
+    // name's "%" its own.
+    ui->Progress->setFormat(QString(shown).replace(QLatin1Char('%'), QStringLiteral("%\u2060")));
+}
+
+void TForm10::scrollTextToEnd()
+{
+    QScrollBar *bar = ui->DecodedText->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void TForm10::describeDoubts()
@@ -504,6 +579,8 @@ bool TForm10::eventFilter(QObject *watched, QEvent *event)
             QToolTip::showText(help->globalPos(), tip, ui->DecodedText);
         return true;
     }
+    if (watched == ui->Progress && event->type() == QEvent::Resize)
+        elideProgress();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -78,12 +78,21 @@ private:
     void showRefound(const QString &path, double wpm);
     void appendFree(const quenlar::cw::TextCharacter &character);
     void describeDoubts();
+    // The size the window opens at, on a screen with room: every column of
+    // its table whole.
+    QSize wantedSize(int groupWidth) const;
+    // The progress bar's text, shortened to fit, the whole in its tooltip.
+    void setProgressText(const QString &text);
+    void elideProgress();
+    // The text's last line in view.
+    void scrollTextToEnd();
 
     // What is decoded now: the recording's name, "CW Decoder" live; with
     // several, which of how many ("pass.wav, 2 of 3").
     QString m_recordingName;
     int m_recordingIndex = 0;
     int m_recordingCount = 1;
+    QString m_progressText; // whole, as the bar's tooltip says it
     double m_tone = 0;
     // Free text shown lately, so a frame that ends can take the place of its
     // own characters.

@@ -201,6 +201,8 @@ QVariant CwFrameTable::data(const QModelIndex &index, int role) const
         return QStringLiteral("From the pass: RS %1, the frame's calls alone RS %2")
             .arg(found.frame.spacecraft)
             .arg(found.frame.spacecraft == 13 ? 12 : 13);
+    if (column == SourceColumn && role == Qt::ToolTipRole)
+        return found.source; // whole, where the column shortens it
     if (role == Qt::DisplayRole) {
         switch (column) {
         case TimeColumn:

@@ -30,6 +30,7 @@ public:
     std::optional<QStringList> openFileNames(QWidget *, const FileDialogSettings &s) override;
     QSize screenSize() override { return screen; }
     int screenLogicalDpi() override { return dpi; }
+    QList<QRect> screenAreas() override { return {QRect(QPoint(0, 0), screen)}; }
     QDateTime now() override { return clock.isValid() ? clock : QDateTime::currentDateTime(); }
     std::unique_ptr<QPrinter> defaultPrinter() override;
     void endProgram(int exitCode) override { endedWith = exitCode; }
