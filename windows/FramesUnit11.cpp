@@ -2,6 +2,7 @@
 #include "ui_FramesUnit11.h"
 
 #include "Failure.h"
+#include "FileDialog.h"
 #include "FrameHub.h"
 #include "FrameLogger.h"
 #include "HandlerWiring.h"
@@ -309,8 +310,7 @@ void TForm11::ExportCsvClick()
     settings.filter = QStringLiteral("CSV Files (*.csv);;All Files (*)");
     settings.defaultSuffix = QStringLiteral("csv");
     settings.fileName = QFileInfo(shownName()).completeBaseName() + QStringLiteral(".csv");
-    settings.directory = QDir::homePath();
-    const std::optional<QString> path = platform().saveFileName(this, settings);
+    const std::optional<QString> path = askSaveFileName(this, settings);
     if (!path)
         return;
     if (const auto reason = saveFileSafely(*path, frames.series().csv()))
@@ -326,8 +326,7 @@ void TForm11::ExportPlotClick()
     settings.filter = QStringLiteral("PNG Image (*.png);;SVG Image (*.svg)");
     settings.defaultSuffix = QStringLiteral("png");
     settings.fileName = QFileInfo(shownName()).completeBaseName() + QStringLiteral(".png");
-    settings.directory = QDir::homePath();
-    const std::optional<QString> path = platform().saveFileName(this, settings);
+    const std::optional<QString> path = askSaveFileName(this, settings);
     if (!path)
         return;
     const QByteArray format = QFileInfo(*path).suffix().toLower() == QLatin1String("svg") ? "svg" : "png";
