@@ -1,10 +1,12 @@
 #include "FileDialog.h"
 
 #include "Platform.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -81,12 +83,7 @@ FileDialogSettings FileDialog::settings() const
     s.filter = qtFilter(Filter);
     s.defaultSuffix = DefaultExt;
     const bool haveInitialDir = !InitialDir.isEmpty() && QFileInfo(InitialDir).isDir();
-    if (haveInitialDir)
-        s.directory = QFileInfo(InitialDir).absoluteFilePath();
-    else if (userMayWriteTo(QDir::currentPath()))
-        s.directory = QDir::currentPath();
-    else
-        s.directory = QDir::homePath(); // started from the menu, in the data folder
+    s.directory = haveInitialDir ? QFileInfo(InitialDir).absoluteFilePath() : dialogStartFolder();
 
     // A proposal inside a folder that does not exist here becomes its bare
     // name in the starting folder.
@@ -111,7 +108,71 @@ bool FileDialog::Execute(QWidget *parent)
     if (!chosen || chosen->isEmpty())
         return false;
     FileName = *chosen;
+    rememberDialogFolder(FileName);
     return true;
+}
+
+namespace {
+
+const QString FolderKey = QStringLiteral("dialogs/folder");
+
+bool isDataFolder(const QString &folder)
+{
+    return QFileInfo(folder).canonicalFilePath() == QFileInfo(QDir::currentPath()).canonicalFilePath();
+}
+
+// The settings' folder where it will do, else where the user last was.
+FileDialogSettings startedWell(FileDialogSettings settings, FileDialog::Kind kind)
+{
+    const QString folder = settings.directory;
+    const bool usable = !folder.isEmpty() && QFileInfo(folder).isDir() && !isDataFolder(folder)
+        && (kind == FileDialog::Open || FileDialog::userMayWriteTo(folder));
+    settings.directory = usable ? QFileInfo(folder).absoluteFilePath() : dialogStartFolder();
+    return settings;
+}
+
+} // namespace
+
+QString dialogStartFolder()
+{
+    const QString remembered = rememberedSetting(FolderKey, QString()).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir() && !isDataFolder(remembered))
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir() && !isDataFolder(documents))
+        return documents;
+    return QDir::homePath();
+}
+
+void rememberDialogFolder(const QString &chosenPath)
+{
+    const QString folder = QFileInfo(chosenPath).absolutePath();
+    if (!chosenPath.isEmpty() && QFileInfo(folder).isDir() && !isDataFolder(folder))
+        rememberSetting(FolderKey, folder);
+}
+
+std::optional<QString> askOpenFileName(QWidget *parent, FileDialogSettings settings)
+{
+    const auto chosen = platform().openFileName(parent, startedWell(std::move(settings), FileDialog::Open));
+    if (chosen && !chosen->isEmpty())
+        rememberDialogFolder(*chosen);
+    return chosen;
+}
+
+std::optional<QString> askSaveFileName(QWidget *parent, FileDialogSettings settings)
+{
+    const auto chosen = platform().saveFileName(parent, startedWell(std::move(settings), FileDialog::Save));
+    if (chosen && !chosen->isEmpty())
+        rememberDialogFolder(*chosen);
+    return chosen;
+}
+
+std::optional<QStringList> askOpenFileNames(QWidget *parent, FileDialogSettings settings)
+{
+    const auto chosen = platform().openFileNames(parent, startedWell(std::move(settings), FileDialog::Open));
+    if (chosen && !chosen->isEmpty())
+        rememberDialogFolder(chosen->first());
+    return chosen;
 }
 
 } // namespace quenlar

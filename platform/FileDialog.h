@@ -4,12 +4,29 @@
 // seam to show the dialog so that tests can answer with a path or a cancel.
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class QWidget;
 
 namespace quenlar {
 
 struct FileDialogSettings;
+
+// Where the program's file dialogs start: the folder the user last read
+// from or saved to, remembered between runs; the first time, the user's
+// documents folder, or home where there is none. Never the program's own
+// data folder (its working folder), which is no place for the user's files.
+QString dialogStartFolder();
+void rememberDialogFolder(const QString &chosenPath);
+
+// The platform's dialogs, started where the user expects: in the folder the
+// settings name where it exists (and, to save, may be written), otherwise
+// in dialogStartFolder(); the folder of what the user confirmed is
+// remembered.
+std::optional<QString> askOpenFileName(QWidget *parent, FileDialogSettings settings);
+std::optional<QString> askSaveFileName(QWidget *parent, FileDialogSettings settings);
+std::optional<QStringList> askOpenFileNames(QWidget *parent, FileDialogSettings settings);
 
 class FileDialog {
 public:
@@ -26,8 +43,7 @@ public:
     bool Execute(QWidget *parent);
 
     // What is handed to the platform: the Qt filter, the folder to start in
-    // (the working directory when InitialDir does not exist, the home folder
-    // when the working directory is not the user's to write) and the proposal.
+    // (dialogStartFolder() when InitialDir does not exist) and the proposal.
     FileDialogSettings settings() const;
 
     // Whether the folder's permissions let this user create files in it.

@@ -14,11 +14,14 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTreeView>
 #include <algorithm>
 
 namespace quenlar {
@@ -50,9 +53,35 @@ QString Platform::clipboardText()
     return QGuiApplication::clipboard()->text();
 }
 
+void Platform::showAbout(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::about(parent, title, text);
+}
+
 void Platform::beep()
 {
     QApplication::beep();
+}
+
+void fitFileDialog(QFileDialog &dialog)
+{
+    // Qt's own dialog opens at 624 x 412, too narrow for its detail columns;
+    // a third of the screen more, within the screen, and each column as wide
+    // as the longest text it may show.
+    const QRect screen = dialog.screen() ? dialog.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    dialog.resize(std::min(screen.width() * 9 / 10, std::max(900, screen.width() / 2)),
+        std::min(screen.height() * 9 / 10, std::max(560, screen.height() / 2)));
+    dialog.setViewMode(QFileDialog::Detail);
+    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(view->font());
+        const QString widest[] = {QString(), QStringLiteral("1,023.9 MiB"), QStringLiteral("Folder File Type"),
+            QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(22, 58)), QLocale::ShortFormat)};
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        for (int column = 1; column < 4 && column < header->count(); ++column)
+            header->resizeSection(column, metrics.horizontalAdvance(widest[column]) + 3 * metrics.averageCharWidth());
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 static std::optional<QStringList> runDialog(
@@ -69,6 +98,7 @@ static std::optional<QStringList> runDialog(
         dialog.selectNameFilter(filters.first());
     if (!s.fileName.isEmpty())
         dialog.selectFile(s.fileName);
+    fitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles();

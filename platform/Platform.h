@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QMessageBox;
 class QPrinter;
 class QWidget;
@@ -39,6 +40,8 @@ public:
     virtual void showError(const QString &message);
     // A short information box, its text plain like the error box's.
     virtual void showMessage(const QString &message);
+    // The program's About box: a title and a short rich text.
+    virtual void showAbout(QWidget *parent, const QString &title, const QString &text);
     // The clipboard's text, empty when it holds none.
     virtual QString clipboardText();
     // The system's default beep.
@@ -81,6 +84,10 @@ public:
     // other machines may send it, which the id returned names.
     virtual std::optional<QString> chooseAudioInput(QWidget *parent, const QList<AudioInputDevice> &inputs);
 };
+
+// Sizes a file dialog for its detail columns to be read whole, within the
+// screen it is on.
+void fitFileDialog(QFileDialog &dialog);
 
 // The standard error box as showError shows it, its text plain.
 std::unique_ptr<QMessageBox> errorBox(QWidget *parent, const QString &message);

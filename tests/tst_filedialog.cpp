@@ -1,15 +1,19 @@
-// Where the main window's open and save dialogs start when their own folder
-// does not exist here: in the working folder, or in the user's home folder
-// when the working folder is not the user's to write, as the installed data
-// folder that the menu entry starts the program in is not.
+// Where the program's file dialogs start: the user's documents or home
+// folder the first time, then the folder last read from or saved to; and
+// whether a folder is the user's to write.
 #include "Fixture.h"
 
 #include "FileDialog.h"
+#include "Platform.h"
 #include "QuenlarUnit1.h"
+#include "WindowSet.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +49,8 @@ private slots:
     void userMayWriteTo();
     void startFolder_data();
     void startFolder();
+    void remembersTheLastFolder();
+    void detailColumnsReadWhole();
 };
 
 void FileDialogTest::userMayWriteTo_data()
@@ -93,32 +99,42 @@ void FileDialogTest::userMayWriteTo()
     QCOMPARE(FileDialog::userMayWriteTo(path), writable);
 }
 
+// A home folder of the test's own, so that its documents folder is the
+// test's to make or leave out; the real one is put back afterwards.
+struct OwnHome {
+    explicit OwnHome(const QString &path)
+        : previous(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(path));
+    }
+    ~OwnHome() { qputenv("HOME", previous); }
+    QByteArray previous;
+};
+
 void FileDialogTest::startFolder_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<int>("workingFolderMode");
-    QTest::addColumn<bool>("inHome");
+    QTest::addColumn<bool>("withDocuments");
     QTest::addColumn<QString>("proposal");
-    QTest::newRow("Read, working folder writable") << "Read" << 0755 << false << "rstelem1.txt";
-    QTest::newRow("Read, working folder read-only") << "Read" << 0555 << true << "rstelem1.txt";
-    QTest::newRow("Save, working folder writable") << "Save" << 0755 << false << "My_rstelem1.txt";
-    QTest::newRow("Save, working folder read-only") << "Save" << 0555 << true << "My_rstelem1.txt";
+    QTest::newRow("Read, home with documents") << "Read" << true << "rstelem1.txt";
+    QTest::newRow("Read, home without") << "Read" << false << "rstelem1.txt";
+    QTest::newRow("Save, home with documents") << "Save" << true << "My_rstelem1.txt";
+    QTest::newRow("Save, home without") << "Save" << false << "My_rstelem1.txt";
 }
 
+// The first time, in the user's documents (or home) folder, never in the
+// working folder the program runs in, where its pictures and recording are
+// (for a scripts/run user, the build tree).
 void FileDialogTest::startFolder()
 {
     QFETCH(QString, command);
-    QFETCH(int, workingFolderMode);
-    QFETCH(bool, inHome);
+    QFETCH(bool, withDocuments);
     QFETCH(QString, proposal);
     Fixture f;
-    // The program's working folder, with the files it reads, as installed.
-    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("quenlar")));
-    const QString working = f.path(QStringLiteral("quenlar"));
-    copyRunFile(QStringLiteral("GreenLedRound.bmp"), working);
-    copyRunFile(QStringLiteral("RedLedRound.bmp"), working);
-    QCOMPARE(chmod(QFile::encodeName(working).constData(), mode_t(workingFolderMode)), 0);
-    QVERIFY(QDir::setCurrent(working));
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("home")));
+    const OwnHome home(f.path(QStringLiteral("home")));
+    if (withDocuments)
+        QVERIFY(QDir(f.path(QStringLiteral("home"))).mkdir(QStringLiteral("Documents")));
 
     if (command == QLatin1String("Read")) {
         Form1->Button3Click();
@@ -131,11 +147,70 @@ void FileDialogTest::startFolder()
     // No answer was queued: the dialog was cancelled.
     QCOMPARE(f.fake.errors, QStringList());
     QCOMPARE(f.fake.dialogsShown.size(), 1);
-    QCOMPARE(f.fake.dialogsShown[0].directory, inHome ? QDir::homePath() : QDir::currentPath());
+    QCOMPARE(f.fake.dialogsShown[0].directory,
+        f.path(withDocuments ? QStringLiteral("home/Documents") : QStringLiteral("home")));
     QCOMPARE(f.fake.dialogsShown[0].fileName, proposal);
+}
 
-    QDir::setCurrent(f.dir.path());
-    chmod(QFile::encodeName(working).constData(), 0755);
+// Then where the user last read or saved, in every dialog and in the next
+// run; a folder since removed, or the working folder, is not offered.
+void FileDialogTest::remembersTheLastFolder()
+{
+    QString studies;
+    {
+        Fixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("home/passes")));
+        const OwnHome home(f.path(QStringLiteral("home")));
+        studies = f.path(QStringLiteral("home/passes"));
+        const QString read = studies + QStringLiteral("/rstelem1.txt");
+        QFile file(read);
+        QVERIFY(file.open(QIODevice::WriteOnly)); // what it holds does not matter here
+        file.close();
+        f.fake.dialogAnswers << read << std::nullopt << std::nullopt;
+        Form1->Button3Click();
+        Form1->Button3Click();
+        Form1->findChild<QAction *>(QStringLiteral("DecodeRecording1"))->trigger();
+        QCOMPARE(f.fake.dialogsShown.size(), 3);
+        QCOMPARE(f.fake.dialogsShown[1].directory, studies);
+        QCOMPARE(f.fake.dialogsShown[2].directory, studies);
+
+        // A file in the working folder is read, but the folder is not kept.
+        const QString here = f.writeFile(QStringLiteral("here.txt"), QByteArray());
+        f.fake.dialogAnswers << here << std::nullopt;
+        Form1->Button3Click();
+        Form1->Button3Click();
+        QCOMPARE(f.fake.dialogsShown.last().directory, studies);
+
+        // The next run starts there too, with the same settings folder.
+        f.windows.reset();
+        f.windows = std::make_unique<WindowSet>();
+        f.fake.dialogAnswers << std::nullopt;
+        Form1->Button3Click();
+        QCOMPARE(f.fake.dialogsShown.last().directory, studies);
+
+        QVERIFY(QDir(studies).removeRecursively());
+        f.fake.dialogAnswers << std::nullopt;
+        Form1->Button3Click();
+        QCOMPARE(f.fake.dialogsShown.last().directory, f.path(QStringLiteral("home")));
+    }
+}
+
+// Qt's own dialog is sized for its detail columns: each wide enough for the
+// longest size, type and date it shows.
+void FileDialogTest::detailColumnsReadWhole()
+{
+    Fixture f;
+    QFileDialog dialog(nullptr, QStringLiteral("Read"), f.dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    fitFileDialog(dialog);
+    dialog.show();
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    QVERIFY(dialog.width() >= 900 || dialog.width() >= dialog.screen()->availableGeometry().width() * 9 / 10);
+    const QFontMetrics metrics(view->font());
+    QVERIFY(view->header()->sectionSize(1) > metrics.horizontalAdvance(QStringLiteral("1,023.9 MiB")));
+    QVERIFY(view->header()->sectionSize(3) > metrics.horizontalAdvance(QStringLiteral("12/28/26 10:58 PM")));
+    QVERIFY(view->header()->sectionSize(0) > 200);
 }
 
 QTEST_MAIN(FileDialogTest)

@@ -269,7 +269,8 @@ void PanelTest::menu()
             "DataSample1=Data Sample ", "Frames1=Frames", "FrameLog1=Frame Log", "Decode1=Decode",
             "DecodeRecording1=Decode Recording…", "Listen1=Listen…", "PasteFrame1=Paste Frame",
             "ImportDecoderText1=Import Decoder Text…", "=", "LogEveryFrame1=Log Every Frame",
-            "ClockTimesInLocalTime1=Clock Times in Local Time"}));
+            "ClockTimesInLocalTime1=Clock Times in Local Time", "Help1=&Help", "QuenlarHelp1=Quenlar Help",
+            "AboutQuenlar1=About Quenlar"}));
     QCOMPARE(Form1->menuBar()->objectName(), QStringLiteral("MainMenu1"));
 }
 

@@ -237,8 +237,9 @@ void ReaderTest::dialogSettingsBeforeEachUse()
         QCOMPARE(s.fileName, QStringLiteral("rstelem1.txt")); // never the file read last
         QCOMPARE(s.filter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
         QCOMPARE(s.defaultSuffix, QStringLiteral("txt"));
-        // "C:\VelmarsPrograms02a\RS12_13" does not exist here.
-        QCOMPARE(s.directory, QDir::currentPath());
+        // "C:\VelmarsPrograms02a\RS12_13" does not exist here, and the
+        // file read lies in the working folder, which is not remembered.
+        QCOMPARE(s.directory, dialogStartFolder());
     }
 }
 

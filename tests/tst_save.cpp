@@ -151,7 +151,7 @@ void SaveTest::savedRecordLayout()
 
     QCOMPARE(f.fake.dialogsShown.size(), 1);
     QCOMPARE(f.fake.dialogsShown[0].fileName, QStringLiteral("My_rstelem1.txt"));
-    QCOMPARE(f.fake.dialogsShown[0].directory, QDir::currentPath());
+    QCOMPARE(f.fake.dialogsShown[0].directory, dialogStartFolder());
     QCOMPARE(f.fake.dialogsShown[0].filter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
     QCOMPARE(f.fake.dialogsShown[0].defaultSuffix, QStringLiteral("txt"));
 

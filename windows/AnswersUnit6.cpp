@@ -4,7 +4,9 @@
 #include "Conversion.h"
 #include "DashBoardUnit7.h"
 #include "Failure.h"
+#include "FileDialog.h"
 #include "HandlerWiring.h"
+#include "Keys.h"
 #include "PrintWindow.h"
 #include "SafeSave.h"
 #include "Scaling.h"
@@ -13,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <vector>
 
 namespace {
@@ -81,6 +84,8 @@ TForm6::TForm6(QWidget *parent)
     quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
     quenlar::onClick(ui->Button4, this, [this] { Button4Click(); });
     quenlar::onClick(ui->Button5, this, [this] { Button5Click(); });
+    // Ctrl+P prints, as the window's "Print" does.
+    quenlar::onKey(this, QKeySequence::Print, [this] { Button4Click(); });
     FormCreate();
     // A long value pushes its unit to the right rather than covering it.
     for (const Quantity &q : quantities(*ui))
@@ -136,9 +141,8 @@ void TForm6::Button2Click()
     settings.title = QStringLiteral("Save Translated Telemetry");
     settings.filter = QStringLiteral("Text Files (*.txt);;All Files (*)");
     settings.defaultSuffix = QStringLiteral("txt");
-    settings.directory = QDir::currentPath();
     settings.fileName = QStringLiteral("Translated_rstelem.txt");
-    const std::optional<QString> chosen = quenlar::platform().saveFileName(this, settings);
+    const std::optional<QString> chosen = quenlar::askSaveFileName(this, settings);
     if (!chosen)
         return;
 

@@ -2,6 +2,7 @@
 #include "ui_CwDecoderUnit10.h"
 
 #include "Failure.h"
+#include "FileDialog.h"
 #include "FittedWindow.h"
 #include "FrameHub.h"
 #include "FrameRecord.h"
@@ -623,7 +624,7 @@ void TForm10::SaveFramesClick()
     const QString recordingPath = FrameHub::instance().recordingPath();
     if (!recordingPath.isEmpty())
         settings.directory = QFileInfo(recordingPath).absolutePath();
-    const std::optional<QString> path = platform().saveFileName(this, settings);
+    const std::optional<QString> path = askSaveFileName(this, settings);
     if (!path)
         return;
     if (const auto reason = saveFileSafely(*path, records))

@@ -3,6 +3,7 @@
 
 #include "Conversion.h"
 #include "HandlerWiring.h"
+#include "Keys.h"
 #include "LegendUnit8.h"
 #include "PrintWindow.h"
 #include "Scaling.h"
@@ -11,6 +12,7 @@
 #include "AutoLabel.h"
 #include "PictureBox.h"
 
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -38,6 +40,8 @@ TForm7::TForm7(QWidget *parent)
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
     quenlar::onClick(ui->Button3, this, [this] { Button3Click(); });
     quenlar::onClick(ui->Button4, this, [this] { Button4Click(); });
+    // Ctrl+P prints, as the window's "Print" does.
+    quenlar::onKey(this, QKeySequence::Print, [this] { Button2Click(); });
     ui->Button1->setFocus(); // the first control in the order of tabbing
     nameControls();
     FormCreate();

@@ -2,6 +2,7 @@
 #include "ui_FramesUnit11.h"
 
 #include "Failure.h"
+#include "FileDialog.h"
 #include "FrameHub.h"
 #include "FrameLogger.h"
 #include "FramesPlotPanel.h"
@@ -333,8 +334,7 @@ void TForm11::ExportCsvClick()
     settings.filter = QStringLiteral("CSV Files (*.csv);;All Files (*)");
     settings.defaultSuffix = QStringLiteral("csv");
     settings.fileName = QFileInfo(shownName()).completeBaseName() + QStringLiteral(".csv");
-    settings.directory = QDir::homePath();
-    const std::optional<QString> path = platform().saveFileName(this, settings);
+    const std::optional<QString> path = askSaveFileName(this, settings);
     if (!path)
         return;
     if (const auto reason = saveFileSafely(*path, frames.series().csv()))
@@ -357,8 +357,7 @@ void TForm11::exportPlot()
     settings.filter = QStringLiteral("PNG Image (*.png);;SVG Image (*.svg)");
     settings.defaultSuffix = QStringLiteral("png");
     settings.fileName = QFileInfo(shownName()).completeBaseName() + QStringLiteral(".png");
-    settings.directory = QDir::homePath();
-    const std::optional<QString> path = platform().saveFileName(this, settings);
+    const std::optional<QString> path = askSaveFileName(this, settings);
     if (!path)
         return;
     PlotExport spec = m_plotPanel->exportDialog->spec();

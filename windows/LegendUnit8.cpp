@@ -2,9 +2,12 @@
 #include "ui_LegendUnit8.h"
 
 #include "HandlerWiring.h"
+#include "Keys.h"
+
 #include "PrintWindow.h"
 #include "Scaling.h"
 #include "WindowList.h"
+#include <QKeySequence>
 
 namespace {
 // This window's own copy of the design every window shares (Scaling.h).
@@ -21,6 +24,8 @@ TForm8::TForm8(QWidget *parent)
     ui->setupUi(this);
     quenlar::onClick(ui->Button1, this, [this] { Button1Click(); });
     quenlar::onClick(ui->Button2, this, [this] { Button2Click(); });
+    // Ctrl+P prints, as the window's "Print" does.
+    quenlar::onKey(this, QKeySequence::Print, [this] { Button2Click(); });
     // For screen readers, each picture by its colour; its meaning is the
     // caption beside it.
     const std::pair<PictureBox *, const char *> pictures[] = {

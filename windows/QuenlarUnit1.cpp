@@ -132,6 +132,9 @@ void TForm1::wireHandlers()
     onClick(ui->Listen1, this, [this] { Listen1Click(); });
     onClick(ui->PasteFrame1, this, [this] { PasteFrame1Click(); });
     onClick(ui->ImportDecoderText1, this, [this] { ImportDecoderText1Click(); });
+    onClick(ui->QuenlarHelp1, this, [this] { QuenlarHelp1Click(); });
+    onClick(ui->AboutQuenlar1, this, [this] { AboutQuenlar1Click(); });
+    wireMenuKeys();
     ui->LogEveryFrame1->setChecked(logsEveryFrame());
     onClick(ui->LogEveryFrame1, this, [this] { LogEveryFrame1Click(); });
     // The clock chosen in an earlier run holds from the start.

@@ -77,6 +77,10 @@ public:
     void Listen1Click();
     void PasteFrame1Click();        // "Paste Frame": a decoder's text from the clipboard
     void ImportDecoderText1Click(); // "Import Decoder Text...": the same from a text file
+    // The Help menu: the user's guide in a window of its own, and the
+    // program's version, licence and what it decodes.
+    void QuenlarHelp1Click();
+    void AboutQuenlar1Click();
     // "Log Every Frame": the frame log on or off, remembered between runs.
     void LogEveryFrame1Click();
     // Turns the frame log on or off; set by the window set.
@@ -141,6 +145,9 @@ protected:
 private:
     void nameFields();
     void wireHandlers();
+    // Alt and a menu's first letter opens it, as mnemonics would, without an
+    // "&" in the menus' specified texts.
+    void wireMenuKeys();
     void readError();
     // What "Read" does with the outcome of reading `path`; false when refused.
     bool takeRead(const telemetry::ReadResult &read, const QString &path);

@@ -7,6 +7,7 @@
 #include "ClockChoice.h"
 #include "CwDecoderUnit10.h"
 #include "Failure.h"
+#include "FileDialog.h"
 #include "FrameHub.h"
 #include "PanelRecord.h"
 #include "Platform.h"
@@ -22,7 +23,7 @@ void TForm1::DecodeRecording1Click()
     settings.filter = QStringLiteral(
         "Audio Files (*.wav *.Wav *.WAV *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.au *.snd);;All Files (*)");
     // Several at once: a station's recordings of a day, decoded as one set.
-    const std::optional<QStringList> paths = quenlar::platform().openFileNames(this, settings);
+    const std::optional<QStringList> paths = quenlar::askOpenFileNames(this, settings);
     if (!paths || paths->isEmpty())
         return;
     TForm10 *window = TForm10::instance();

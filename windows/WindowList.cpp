@@ -1,6 +1,9 @@
 #include "WindowList.h"
 
+#include "Keys.h"
+
 #include <QEvent>
+#include <QMainWindow>
 #include <QWidget>
 
 namespace quenlar {
@@ -101,6 +104,9 @@ WindowEntry::WindowEntry(QWidget *window, QPoint designPosition)
 {
     placeWindow(window, designPosition);
     registerWindow(window);
+    // Every window but the main one closes to hidden, so Escape may close it.
+    if (!qobject_cast<QMainWindow *>(window))
+        closeOnEscape(window);
 }
 
 WindowEntry::~WindowEntry()

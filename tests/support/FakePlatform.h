@@ -22,6 +22,10 @@ class FakePlatform : public Platform {
 public:
     void showError(const QString &message) override { errors.append(message); }
     void showMessage(const QString &message) override { messages.append(message); }
+    void showAbout(QWidget *, const QString &title, const QString &text) override
+    {
+        abouts.append(title + "\n" + text);
+    }
     QString clipboardText() override { return clipboard; }
     void beep() override { ++beeps; }
     std::optional<QString> openFileName(QWidget *, const FileDialogSettings &s) override;
@@ -49,6 +53,7 @@ public:
     QList<FileDialogSettings> dialogsShown;
     QStringList errors;
     QStringList messages; // information boxes shown
+    QStringList abouts;   // About boxes shown: title, a line break, text
     QString clipboard;    // what the clipboard holds
     int beeps = 0;
     QSize screen{800, 600};
