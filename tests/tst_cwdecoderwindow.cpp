@@ -613,7 +613,7 @@ void CwDecoderWindowTest::otherComputersSendOnlyWhenChosen()
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
     QVERIFY(Form10->listening());
     QCOMPARE(boundAddress(port), address);
-    QCOMPARE(Form10->ui->Progress->format(), shown.arg(port));
+    QCOMPARE(Form10->ui->Progress->toolTip(), shown.arg(port));
     Form10->ui->StopListening->click();
     Form1->ui->Listen1->trigger();
     QCOMPARE(offered.back().id, udpAudioInputId(port, fromOthers));

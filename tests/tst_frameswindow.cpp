@@ -446,7 +446,7 @@ private slots:
         // Over the recording's time, as its table writes it.
         const std::vector<QPointF> points = Form11->plot()->drawnPoints(0);
         QCOMPARE(points, (std::vector<QPointF>{{7, 28 / 4.0}, {127, 32 / 4.0}}));
-        QCOMPARE(cell(1, "Time"), QStringLiteral("2:07.0"));
+        QCOMPARE(cell(1, "Time (UTC)"), QStringLiteral("2:07.0"));
 
         // Frames that tell no time offer only their numbers; the choice comes back with timed ones.
         readAndOpen(f, f.writeFile("undated.txt", fileOf(2)));
