@@ -4,6 +4,8 @@
 // another decoder's text shown as a table of its own.
 #include "Fixture.h"
 
+#include "DecodeThroughMenu.h"
+
 #include "CwDecoderUnit10.h"
 #include "CwFrameTable.h"
 #include "CwRecording.h"
@@ -31,15 +33,6 @@ namespace {
 // A name as long as a station's recorder gives them.
 const QString LongName = QStringLiteral(
     "RS-12 pass over Tarrowmere recorded 2023-03-02 from 11-52-30 UTC on the half wave vertical, tape side A.wav");
-
-void decodeThroughMenu(Fixture &f, const QString &path)
-{
-    f.fake.dialogAnswers << path;
-    Form1->ui->DecodeRecording1->trigger();
-    QVERIFY(Form10);
-    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 120000);
-    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
-}
 
 // Shown as the Decode menu shows it, on the fake screen of the fixture.
 TForm10 *shownDecoder()

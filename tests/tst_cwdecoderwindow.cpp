@@ -4,6 +4,8 @@
 // window goes on answering.
 #include "Controls.h"
 #include "Fixture.h"
+
+#include "DecodeThroughMenu.h"
 #include "ScriptedAudioInput.h"
 #include "UdpSender.h"
 
@@ -86,15 +88,6 @@ std::vector<std::string> randomFrames(int count, int seed)
     for (int i = 0; i < count; ++i)
         frames.push_back(cwsynth::randomFrame(random, i % 2 ? 13 : 12));
     return frames;
-}
-
-void decodeThroughMenu(Fixture &f, const QString &path)
-{
-    f.fake.dialogAnswers << path;
-    Form1->ui->DecodeRecording1->trigger();
-    QVERIFY(Form10);
-    QTRY_VERIFY_WITH_TIMEOUT(!Form10->decoding(), 120000);
-    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
 }
 
 QStringList framesInTable()

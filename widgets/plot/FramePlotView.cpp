@@ -431,14 +431,7 @@ void PlotView::refresh()
     }
     // The value axes follow what is in view; a state's levels stay, and so
     // does a range of the user's own.
-    const int own = m_options.yRange ? ownRangeAxis() : -1;
-    for (std::size_t a = 0; a < m_axes.size(); ++a) {
-        if (int(a) == own)
-            setOwnRange(m_axes[a].axis, m_options.yRange->first, m_options.yRange->second, viewport()->height());
-        else if (!m_axes[a].fixed)
-            setRoundRange(m_axes[a].axis, ranges[a].first, ranges[a].second, viewport()->height());
-    }
-    updateHorizontalAxis(viewport()->width());
+    fitAxes(ranges);
     const bool marked = m_options.style == PlotStyle::LinesAndPoints;
     for (std::size_t c = 0; c < m_curves.size(); ++c) {
         Curve &curve = m_curves[c];
@@ -469,6 +462,20 @@ void PlotView::refresh()
         setHoverText({});
 }
 
+// The value axes to the ranges in view, but a range of the user's own; and
+// the axis across to the view.
+void PlotView::fitAxes(const std::vector<std::pair<double, double>> &ranges)
+{
+    const int own = m_options.yRange ? ownRangeAxis() : -1;
+    for (std::size_t a = 0; a < m_axes.size(); ++a) {
+        if (int(a) == own)
+            setOwnRange(m_axes[a].axis, m_options.yRange->first, m_options.yRange->second, viewport()->height());
+        else if (!m_axes[a].fixed)
+            setRoundRange(m_axes[a].axis, ranges[a].first, ranges[a].second, viewport()->height());
+    }
+    updateHorizontalAxis(viewport()->width());
+}
+
 void PlotView::drawScatter(int columns, int rows)
 {
     // One quantity over another: each frame a point, the vertical axes
@@ -486,14 +493,7 @@ void PlotView::drawScatter(int columns, int rows)
             }
         }
     }
-    const int own = m_options.yRange ? ownRangeAxis() : -1;
-    for (std::size_t a = 0; a < m_axes.size(); ++a) {
-        if (int(a) == own)
-            setOwnRange(m_axes[a].axis, m_options.yRange->first, m_options.yRange->second, viewport()->height());
-        else if (!m_axes[a].fixed)
-            setRoundRange(m_axes[a].axis, ranges[a].first, ranges[a].second, viewport()->height());
-    }
-    updateHorizontalAxis(viewport()->width());
+    fitAxes(ranges);
     for (Curve &curve : m_curves) {
         for (QLineSeries *series : curve.runs) {
             if (series->count() > 0)

@@ -98,6 +98,7 @@ private:
     int ownRangeAxis() const;
     void refresh();
     void drawScatter(int columns, int rows);
+    void fitAxes(const std::vector<std::pair<double, double>> &ranges);
     void updateHorizontalAxis(int plotWidth);
     QRectF plotRect() const;
     double valueAt(double viewX) const;
