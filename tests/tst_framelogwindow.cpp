@@ -101,17 +101,18 @@ void FrameLogWindowTest::init()
     m_log = m_home->filePath("data") + QStringLiteral("/quenlar/frames.sqlite");
 }
 
-// The window open on a log of one file's frames while quenlar-decode --log
-// decodes a recording into the same log: its frames join the table and the
-// count, with no Refresh.
+// The window open while a Read logs a file's frames, and while
+// quenlar-decode --log decodes a recording into the same log: their frames
+// join the table and the count, with no Refresh.
 void FrameLogWindowTest::theWindowFollowsFramesAnotherProgramLogs()
 {
     Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    // Open before any frame was logged: the first ones, of a Read, come in too.
+    TForm11 *log = openLog();
+    QCOMPARE(log->ui->SourceLabel->text(), QStringLiteral("No frame has been logged yet."));
     writeFile(f.path("rstelem1.txt"), joined(sampleLines()) + joined(sampleLines("rs13")));
     readFile(f, f.path("rstelem1.txt"));
-    QTRY_COMPARE(queryLog(m_log, "SELECT COUNT(*) FROM frames"), QStringList{"2"});
-    TForm11 *log = openLog();
-    QCOMPARE(log->ui->SourceLabel->text(), QStringLiteral("Frame Log: 2 frames"));
+    QTRY_COMPARE(log->ui->SourceLabel->text(), QStringLiteral("Frame Log: 2 frames"));
 
     std::mt19937_64 random(45);
     const std::vector<std::string> keyed = cwsynth::randomPass(random, 3);

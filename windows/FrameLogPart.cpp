@@ -6,6 +6,7 @@
 #include "HandlerWiring.h"
 #include "ui_FramesUnit11.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -82,24 +83,32 @@ FrameLogPart::FrameLogPart(TForm11 &window)
     confirm = [this](const QString &question) {
         return QMessageBox::question(&m_window, QStringLiteral("Frame Log"), question) == QMessageBox::Yes;
     };
-    QHBoxLayout *row = m_window.ui->LogFiltersLayout;
-    auto *label = new QLabel(QStringLiteral("Kind:"), m_window.ui->LogFilters);
-    kind = new QComboBox(m_window.ui->LogFilters);
+    // A row of its own below the filters, so that the window stays as narrow as before.
+    auto *actions = new QWidget(&m_window);
+    actions->setObjectName(QStringLiteral("LogActions"));
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(m_window.ui->LogFiltersLayout->contentsMargins());
+    auto *label = new QLabel(QStringLiteral("Kind:"), actions);
+    kind = new QComboBox(actions);
     kind->setAccessibleName(QStringLiteral("Kind"));
     label->setBuddy(kind);
     for (const KindChoice &choice : kindChoices())
         kind->addItem(QString::fromLatin1(choice.text));
-    refresh = new QPushButton(QStringLiteral("Refresh"), m_window.ui->LogFilters);
-    deleteSelected = new QPushButton(QStringLiteral("Delete Frames…"), m_window.ui->LogFilters);
+    refresh = new QPushButton(QStringLiteral("Refresh"), actions);
+    refresh->setToolTip(QStringLiteral("Read the frame log again"));
+    deleteSelected = new QPushButton(QStringLiteral("Delete Frames…"), actions);
     deleteSelected->setToolTip(QStringLiteral("Delete the frames chosen in the table from the log"));
-    deleteSource = new QPushButton(QStringLiteral("Delete Source…"), m_window.ui->LogFilters);
+    deleteSource = new QPushButton(QStringLiteral("Delete Source…"), actions);
     deleteSource->setToolTip(QStringLiteral("Delete every frame of the chosen frame's source from the log"));
-    undo = new QPushButton(QStringLiteral("Undo Delete"), m_window.ui->LogFilters);
+    undo = new QPushButton(QStringLiteral("Undo Delete"), actions);
     undo->setEnabled(false);
-    // After the spacecraft and dates, before the space that ends the row.
-    int at = row->count() - 1;
-    for (QWidget *control : std::initializer_list<QWidget *>{label, kind, refresh, deleteSelected, deleteSource, undo})
-        row->insertWidget(at++, control);
+    row->addWidget(label);
+    row->addWidget(kind);
+    row->addStretch(1);
+    for (QPushButton *button : {refresh, deleteSelected, deleteSource, undo})
+        row->addWidget(button);
+    QBoxLayout *main = m_window.ui->MainLayout;
+    main->insertWidget(main->indexOf(m_window.ui->LogFilters) + 1, actions);
 
     onSignal(kind, &QComboBox::currentIndexChanged, this, [this] { m_window.showLog(); });
     onClick(refresh, this, [this] { refreshClick(); });

@@ -225,6 +225,7 @@ void TForm11::followSource()
         frames.setSeries({});
         if (!QFile::exists(path)) {
             ui->SourceLabel->setText(QStringLiteral("No frame has been logged yet."));
+            logPart->loaded({}); // followed from its first frame
             replot();
             return;
         }
