@@ -24,7 +24,7 @@ namespace {
 
 // Frames of a file handed to the log at a time: a long file is never held
 // whole as entries beside its bytes.
-constexpr std::size_t FileBatch = 20000;
+constexpr std::size_t FileBatch = 5000;
 
 // Whether the record's groups are the beacon's: each channel's letters in
 // their place, a status letter, two digits.
@@ -219,6 +219,8 @@ void FrameLogger::writeFile(const QByteArray &bytes, const QString &path)
         QMetaObject::invokeMethod(
             this, [this, done, total] { emit progressed(done, total); }, Qt::QueuedConnection);
     };
+    if (told)
+        tell(0, records);
     while (!entries.atEnd()) {
         if (told && m_cancelled) {
             tell(records, records);
@@ -228,8 +230,10 @@ void FrameLogger::writeFile(const QByteArray &bytes, const QString &path)
         if (told)
             tell(std::min(entries.recordsRead(), records - 1), records);
     }
-    if (told)
+    if (told) {
+        m_writer.checkpoint(); // its batches would leave a write-ahead file as large as one
         tell(records, records);
+    }
     m_lastFilePath = path;
     m_lastFileSize = bytes.size();
     m_lastFileHash = hash;

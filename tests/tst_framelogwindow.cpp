@@ -11,6 +11,7 @@
 #include "LogQuery.h"
 #include "SampleFrame.h"
 
+#include "FrameLog.h"
 #include "FrameLogPart.h"
 #include "FrameLogger.h"
 #include "FramesUnit11.h"
@@ -20,10 +21,12 @@
 
 #include <QComboBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
 #include <random>
+#include <sqlite3.h>
 
 using namespace quenlar;
 using namespace quenlar::test;
@@ -87,6 +90,7 @@ private slots:
     void aSourceDeletedLeavesTheRestAndComesBackWithUndo();
     void chosenFramesDeletedAndAKindFilter();
     void theWindowsOpenSideBySideAndKeepTheirPlace();
+    void aLongFileLogsWithProgressThatCanBeStopped();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -293,6 +297,49 @@ void FrameLogWindowTest::theWindowsOpenSideBySideAndKeepTheirPlace()
     Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
     TForm11 *log = openLog();
     QCOMPARE(log->geometry(), moved);
+}
+
+// A file of more than ten thousand records: a progress window while it is
+// logged, whose Cancel stops the logging after the batch being written; the
+// frames logged stay, and the file read again logs the rest. Another writer
+// holds the log meanwhile, so that the Cancel comes while the first batch waits.
+void FrameLogWindowTest::aLongFileLogsWithProgressThatCanBeStopped()
+{
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    {
+        framelog::FrameLog made(QFile::encodeName(m_log).toStdString());
+    }
+    sqlite3 *holder = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(m_log).constData(), &holder), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QByteArray bytes;
+    for (int n = 0; n < 12000; ++n)
+        bytes += joined(n % 2 ? sampleLines("rs13") : sampleLines());
+    writeFile(f.path("season.txt"), bytes);
+    readFile(f, f.path("season.txt"));
+
+    const auto progress = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QProgressDialog *>(window); dialog && dialog->isVisible())
+                return dialog;
+        return static_cast<QProgressDialog *>(nullptr);
+    };
+    QTRY_VERIFY(progress());
+    QCOMPARE(progress()->labelText(), QStringLiteral("Logging the frames of the file read…"));
+    QPushButton *cancel = progress()->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click(); // the window goes; the batch waiting is written, and no other
+    QVERIFY(!progress());
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    QTRY_COMPARE_WITH_TIMEOUT(queryLog(m_log, "SELECT COUNT(*) FROM frames"), QStringList{"5000"}, 20000);
+
+    readFile(f, f.path("season.txt"));
+    QTRY_COMPARE_WITH_TIMEOUT(queryLog(m_log, "SELECT COUNT(*) FROM frames"), QStringList{"12000"}, 20000);
+    QTRY_VERIFY(!progress());
+    // The batches' write-ahead file is given back once the file is logged.
+    QCOMPARE(QFileInfo(m_log + "-wal").size(), 0);
+    QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
 }
 
 QTEST_MAIN(FrameLogWindowTest)

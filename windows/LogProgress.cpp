@@ -21,9 +21,12 @@ LogProgress::~LogProgress()
 void LogProgress::show(long long done, long long total)
 {
     if (done >= total) {
+        m_stopping = false;
         delete m_window;
         return;
     }
+    if (m_stopping)
+        return; // stopped by the user: the batch being written is the last
     if (!m_window) {
         m_window = new QProgressDialog(
             QStringLiteral("Logging the frames of the file read…"), QStringLiteral("Cancel"), 0, 1000);
@@ -33,7 +36,8 @@ void LogProgress::show(long long done, long long total)
         m_window->setMinimumDuration(0);
         connect(m_window, &QProgressDialog::canceled, this, [this] {
             m_logger.cancelFile();
-            m_window->setLabelText(QStringLiteral("Stopping…"));
+            m_stopping = true;
+            m_window->deleteLater();
         });
         m_window->show();
     }

@@ -25,6 +25,7 @@ private:
 
     FrameLogger &m_logger;
     QPointer<QProgressDialog> m_window;
+    bool m_stopping = false;
 };
 
 } // namespace quenlar
