@@ -11,6 +11,7 @@
 #include "LogQuery.h"
 #include "SampleFrame.h"
 
+#include "FrameHub.h"
 #include "FrameLog.h"
 #include "FrameLogPart.h"
 #include "FrameLogger.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 #include <random>
@@ -91,6 +93,7 @@ private slots:
     void chosenFramesDeletedAndAKindFilter();
     void theWindowsOpenSideBySideAndKeepTheirPlace();
     void aLongFileLogsWithProgressThatCanBeStopped();
+    void columnsFitFramesAsTheyAreDecoded();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -340,6 +343,35 @@ void FrameLogWindowTest::aLongFileLogsWithProgressThatCanBeStopped()
     // The batches' write-ahead file is given back once the file is logged.
     QCOMPARE(QFileInfo(m_log + "-wal").size(), 0);
     QVERIFY2(f.fake.errors.isEmpty(), qPrintable(f.fake.errors.join('\n')));
+}
+
+// Frames decoded one at a time into the open Frames window: the Source and
+// Time columns grow to show them whole.
+void FrameLogWindowTest::columnsFitFramesAsTheyAreDecoded()
+{
+    Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
+    Form1->ui->Frames1->trigger();
+    TForm11 *window = TForm11::instance();
+    const QString name = QStringLiteral("gqrx_20230302_101500_145800000.wav");
+    FrameHub::instance().startFrames(name);
+    cw::Frame heard;
+    heard.spacecraft = 12;
+    heard.startTime = 1.5;
+    for (int n = 0; n < 16; ++n) {
+        heard.groups[size_t(n)].present = true;
+        for (int c = 0; c < 5; ++c)
+            heard.groups[size_t(n)].characters[size_t(c)].value = (SampleCodes[n] + SampleReadings[n]).at(c).toLatin1();
+    }
+    const QDateTime at(QDate(2023, 3, 2), QTime(10, 15, 1), Qt::UTC);
+    FrameHub::instance().addFrames({FoundFrame{heard, name, f.path(name), at, true}});
+    QCOMPARE(window->frames.rowCount(), 1);
+    QTableView *table = window->ui->FramesTable;
+    for (int column = 0; column < window->frames.columnCount(); ++column) {
+        const QString text = window->frames.data(window->frames.index(0, column), Qt::DisplayRole).toString();
+        if (text.contains(QStringLiteral("gqrx_")) || text.contains(QStringLiteral("2023")))
+            QVERIFY2(table->columnWidth(column) >= table->fontMetrics().horizontalAdvance(text),
+                qPrintable(QStringLiteral("%1: %2 px").arg(text).arg(table->columnWidth(column))));
+    }
 }
 
 QTEST_MAIN(FrameLogWindowTest)
