@@ -251,7 +251,14 @@ void BM_ReadMillionLogged(benchmark::State &state)
         const std::size_t before = statusBytes("VmRSS");
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here
         Form1->Button3Click();
-        while (framesIn(log) < LogFrames) {
+        // Until every frame is in and the logging has ended (its progress window gone).
+        const auto logging = [] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->inherits("QProgressDialog") && window->isVisible())
+                    return true;
+            return false;
+        };
+        while (framesIn(log) < LogFrames || logging()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
             QThread::msleep(100);
         }
@@ -259,10 +266,11 @@ void BM_ReadMillionLogged(benchmark::State &state)
         perFrame = (double(peak) - double(before) - double(fileBytes)) / LogFrames;
         state.counters["rss_before_MiB"] = double(before) / (1 << 20);
         state.counters["rss_peak_MiB"] = double(peak) / (1 << 20);
+        // While the program runs: its end checkpoints the log anyway.
+        state.counters["wal_MiB"] = double(QFileInfo(log + "-wal").size()) / (1 << 20);
     }
     state.counters["file_MiB"] = double(fileBytes) / (1 << 20);
     state.counters["bytes_per_frame_beyond_file"] = perFrame;
-    state.counters["wal_MiB"] = double(QFileInfo(log + "-wal").size()) / (1 << 20);
     state.counters["log_MiB"] = double(QFileInfo(log).size()) / (1 << 20);
     if (answering.failures)
         state.SkipWithError("the file was not read");

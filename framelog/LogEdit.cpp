@@ -252,8 +252,9 @@ void checkpoint(const FrameLog &log)
     sqlite3 *db = log.handle();
     // Later checkpoints keep the file this small, once no reader holds it.
     sqlite3_exec(db, "PRAGMA journal_size_limit = 4194304", nullptr, nullptr, nullptr);
-    // Not waited for: a reader at work keeps its frames, and a later write truncates it.
-    sqlite3_busy_timeout(db, 0);
+    // A reader at work is waited for a moment; one that holds on longer keeps
+    // the file, and a later write truncates it.
+    sqlite3_busy_timeout(db, 3000);
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(db, 30000);
 }

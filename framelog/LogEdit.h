@@ -34,8 +34,8 @@ void readSince(
     const FrameLog &log, long long afterId, const LogFilter &filter, const std::function<bool(const LogRow &)> &take);
 
 // Hands the write-ahead file's frames over to the log and truncates it, so
-// that a large addition leaves no file of its size beside the log. Waits
-// for no reader: where one holds it, the file is truncated at a later time.
+// that a large addition leaves no file of its size beside the log. Waits a
+// moment for readers; where one holds on, the file is truncated later.
 void checkpoint(const FrameLog &log);
 
 // What a removal took out, row by row as stored, to be put back as it was.

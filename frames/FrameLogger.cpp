@@ -26,18 +26,40 @@ namespace {
 // whole as entries beside its bytes.
 constexpr std::size_t FileBatch = 5000;
 
+// A line's text without its carriage returns and the blanks around it, at
+// most `size` characters; empty when longer.
+std::string_view bare(QByteArrayView line, char (&kept)[8])
+{
+    std::size_t size = 0;
+    for (char c : line) {
+        if (c == '\r')
+            continue;
+        if (size == sizeof kept)
+            return {};
+        kept[size++] = c;
+    }
+    std::string_view text(kept, size);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 // Whether the record's groups are the beacon's: each channel's letters in
-// their place, a status letter, two digits.
-bool isBeaconRecord(const telemetry::TelemetryRecord &record)
+// their place, a status letter, two digits (letters in either case).
+bool isBeaconRecord(const telemetry::RecordLines &lines)
 {
     for (int n = 0; n < telemetry::ChannelCount; ++n) {
-        const QString code = record.code[size_t(n)].trimmed().toLower();
-        const QString reading = record.reading[size_t(n)].trimmed();
+        char codeKept[8], readingKept[8];
+        const std::string_view code = bare(lines.line[size_t(cw::codeLine(n))], codeKept);
+        const std::string_view reading = bare(lines.line[size_t(cw::readingLine(n))], readingKept);
         const std::string_view letters = cw::ChannelLetters[size_t(n)];
-        if (code.size() != cw::CodeLength || code[0] != QLatin1Char(letters[0]) || code[1] != QLatin1Char(letters[1])
-            || code[2].unicode() > 127 || !cw::isStatusLetter(char(code[2].unicode())))
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (code.size() != std::size_t(cw::CodeLength) || lower(code[0]) != letters[0] || lower(code[1]) != letters[1]
+            || !cw::isStatusLetter(lower(code[2])))
             return false;
-        if (reading.size() != 2 || !cw::isDigit(char(reading[0].unicode())) || !cw::isDigit(char(reading[1].unicode())))
+        if (reading.size() != 2 || !cw::isDigit(reading[0]) || !cw::isDigit(reading[1]))
             return false;
     }
     return true;
@@ -66,11 +88,11 @@ std::vector<framelog::LoggedFrame> FileEntries::next(std::size_t most)
         const telemetry::RecordLines lines = m_file.nextRecord();
         const int ordinal = m_ordinal++;
         ++m_read;
-        const telemetry::TelemetryRecord record = lines.decode();
-        if (!isBeaconRecord(record)) {
+        if (!isBeaconRecord(lines)) {
             ++m_skipped;
             continue;
         }
+        const telemetry::TelemetryRecord record = lines.decode();
         framelog::LoggedFrame frame;
         frame.spacecraft = telemetry::spacecraftNumber(lines.spacecraft());
         // The frame as the beacon sends it: the call, each channel's group, the call.
