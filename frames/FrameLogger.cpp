@@ -24,7 +24,7 @@ namespace {
 
 // Frames of a file handed to the log at a time: a long file is never held
 // whole as entries beside its bytes.
-constexpr std::size_t FileBatch = 5000;
+constexpr std::size_t FileBatch = 20000;
 
 // A line's text without its carriage returns and the blanks around it, at
 // most `size` characters; empty when longer.

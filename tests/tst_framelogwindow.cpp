@@ -316,7 +316,7 @@ void FrameLogWindowTest::aLongFileLogsWithProgressThatCanBeStopped()
     QCOMPARE(sqlite3_open(QFile::encodeName(m_log).constData(), &holder), SQLITE_OK);
     QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     QByteArray bytes;
-    for (int n = 0; n < 12000; ++n)
+    for (int n = 0; n < 25000; ++n)
         bytes += joined(n % 2 ? sampleLines("rs13") : sampleLines());
     writeFile(f.path("season.txt"), bytes);
     readFile(f, f.path("season.txt"));
@@ -335,10 +335,10 @@ void FrameLogWindowTest::aLongFileLogsWithProgressThatCanBeStopped()
     QVERIFY(!progress());
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
-    QTRY_COMPARE_WITH_TIMEOUT(queryLog(m_log, "SELECT COUNT(*) FROM frames"), QStringList{"5000"}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(queryLog(m_log, "SELECT COUNT(*) FROM frames"), QStringList{"20000"}, 20000);
 
     readFile(f, f.path("season.txt"));
-    QTRY_COMPARE_WITH_TIMEOUT(queryLog(m_log, "SELECT COUNT(*) FROM frames"), QStringList{"12000"}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(queryLog(m_log, "SELECT COUNT(*) FROM frames"), QStringList{"25000"}, 20000);
     QTRY_VERIFY(!progress());
     // The batches' write-ahead file is given back once the file is logged.
     QCOMPARE(QFileInfo(m_log + "-wal").size(), 0);
