@@ -283,7 +283,7 @@ void FrameLogWindowTest::chosenFramesDeletedAndAKindFilter()
 }
 
 // The Frames and Frame Log windows open beside each other; moved and sized,
-// each opens there in the next run.
+// each opens there in the next run, closed before or left open at the end.
 void FrameLogWindowTest::theWindowsOpenSideBySideAndKeepTheirPlace()
 {
     const QRect moved(100, 120, 640, 480);
@@ -296,10 +296,14 @@ void FrameLogWindowTest::theWindowsOpenSideBySideAndKeepTheirPlace()
             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(log->x()).arg(log->y()).arg(log->width()).arg(log->height())));
         log->setGeometry(moved);
         log->close();
+        // Left open as the program ends.
+        TForm11::instance()->setGeometry(moved.translated(20, 30));
     }
     Fixture f(Fixture::LedPictures | Fixture::UserFoldersAsSet);
     TForm11 *log = openLog();
     QCOMPARE(log->geometry(), moved);
+    Form1->ui->Frames1->trigger();
+    QCOMPARE(TForm11::instance()->geometry(), moved.translated(20, 30));
 }
 
 // A file of more than ten thousand records: a progress window while it is

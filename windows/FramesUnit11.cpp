@@ -126,6 +126,9 @@ TForm11::TForm11(QWidget *parent, Shows shows)
 
 TForm11::~TForm11()
 {
+    // A window still open as the program ends opens there next time.
+    if (m_placed && isVisible())
+        keepPlace(this, placeKey());
     m_load.reset(); // stops the reading and waits for it
     m_plot.reset();
     delete ui;
@@ -156,9 +159,7 @@ void TForm11::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        restorePlace(this,
-            m_shows == FrameLog ? QStringLiteral("FrameLogWindow/place") : QStringLiteral("FramesWindow/place"),
-            sideBySide(this, m_shows == FrameLog));
+        restorePlace(this, placeKey(), sideBySide(this, m_shows == FrameLog));
     }
     QWidget::showEvent(event);
     // The log is read afresh each time the window opens: frames were logged meanwhile.
@@ -169,10 +170,14 @@ void TForm11::showEvent(QShowEvent *event)
 void TForm11::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    keepPlace(
-        this, m_shows == FrameLog ? QStringLiteral("FrameLogWindow/place") : QStringLiteral("FramesWindow/place"));
+    keepPlace(this, placeKey());
     if (logPart)
         logPart->closed();
+}
+
+QString TForm11::placeKey() const
+{
+    return m_shows == FrameLog ? QStringLiteral("FrameLogWindow/place") : QStringLiteral("FramesWindow/place");
 }
 
 QString TForm11::shownName() const

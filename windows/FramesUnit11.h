@@ -77,6 +77,8 @@ private:
     void fitColumns();
     // What the window shows: the last file's or decode's name, "Frame Log".
     QString shownName() const;
+    // Where the window's size and place are remembered.
+    QString placeKey() const;
 
     const Shows m_shows;
     std::unique_ptr<quenlar::FramePlot> m_plot;
