@@ -12,6 +12,7 @@
 #include "HandlerWiring.h"
 #include "LaunchDUnit3.h"
 #include "LegendUnit8.h"
+#include "LogProgress.h"
 #include "Platform.h"
 #include "QuenlarUnit1.h"
 #include "Unit9.h"
@@ -68,6 +69,9 @@ void WindowSet::connectWindows()
     const auto tell = [](const QString &message) { guarded([&] { platform().showError(message); }); };
     QObject::connect(m_logger.get(), &FrameLogger::refused, m_form1.get(), tell);
     QObject::connect(m_logger.get(), &FrameLogger::stopped, m_form1.get(), tell);
+    QObject::connect(m_logger.get(), &FrameLogger::notFrames, m_form1.get(),
+        [](const QString &message) { guarded([&] { platform().showMessage(message); }); });
+    new LogProgress(*m_logger, m_logger.get()); // a long file's logging, which can be stopped
 
     // "To Panel" in the CW Decoder and Frames windows goes to the main window.
     FrameHub &hub = FrameHub::instance();

@@ -1,7 +1,9 @@
 // The frame log at a station's scale: a million frames over three years,
 // 30 frames a pass, each pass its recording. Adding
 // 100,000 frames to it; the Frame Log window opening on all of it, table
-// filled and first plot drawn; one month's filter; a year plotted.
+// filled and first plot drawn; one month's filter; a year plotted; "Read"
+// of a file of a million records, logged: the memory it takes beyond the
+// file's own size, and the write-ahead file it leaves.
 #include "BenchSupport.h"
 #include "FrameLog.h"
 #include "FramesUnit11.h"
@@ -18,8 +20,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
+#include <fstream>
+#include <malloc.h>
 #include <random>
+#include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -160,6 +167,116 @@ void BM_LogYearPlotted(benchmark::State &state)
     loadSpan(state, QDate(2021, 1, 1), QDate(2022, 1, 1), true);
 }
 BENCHMARK(BM_LogYearPlotted)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Answers the open dialog with the benchmark's file.
+class AnsweringPlatform : public bench::QuietPlatform {
+public:
+    QString answer;
+    std::optional<QString> openFileName(QWidget *, const FileDialogSettings &) override { return answer; }
+};
+
+// A million records as "Save" writes them, a frame every 20 s.
+QString makeMillionRecords()
+{
+    static const char *const codes[] = {
+        "iik", "ink", "iad", "imk", "nid", "nnd", "nad", "nmk", "aid", "ank", "aak", "amk", "mik", "mnk", "mak", "mmd"};
+    const QString path = folder->filePath(QStringLiteral("rstelem_1000000.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the benchmark file");
+    const QDateTime first(QDate(2026, 3, 2), QTime(21, 0), Qt::UTC);
+    QByteArray chunk;
+    for (int r = 0; r < LogFrames; ++r) {
+        chunk += first.addSecs(20 * r).toString("'Quenlar frame saved 'yyyy-MM-dd hh:mm:ss").toLatin1() + "\r\n";
+        chunk += r % 2 ? "rs13\r\n" : "rs12\r\n";
+        for (int n = 0; n < 16; ++n) {
+            chunk += codes[n];
+            chunk += "\r\n" + QByteArray::number((r * 7 + n) % 100).rightJustified(2, '0') + "\r\n";
+        }
+        chunk += r % 2 ? "rs13\r\n" : "rs12\r\n";
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    return path;
+}
+
+// A line of /proc/self/status, in bytes: "VmRSS", "VmHWM".
+std::size_t statusBytes(const char *name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0)
+            return std::size_t(std::stoull(line.substr(line.find(':') + 1))) * 1024;
+    return 0;
+}
+
+long long framesIn(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    long long count = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM frame_rows", -1, &s, nullptr) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_ROW)
+            count = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// "Read" of a file of a million records into a log of its own, until every
+// frame is logged: the peak of the program's memory beyond where it stood
+// and beyond the file's size, a frame; and the write-ahead file left.
+void BM_ReadMillionLogged(benchmark::State &state)
+{
+    const QString file = makeMillionRecords();
+    const qint64 fileBytes = QFileInfo(file).size();
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString log = data.filePath(QStringLiteral("quenlar/frames.sqlite"));
+    AnsweringPlatform answering;
+    answering.answer = file;
+    ScopedPlatform installed(answering);
+    double perFrame = 0;
+    for (auto _ : state) {
+        WindowSet windows;
+        QCoreApplication::processEvents();
+        // Heap freed before is given back, so that what the Read takes shows in the peak.
+        malloc_trim(0);
+        const std::size_t before = statusBytes("VmRSS");
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here
+        Form1->Button3Click();
+        // Until every frame is in and the logging has ended (its progress window gone).
+        const auto logging = [] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->inherits("QProgressDialog") && window->isVisible())
+                    return true;
+            return false;
+        };
+        while (framesIn(log) < LogFrames || logging()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            QThread::msleep(100);
+        }
+        const std::size_t peak = statusBytes("VmHWM");
+        perFrame = (double(peak) - double(before) - double(fileBytes)) / LogFrames;
+        state.counters["rss_before_MiB"] = double(before) / (1 << 20);
+        state.counters["rss_peak_MiB"] = double(peak) / (1 << 20);
+        // While the program runs: its end checkpoints the log anyway.
+        state.counters["wal_MiB"] = double(QFileInfo(log + "-wal").size()) / (1 << 20);
+    }
+    state.counters["file_MiB"] = double(fileBytes) / (1 << 20);
+    state.counters["bytes_per_frame_beyond_file"] = perFrame;
+    state.counters["log_MiB"] = double(QFileInfo(log).size()) / (1 << 20);
+    if (answering.failures)
+        state.SkipWithError("the file was not read");
+    QFile::remove(file);
+}
+BENCHMARK(BM_ReadMillionLogged)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

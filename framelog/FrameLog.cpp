@@ -1,9 +1,11 @@
 #include "FrameLog.h"
 
 #include "FrameRecord.h"
+#include "LogEdit.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -23,6 +25,8 @@ namespace {
 
 // A log another writer holds is waited for this long before giving up.
 constexpr int BusyWaitMs = 30000;
+// Frames in one addition beyond which the write-ahead file is given back.
+constexpr std::size_t LargeAddition = 10000;
 
 // A frame's channels, and the characters of each one's group.
 using cw::GroupCount;
@@ -304,11 +308,7 @@ std::string groupsOf(std::string_view text, int spacecraft)
 
 Kind kindOf(const unsigned char *text)
 {
-    const std::string_view name = text ? reinterpret_cast<const char *>(text) : "";
-    for (Kind kind : {Kind::Read, Kind::Decoded, Kind::Live, Kind::Pasted, Kind::Pass})
-        if (name == kindName(kind))
-            return kind;
-    return Kind::Read;
+    return kindNamed(text ? reinterpret_cast<const char *>(text) : "");
 }
 
 std::string_view textOf(sqlite3_stmt *statement, int column)
@@ -370,6 +370,19 @@ const char *kindName(Kind kind)
         return "pass";
     }
     return "read";
+}
+
+Kind kindNamed(std::string_view name)
+{
+    for (Kind kind : {Kind::Read, Kind::Decoded, Kind::Live, Kind::Pasted, Kind::Pass})
+        if (name == kindName(kind))
+            return kind;
+    return Kind::Read;
+}
+
+bool LogFilter::lets(Kind kind) const
+{
+    return kinds.empty() || std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
 LoggedFrame loggedFrame(
@@ -686,6 +699,9 @@ int FrameLog::add(const std::vector<LoggedFrame> &frames)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    // A large addition would leave a write-ahead file of its size beside the log.
+    if (frames.size() >= LargeAddition)
+        checkpoint(*this);
     return added;
 }
 
@@ -779,6 +795,8 @@ void FrameLog::read(const LogFilter &filter, const std::function<bool(const LogR
                 row.recordingMs = optionalInteger(s, 6);
                 row.source = source->first;
                 row.kind = source->second;
+                if (!filter.lets(row.kind))
+                    continue;
                 if (!take(row)) {
                     execute(m_db, "COMMIT");
                     return;

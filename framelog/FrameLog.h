@@ -28,6 +28,8 @@ namespace quenlar::framelog {
 // its characters other values than the frame alone did.
 enum class Kind { Read, Decoded, Live, Pasted, Pass };
 const char *kindName(Kind kind);
+// The kind of that name; Read for a name not known.
+Kind kindNamed(std::string_view name);
 
 struct LoggedFrame {
     int spacecraft = 0;                     // 12 or 13; 0 when it names none
@@ -55,8 +57,12 @@ struct LogFilter {
     int spacecraft = 0;              // 12 or 13; 0 for both (and frames naming none)
     std::optional<long long> fromMs; // clock times from this, ms since 1970 UTC ...
     std::optional<long long> toMs;   // ... up to, not including, this
+    // The kinds to read; none for every kind. The count of a filter leaves
+    // the kinds out: it says how many frames a reading walks.
+    std::vector<Kind> kinds;
     // A span leaves out the frames that have no clock time.
     bool spanned() const { return fromMs || toMs; }
+    bool lets(Kind kind) const;
 };
 
 // A frame as read back; the texts are valid during the call that hands it over.

@@ -1,5 +1,7 @@
 #include "LogWriter.h"
 
+#include "LogEdit.h"
+
 #include <iterator>
 #include <utility>
 
@@ -48,6 +50,16 @@ LogWriter::Change LogWriter::add(std::vector<LoggedFrame> frames)
         return Unchanged;
     m_stopped = false;
     return Resumed;
+}
+
+} // namespace quenlar::framelog
+
+namespace quenlar::framelog {
+
+void LogWriter::checkpoint()
+{
+    if (m_log)
+        framelog::checkpoint(*m_log);
 }
 
 } // namespace quenlar::framelog

@@ -31,6 +31,8 @@ public:
     Change add(std::vector<LoggedFrame> frames);
     // Tries the frames held back again.
     Change retry() { return add({}); }
+    // After a large addition in batches: the write-ahead file handed over and truncated.
+    void checkpoint();
 
     const std::string &message() const { return m_message; }
     // Frames not logged yet, waiting for the log to be writable again.

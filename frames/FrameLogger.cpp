@@ -1,13 +1,16 @@
 #include "FrameLogger.h"
 
 #include "FrameHub.h"
+#include "FrameLayout.h"
 #include "FrameRecord.h"
 #include "FrameTime.h"
 #include "TelemetryFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace quenlar {
@@ -17,20 +20,82 @@ QString frameLogPath()
     return QFile::decodeName(framelog::FrameLog::defaultPath().c_str());
 }
 
-std::vector<framelog::LoggedFrame> loggedFramesOfFile(const QByteArray &bytes, const QString &path)
+namespace {
+
+// Frames of a file handed to the log at a time: a long file is never held
+// whole as entries beside its bytes.
+constexpr std::size_t FileBatch = 20000;
+
+// A line's text without its carriage returns and the blanks around it, at
+// most `size` characters; empty when longer.
+std::string_view bare(QByteArrayView line, char (&kept)[8])
+{
+    std::size_t size = 0;
+    for (char c : line) {
+        if (c == '\r')
+            continue;
+        if (size == sizeof kept)
+            return {};
+        kept[size++] = c;
+    }
+    std::string_view text(kept, size);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// Whether the record's groups are the beacon's: each channel's letters in
+// their place, a status letter, two digits (letters in either case).
+bool isBeaconRecord(const telemetry::RecordLines &lines)
+{
+    for (int n = 0; n < telemetry::ChannelCount; ++n) {
+        char codeKept[8], readingKept[8];
+        const std::string_view code = bare(lines.line[size_t(cw::codeLine(n))], codeKept);
+        const std::string_view reading = bare(lines.line[size_t(cw::readingLine(n))], readingKept);
+        const std::string_view letters = cw::ChannelLetters[size_t(n)];
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (code.size() != std::size_t(cw::CodeLength) || lower(code[0]) != letters[0] || lower(code[1]) != letters[1]
+            || !cw::isStatusLetter(lower(code[2])))
+            return false;
+        if (reading.size() != 2 || !cw::isDigit(reading[0]) || !cw::isDigit(reading[1]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileEntries::FileEntries(const QByteArray &bytes, const QString &path)
+    : m_file(bytes)
+{
+    const QFileInfo file(path);
+    m_name = QFile::encodeName(file.fileName()).toStdString();
+    m_path = QFile::encodeName(file.absoluteFilePath()).toStdString();
+}
+
+bool FileEntries::atEnd() const
+{
+    return m_file.atEnd();
+}
+
+std::vector<framelog::LoggedFrame> FileEntries::next(std::size_t most)
 {
     std::vector<framelog::LoggedFrame> frames;
-    const QFileInfo file(path);
-    const std::string name = QFile::encodeName(file.fileName()).toStdString();
-    const std::string full = QFile::encodeName(file.absoluteFilePath()).toStdString();
-    telemetry::TelemetryFile reader(bytes);
-    int ordinal = 0;
-    while (!reader.atEnd()) {
-        const telemetry::RecordLines lines = reader.nextRecord();
+    frames.reserve(std::min(most, std::size_t(4096)));
+    while (!m_file.atEnd() && frames.size() < most) {
+        const telemetry::RecordLines lines = m_file.nextRecord();
+        const int ordinal = m_ordinal++;
+        ++m_read;
+        if (!isBeaconRecord(lines)) {
+            ++m_skipped;
+            continue;
+        }
+        const telemetry::TelemetryRecord record = lines.decode();
         framelog::LoggedFrame frame;
         frame.spacecraft = telemetry::spacecraftNumber(lines.spacecraft());
         // The frame as the beacon sends it: the call, each channel's group, the call.
-        const telemetry::TelemetryRecord record = lines.decode();
         QString text = record.spacecraft;
         for (int n = 0; n < telemetry::ChannelCount; ++n)
             text += QLatin1Char(' ') + record.code[size_t(n)] + record.reading[size_t(n)];
@@ -41,13 +106,32 @@ std::vector<framelog::LoggedFrame> loggedFramesOfFile(const QByteArray &bytes, c
             frame.utcMs = time.ms;
         else if (time.kind == telemetry::FrameTime::Recording)
             frame.recordingSeconds = double(time.ms) / 1000;
-        frame.source = name;
-        frame.sourcePath = full;
+        frame.source = m_name;
+        frame.sourcePath = m_path;
         frame.kind = framelog::Kind::Read;
-        frame.ordinal = ordinal++;
+        // Its record's number in the file, records that are no frame counted too.
+        frame.ordinal = ordinal;
         frames.push_back(std::move(frame));
     }
     return frames;
+}
+
+std::vector<framelog::LoggedFrame> loggedFramesOfFile(const QByteArray &bytes, const QString &path)
+{
+    FileEntries entries(bytes, path);
+    return entries.next(std::size_t(-1));
+}
+
+long long recordsIn(const QByteArray &bytes)
+{
+    return (bytes.count('\n') + telemetry::LinesPerRecord - 1) / telemetry::LinesPerRecord;
+}
+
+QString notFramesMessage(long long records)
+{
+    return records == 1
+        ? QStringLiteral("1 record is not a beacon frame and is not logged.")
+        : QStringLiteral("%1 records are not beacon frames and are not logged.").arg(QLocale().toString(records));
 }
 
 std::vector<framelog::LoggedFrame> loggedFrames(const std::vector<FoundFrame> &found, std::size_t from)
@@ -148,10 +232,36 @@ void FrameLogger::writeFile(const QByteArray &bytes, const QString &path)
     const std::size_t hash = qHash(bytes);
     if (path == m_lastFilePath && bytes.size() == m_lastFileSize && hash == m_lastFileHash)
         return;
-    write(loggedFramesOfFile(bytes, path));
+    FileEntries entries(bytes, path);
+    // A long file is logged with its progress told, and may be stopped.
+    const long long records = recordsIn(bytes);
+    const bool told = records > ManyRecords;
+    m_cancelled = false;
+    const auto tell = [this](long long done, long long total) {
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { emit progressed(done, total); }, Qt::QueuedConnection);
+    };
+    if (told)
+        tell(0, records);
+    while (!entries.atEnd()) {
+        if (told && m_cancelled) {
+            tell(records, records);
+            return; // read again, the file logs the rest
+        }
+        write(entries.next(FileBatch));
+        if (told)
+            tell(std::min(entries.recordsRead(), records - 1), records);
+    }
+    if (told) {
+        m_writer.checkpoint(); // its batches would leave a write-ahead file as large as one
+        tell(records, records);
+    }
     m_lastFilePath = path;
     m_lastFileSize = bytes.size();
     m_lastFileHash = hash;
+    if (const long long skipped = entries.skipped())
+        QMetaObject::invokeMethod(
+            this, [this, skipped] { emit notFrames(notFramesMessage(skipped)); }, Qt::QueuedConnection);
 }
 
 // On the logger's thread.

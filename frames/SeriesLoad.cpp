@@ -18,7 +18,8 @@ SeriesLoad::SeriesLoad(const QByteArray &bytes, const QString &name, QObject *pa
 SeriesLoad::SeriesLoad(const QString &logPath, const framelog::LogFilter &filter, QObject *parent)
     : QObject(parent)
 {
-    start([path = QFile::encodeName(logPath).toStdString(), filter](const telemetry::FrameSeries::Progress &progress) {
+    start([this, path = QFile::encodeName(logPath).toStdString(), filter](
+              const telemetry::FrameSeries::Progress &progress) {
         telemetry::FrameSeries series;
         const framelog::FrameLog log(path, framelog::FrameLog::ReadOnly);
         // Without a span, most of the log is read: quickest as it lies, then
@@ -26,6 +27,7 @@ SeriesLoad::SeriesLoad(const QString &logPath, const framelog::LogFilter &filter
         const bool asLogged = !filter.spanned();
         const long long total = std::max(asLogged ? log.lastId() : log.count(filter), 1LL);
         series.reserve(std::size_t(total));
+        m_entries.reserve(std::size_t(total));
         long long done = 0;
         QString lastSource;
         std::string lastName;
@@ -41,6 +43,7 @@ SeriesLoad::SeriesLoad(const QString &logPath, const framelog::LogFilter &filter
                     ? telemetry::FrameTime{telemetry::FrameTime::Clock, *row.utcMs}
                     : row.recordingMs ? telemetry::FrameTime{telemetry::FrameTime::Recording, *row.recordingMs}
                                       : telemetry::FrameTime{};
+                m_entries.push_back({row.id, row.kind, row.utcMs.has_value(), row.utcMs.value_or(0)});
                 if (!row.groups.empty())
                     series.appendGroups(QByteArrayView(row.groups.data(), qsizetype(row.groups.size())), row.spacecraft,
                         time, lastSource);
@@ -53,6 +56,7 @@ SeriesLoad::SeriesLoad(const QString &logPath, const framelog::LogFilter &filter
             asLogged ? framelog::FrameLog::AsLogged : framelog::FrameLog::ByTime);
         series.squeeze();
         series.sortByClock();
+        framelog::sortByClock(m_entries);
         return series;
     });
 }

@@ -6,6 +6,7 @@
 
 #include "FrameLog.h"
 #include "FrameSeries.h"
+#include "LogEdit.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +37,8 @@ public:
 
     // Once finished(): the frames, and why the file could not be read (empty when it could).
     telemetry::FrameSeries takeSeries();
+    // The log's: each frame's number and kind, in the series' order.
+    std::vector<framelog::LogEntry> takeEntries() { return std::move(m_entries); }
     const QString &error() const { return m_error; }
 
 signals:
@@ -50,6 +53,7 @@ private:
     std::atomic<int> m_permille{0};
     // Written by the reading thread only, read once it has finished.
     telemetry::FrameSeries m_series;
+    std::vector<framelog::LogEntry> m_entries;
     QString m_error;
     std::unique_ptr<QThread> m_thread;
 };

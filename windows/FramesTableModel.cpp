@@ -46,13 +46,15 @@ int FramesTableModel::rowCount(const QModelIndex &parent) const
 
 int FramesTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(telemetry::frameColumns().size());
+    return parent.isValid() ? 0 : int(telemetry::frameColumns().size()) + (m_extraText ? 1 : 0);
 }
 
 QVariant FramesTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    if (index.column() >= int(telemetry::frameColumns().size()))
+        return role == Qt::DisplayRole ? QVariant(m_extraText(index.row())) : QVariant();
     const telemetry::FrameColumn &column = telemetry::frameColumns()[size_t(index.column())];
     switch (role) {
     case Qt::DisplayRole:
@@ -96,6 +98,8 @@ QVariant FramesTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation == Qt::Vertical)
         return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section >= int(telemetry::frameColumns().size()))
+        return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(m_extraTitle) : QVariant();
     const telemetry::FrameColumn &column = telemetry::frameColumns()[size_t(section)];
     // The clock the times are in, named where they are: "Time (UTC)".
     if (column.kind == telemetry::FrameColumn::Time && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
@@ -128,6 +132,24 @@ void FramesTableModel::appendFrames(const std::vector<FoundFrame> &frames, std::
     beginInsertRows({}, row, row + int(frames.size() - from) - 1);
     quenlar::appendFrames(m_series, frames, from);
     endInsertRows();
+}
+
+void FramesTableModel::appendWith(int count, const std::function<void(telemetry::FrameSeries &)> &add)
+{
+    if (count <= 0)
+        return;
+    const int row = m_series.size();
+    beginInsertRows({}, row, row + count - 1);
+    add(m_series);
+    endInsertRows();
+}
+
+void FramesTableModel::setExtraColumn(const QString &title, std::function<QString(int row)> text)
+{
+    beginResetModel();
+    m_extraTitle = title;
+    m_extraText = std::move(text);
+    endResetModel();
 }
 
 } // namespace quenlar

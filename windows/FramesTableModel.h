@@ -7,6 +7,7 @@
 #include "FrameSeries.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 
 namespace quenlar {
 
@@ -26,9 +27,15 @@ public:
     void setSeries(telemetry::FrameSeries series);
     // The frames from `from` on, at the end, as one change.
     void appendFrames(const std::vector<FoundFrame> &frames, std::size_t from);
+    // `count` frames that `add` puts at the series' end, as one change.
+    void appendWith(int count, const std::function<void(telemetry::FrameSeries &)> &add);
+    // One more column after the quantities (the log's Kind): its head, and each row's text.
+    void setExtraColumn(const QString &title, std::function<QString(int row)> text);
 
 private:
     telemetry::FrameSeries m_series;
+    QString m_extraTitle;
+    std::function<QString(int)> m_extraText;
 };
 
 } // namespace quenlar

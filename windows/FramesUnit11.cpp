@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "FileDialog.h"
 #include "FrameHub.h"
+#include "FrameLogPart.h"
 #include "FrameLogger.h"
 #include "FramesPlotPanel.h"
 #include "HandlerWiring.h"
@@ -12,6 +13,7 @@
 #include "PlotCurves.h"
 #include "SafeSave.h"
 #include "WindowList.h"
+#include "WindowPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +121,7 @@ TForm11::TForm11(QWidget *parent, Shows shows)
         });
         onSignal(ui->FromDate, &QDateEdit::dateChanged, this, [this] { showLog(); });
         onSignal(ui->ToDate, &QDateEdit::dateChanged, this, [this] { showLog(); });
+        logPart = new FrameLogPart(*this);
         return;
     }
     FrameHub &hub = FrameHub::instance();
@@ -132,6 +135,9 @@ TForm11::TForm11(QWidget *parent, Shows shows)
 
 TForm11::~TForm11()
 {
+    // A window still open as the program ends opens there next time.
+    if (m_placed && isVisible())
+        keepPlace(this, placeKey());
     m_load.reset(); // stops the reading and waits for it
     m_plot.reset();
     delete ui;
@@ -160,10 +166,27 @@ void TForm11::destroyInstance()
 
 void TForm11::showEvent(QShowEvent *event)
 {
+    if (!m_placed) {
+        m_placed = true;
+        restorePlace(this, placeKey(), sideBySide(this, m_shows == FrameLog));
+    }
     QWidget::showEvent(event);
     // The log is read afresh each time the window opens: frames were logged meanwhile.
     if (m_stale || m_shows == FrameLog)
         guarded([this] { followSource(); });
+}
+
+void TForm11::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    keepPlace(this, placeKey());
+    if (logPart)
+        logPart->closed();
+}
+
+QString TForm11::placeKey() const
+{
+    return m_shows == FrameLog ? QStringLiteral("FrameLogWindow/place") : QStringLiteral("FramesWindow/place");
 }
 
 QString TForm11::shownName() const
@@ -175,6 +198,32 @@ void TForm11::showLog()
 {
     if (isVisible())
         followSource();
+}
+
+framelog::LogFilter TForm11::logFilter() const
+{
+    framelog::LogFilter filter;
+    filter.spacecraft = ui->Spacecraft->currentIndex() == 1 ? 12 : ui->Spacecraft->currentIndex() == 2 ? 13 : 0;
+    if (ui->Dated->isChecked()) {
+        // Whole days of local time, the last one too.
+        filter.fromMs = ui->FromDate->date().startOfDay().toMSecsSinceEpoch();
+        filter.toMs = ui->ToDate->date().addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    if (logPart)
+        logPart->applyTo(filter);
+    return filter;
+}
+
+void TForm11::framesFollowed()
+{
+    showCount();
+    fitColumns();
+    replot();
+}
+
+void TForm11::fitColumns()
+{
+    ui->FramesTable->resizeColumnsToContents();
 }
 
 void TForm11::followSource()
@@ -190,22 +239,17 @@ void TForm11::followSource()
         frames.setSeries({});
         if (!QFile::exists(path)) {
             ui->SourceLabel->setText(QStringLiteral("No frame has been logged yet."));
+            logPart->loaded({}); // followed from its first frame
             replot();
             return;
         }
-        framelog::LogFilter filter;
-        filter.spacecraft = ui->Spacecraft->currentIndex() == 1 ? 12 : ui->Spacecraft->currentIndex() == 2 ? 13 : 0;
-        if (ui->Dated->isChecked()) {
-            // Whole days of local time, the last one too.
-            filter.fromMs = ui->FromDate->date().startOfDay().toMSecsSinceEpoch();
-            filter.toMs = ui->ToDate->date().addDays(1).startOfDay().toMSecsSinceEpoch();
-        }
         ui->SourceLabel->setText(QStringLiteral("Reading the frame log…"));
-        m_load = std::make_unique<SeriesLoad>(path, filter);
+        m_load = std::make_unique<SeriesLoad>(path, logFilter());
     } else if (!hub.isFile()) {
         telemetry::FrameSeries series;
         appendFrames(series, hub.frames());
         frames.setSeries(std::move(series));
+        fitColumns();
         showCount();
         replot();
         return;
@@ -231,12 +275,14 @@ void TForm11::loadFinished(SeriesLoad *load)
     ui->LoadProgress->hide();
     ui->CancelLoad->hide();
     telemetry::FrameSeries series = done->takeSeries();
+    if (logPart)
+        logPart->loaded(done->takeEntries());
     if (!done->error().isEmpty()) {
         showCount();
         fail(QStringLiteral("Cannot show the frames of %1: %2").arg(shownName(), done->error()));
     }
     frames.setSeries(std::move(series));
-    ui->FramesTable->resizeColumnsToContents();
+    fitColumns();
     showCount(done->cancelled() ? QStringLiteral(" (stopped before the end of the %1)")
                                       .arg(m_shows == FrameLog ? QStringLiteral("log") : QStringLiteral("file"))
                                 : QString());
@@ -249,7 +295,11 @@ void TForm11::takeAdded()
     if (m_stale || hub.isFile() || m_shows == FrameLog)
         return;
     // Frames come a few at a time, while a recording decodes or live.
+    const bool first = frames.rowCount() < RowsFitted;
     frames.appendFrames(hub.frames(), std::size_t(frames.series().size()));
+    // Fitted to the first screenful of rows: later ones seldom change the widths.
+    if (first)
+        fitColumns();
     showCount();
     if (isVisible())
         replot();
@@ -337,7 +387,8 @@ void TForm11::ExportCsvClick()
     const std::optional<QString> path = askSaveFileName(this, settings);
     if (!path)
         return;
-    if (const auto reason = saveFileSafely(*path, frames.series().csv()))
+    const QByteArray csv = logPart ? logPart->withKinds(frames.series().csv()) : frames.series().csv();
+    if (const auto reason = saveFileSafely(*path, csv))
         fail(QStringLiteral("Cannot save \"%1\". %2").arg(*path, *reason));
 }
 

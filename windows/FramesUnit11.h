@@ -6,6 +6,7 @@
 // "Frame Log", shows the frame log instead: every frame logged, filtered by
 // spacecraft and dates.
 
+#include "FrameLog.h"
 #include "FramesTableModel.h"
 #include "PlotModule.h"
 #include "SeriesLoad.h"
@@ -15,6 +16,9 @@
 #include <memory>
 
 class QTimer;
+namespace quenlar {
+class FrameLogPart;
+}
 
 namespace quenlar {
 class FramesPlotPanel;
@@ -56,12 +60,19 @@ public:
     void CloseButtonClick();
     // Reads the log again as the filters now say (Frame Log).
     void showLog();
+    // The Frame Log's own controls: following the log, Kind, deleting frames.
+    quenlar::FrameLogPart *logPart = nullptr;
+    // Which of the log's frames the filters let through.
+    quenlar::framelog::LogFilter logFilter() const;
+    // Frames logged meanwhile joined the table.
+    void framesFollowed();
 
     // Draws the quantities ticked in the list.
     void replot();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void followSource();
@@ -72,8 +83,12 @@ private:
     // Export Plot's save dialog, at the size chosen.
     void exportPlot();
     void showCount(const QString &note = {});
+    // The columns as wide as their texts, the Source and Time columns whole.
+    void fitColumns();
     // What the window shows: the last file's or decode's name, "Frame Log".
     QString shownName() const;
+    // Where the window's size and place are remembered.
+    QString placeKey() const;
 
     const Shows m_shows;
     std::unique_ptr<quenlar::FramePlot> m_plot;
@@ -83,6 +98,7 @@ private:
     std::unique_ptr<quenlar::SeriesLoad> m_load;
     QTimer *m_loadTicker = nullptr;
     bool m_stale = true; // the source changed while the window was hidden
+    bool m_placed = false;
     quenlar::WindowEntry m_entry;
 };
 
