@@ -35,13 +35,6 @@ using namespace quenlar::test;
 
 namespace {
 
-// Every stored byte of the log's frames and additions, row by row.
-const char *const WholeLog = "SELECT quote(id), quote(addition), quote(spacecraft), quote(groups), quote(frame), "
-                             "quote(utc_ms), quote(recording_ms), quote(tone_hz_x10), quote(wpm_x10), "
-                             "quote(snr_db_x10), quote(confidence_x1000), quote(identity) FROM frame_rows ORDER BY id";
-const char *const Additions =
-    "SELECT quote(id), quote(kind), quote(source), quote(added_ms) FROM additions ORDER BY id";
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -8,6 +8,15 @@
 
 namespace quenlar::test {
 
+// Every stored byte of the log's frames and additions, row by row: what a
+// change to the log must leave as it was.
+inline constexpr const char *WholeLog =
+    "SELECT quote(id), quote(addition), quote(spacecraft), quote(groups), quote(frame), quote(utc_ms), "
+    "quote(recording_ms), quote(tone_hz_x10), quote(wpm_x10), quote(snr_db_x10), quote(confidence_x1000), "
+    "quote(identity) FROM frame_rows ORDER BY id";
+inline constexpr const char *Additions =
+    "SELECT quote(id), quote(kind), quote(source), quote(added_ms) FROM additions ORDER BY id";
+
 inline QStringList queryLog(const QString &path, const char *sql)
 {
     sqlite3 *db = nullptr;
