@@ -42,15 +42,6 @@ TForm10 *shownDecoder()
     QCoreApplication::processEvents();
     return window;
 }
-
-std::vector<std::string> randomFrames(int count, int seed)
-{
-    std::mt19937_64 random(seed);
-    std::vector<std::string> frames;
-    for (int i = 0; i < count; ++i)
-        frames.push_back(cwsynth::randomFrame(random, i % 2 ? 13 : 12));
-    return frames;
-}
 } // namespace
 
 class CwDecoderLayoutTest : public QObject {

@@ -81,15 +81,6 @@ char *describe(const Panel &p)
                                .arg(p.satelliteNumber));
 }
 
-std::vector<std::string> randomFrames(int count, int seed)
-{
-    std::mt19937_64 random(seed);
-    std::vector<std::string> frames;
-    for (int i = 0; i < count; ++i)
-        frames.push_back(cwsynth::randomFrame(random, i % 2 ? 13 : 12));
-    return frames;
-}
-
 QStringList framesInTable()
 {
     QStringList list;

@@ -27,6 +27,16 @@ inline QString writeRecording(const QString &path, const std::vector<std::string
     return path;
 }
 
+// `count` frames of random readings and letters, RS 12 and RS 13 in turn.
+inline std::vector<std::string> randomFrames(int count, int seed)
+{
+    std::mt19937_64 random(seed);
+    std::vector<std::string> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(cwsynth::randomFrame(random, i % 2 ? 13 : 12));
+    return frames;
+}
+
 // A pass of five frames at -15 dB, each reading drifting: noise breaks its
 // marks into what looks like fast keying, so the speed the keying gives fits
 // no frame, and alone next to nothing is read.
