@@ -102,13 +102,13 @@ FileDialogSettings FileDialog::settings() const
 
 bool FileDialog::Execute(QWidget *parent)
 {
-    const FileDialogSettings s = settings();
+    // Asked as every dialog is, so that where it starts and what it
+    // remembers follow one rule.
     const std::optional<QString> chosen =
-        m_kind == Open ? platform().openFileName(parent, s) : platform().saveFileName(parent, s);
+        m_kind == Open ? askOpenFileName(parent, settings()) : askSaveFileName(parent, settings());
     if (!chosen || chosen->isEmpty())
         return false;
     FileName = *chosen;
-    rememberDialogFolder(FileName);
     return true;
 }
 
