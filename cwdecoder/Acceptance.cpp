@@ -1,5 +1,7 @@
 #include "Acceptance.h"
 
+#include <cmath>
+
 namespace quenlar::cw::search {
 
 namespace {
@@ -38,6 +40,8 @@ Verdict accept(const AcceptancePolicy &policy, const FrameFigures &f)
     }
     if (f.partial && f.present < policy.minPresentGroups)
         return Verdict::TooFewGroups;
+    if (policy.heldSpeed && std::abs(f.stretch - 1) > policy.heldSpeedSlack)
+        return Verdict::OffSpeed;
     return Verdict::Accepted;
 }
 
@@ -58,6 +62,8 @@ const char *verdictName(Verdict verdict)
         return "the margins sum too small";
     case Verdict::TooFewGroups:
         return "too few groups heard";
+    case Verdict::OffSpeed:
+        return "its length is not its text's at the speed held";
     }
     return "?";
 }

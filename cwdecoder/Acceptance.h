@@ -15,6 +15,9 @@ struct FrameFigures {
     int present = 0;              // groups heard whole
     bool partial = false;         // not the whole frame, or cut off by the end of the input
     bool enteredMidFrame = false; // the path entered the layout after the opening call
+    // Its elements' length against their nominal length at the search's
+    // speed: 1 where the frame keeps that speed.
+    double stretch = 1;
 };
 
 struct AcceptancePolicy {
@@ -55,6 +58,13 @@ struct AcceptancePolicy {
     // placements of a frame, or by count or margin, to report one.
     enum class Weigh { Count, CountOrMargin };
     Weigh weigh = Weigh::CountOrMargin;
+    // Where the speed is held at the one the frames keep (a pass's), a
+    // machine-keyed frame's length follows from its text: one placed longer
+    // or shorter than that took a stretch of a fade for keying, or a call
+    // of the frame beside it for its own. (Frames placed right keep well
+    // within 2 %.)
+    bool heldSpeed = false;
+    double heldSpeedSlack = 0.03;
 };
 
 // The rule's answer: accepted, or the first rule that refused.
@@ -66,6 +76,7 @@ enum class Verdict {
     MarginUnclear,  // margins weighed: the unfit outweigh marginShare
     MarginSmall,    // margins weighed: their sum is under minMargin
     TooFewGroups,   // a partial frame with too few groups heard
+    OffSpeed,       // the speed held: its length is not its text's at that speed
 };
 
 Verdict accept(const AcceptancePolicy &policy, const FrameFigures &figures);

@@ -118,6 +118,11 @@ void Arbiter::newCandidate(long long b, double f)
             shadowFrom = lastFrameEnd;
         return;
     }
+    // The speed held, a path longer or shorter than its text at that speed
+    // is no frame: were it to wait, it would end the frame at its true end
+    // as the same frame ending better.
+    if (policy.heldSpeed && std::abs(pathStretch(graph, path) - 1) > policy.heldSpeedSlack)
+        return;
     if (!regained(start, skipped, f))
         return;
     if (candidateAt >= 0 && !sameFrame(start, skipped, candidateStart, candidateSkipped)

@@ -183,8 +183,20 @@ Reading readFrame(const Lattice &lattice, const std::vector<Segment> &path, bool
     found.fixedFit = reading.figures.fixedFit;
     found.fixedCount = reading.figures.fixedCount;
     reading.figures.partial = frame.partial;
+    reading.figures.stretch = pathStretch(g, path);
     reading.figures.enteredMidFrame = first.unit > 0;
     return reading;
+}
+
+double pathStretch(const Graph &graph, const std::vector<Segment> &path)
+{
+    double nominal = 0, ticks = 0;
+    for (const Segment &seg : path)
+        if (const Class cls = graph.states[std::size_t(seg.state)].cls; cls != EndGap) {
+            nominal += Shapes[cls].units;
+            ticks += seg.end - seg.begin;
+        }
+    return nominal > 0 ? ticks / (nominal * TicksPerUnit) : 1;
 }
 
 double align(const Lattice &lattice, char c, Class trailing, long long a, long long z)

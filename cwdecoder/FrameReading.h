@@ -28,6 +28,10 @@ enum class ReadFor { Comparing, Reporting };
 Reading readFrame(const Lattice &lattice, const std::vector<Segment> &path, bool atEnd, double score,
     ReadFor purpose = ReadFor::Reporting);
 
+// The traced `path`'s elements' length against their nominal length at the
+// search's speed (FrameFigures::stretch).
+double pathStretch(const Graph &graph, const std::vector<Segment> &path);
+
 // The best score of keying `c` from boundary a to boundary z, its trailing
 // gap included.
 double align(const Lattice &lattice, char c, Class trailing, long long a, long long z);

@@ -56,6 +56,47 @@ std::vector<Frame> wholeFrames(const std::vector<Frame> &frames)
     return once;
 }
 
+// A machine keys every frame at one speed, so a frame's length follows
+// from its text at the pass's speed. One read a few percent longer or
+// shorter took a stretch of a fade for keying, or the call of the frame
+// beside it for its own. (Frames placed right keep within 2.5 %.)
+constexpr double SpeedSlack = 0.03;
+// The beacon pauses alike between its frames: where a frame starts in well
+// under half the pause after the one before, one of the two took the
+// other's call.
+constexpr double PauseShare = 0.5;
+// Pauses shorter than this tell nothing of a call taken.
+constexpr double ShortestPause = 1;
+
+// The whole frames, those placed as their pass keys them, and the others:
+// their slots are searched as if empty, and a frame found there takes
+// their place.
+struct Sorted {
+    std::vector<Frame> placed, doubtful;
+};
+
+Sorted sortOut(const std::vector<Frame> &frames)
+{
+    const std::vector<Frame> whole = wholeFrames(frames);
+    std::vector<bool> doubt(whole.size(), false);
+    // Fewer frames give no speed to hold one against.
+    const double wpm = whole.size() >= 3 ? keyedSpeed(whole) : 0;
+    for (std::size_t i = 0; i < whole.size() && wpm > 0; ++i)
+        doubt[i] = std::abs(whole[i].wpm / wpm - 1) > SpeedSlack;
+    std::vector<double> pauses;
+    for (std::size_t i = 1; i < whole.size(); ++i)
+        if (const double p = whole[i].startTime - whole[i - 1].endTime; p < (whole[i].endTime - whole[i].startTime) / 2)
+            pauses.push_back(p);
+    const double pause = pauses.size() >= 2 ? median(pauses) : 0;
+    for (std::size_t i = 1; i < whole.size() && pause >= ShortestPause; ++i)
+        if (whole[i].startTime - whole[i - 1].endTime < PauseShare * pause)
+            doubt[i - 1] = doubt[i] = true;
+    Sorted out;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        (doubt[i] ? out.doubtful : out.placed).push_back(whole[i]);
+    return out;
+}
+
 double frameLength(const std::vector<Frame> &whole)
 {
     std::vector<double> lengths;
@@ -89,7 +130,7 @@ void moveFrame(Frame &f, double seconds)
 
 double passPeriod(const std::vector<Frame> &frames)
 {
-    const std::vector<Frame> whole = wholeFrames(frames);
+    const std::vector<Frame> whole = sortOut(frames).placed;
     if (whole.size() < 2)
         return 0;
     const double length = frameLength(whole);
@@ -116,7 +157,7 @@ std::vector<Slot> emptySlots(const std::vector<Frame> &frames, double seconds)
     const double period = passPeriod(frames);
     if (period <= 0)
         return {};
-    const std::vector<Frame> whole = wholeFrames(frames);
+    const std::vector<Frame> whole = sortOut(frames).placed;
     const double length = frameLength(whole);
     std::vector<Slot> slots;
     for (std::size_t i = 1; i < whole.size(); ++i) {
@@ -175,16 +216,23 @@ void stretchFor(SlotSearch &search, const Slot &slot, const std::vector<Frame> &
     }
 }
 
+bool among(const Frame &f, const std::vector<Frame> &frames)
+{
+    return std::any_of(frames.begin(), frames.end(),
+        [&f](const Frame &g) { return g.startTime == f.startTime && g.endTime == f.endTime; });
+}
+
 // `frames` with those `added` in their slots, in order of time; a partial
-// frame an added one covers gives way to it.
-std::vector<Frame> withAdded(const std::vector<Frame> &frames, const std::vector<Frame> &added)
+// or `doubtful` frame an added one covers gives way to it.
+std::vector<Frame> withAdded(
+    const std::vector<Frame> &frames, const std::vector<Frame> &added, const std::vector<Frame> &doubtful)
 {
     std::vector<Frame> all;
     for (const Frame &f : frames) {
         const auto covers = [&f](const Frame &a) {
             return overlap(a, f.startTime, f.endTime) > (f.endTime - f.startTime) / 2;
         };
-        if (!f.partial || std::none_of(added.begin(), added.end(), covers))
+        if (!(f.partial || among(f, doubtful)) || std::none_of(added.begin(), added.end(), covers))
             all.push_back(f);
     }
     all.insert(all.end(), added.begin(), added.end());
@@ -200,7 +248,8 @@ std::vector<Frame> findSlotFrames(const std::vector<Frame> &frames,
     const std::vector<Slot> slots = emptySlots(frames, seconds);
     if (slots.empty())
         return frames;
-    std::vector<Frame> beside = wholeFrames(frames); // heard, then found
+    Sorted sorted = sortOut(frames);
+    std::vector<Frame> beside = std::move(sorted.placed); // heard, then found
     const double first = beside.front().startTime, last = beside.back().startTime;
     const std::size_t heard = beside.size();
     std::vector<double> tones;
@@ -216,7 +265,11 @@ std::vector<Frame> findSlotFrames(const std::vector<Frame> &frames,
         const bool before = slot.start<first, after = slot.start> last;
         if ((before && !beforeGoes) || (after && !afterGoes))
             continue;
-        stretchFor(search, slot, beside, seconds);
+        // A frame read doubtfully still keyed near where it lies: its calls
+        // must not become the slot's either.
+        std::vector<Frame> bounds = beside;
+        bounds.insert(bounds.end(), sorted.doubtful.begin(), sorted.doubtful.end());
+        stretchFor(search, slot, bounds, seconds);
         const std::vector<Frame> found = decodeSlot(search);
         const int taken = slotFrame(found, slot, beside);
         if (taken >= 0)
@@ -228,7 +281,7 @@ std::vector<Frame> findSlotFrames(const std::vector<Frame> &frames,
     }
     if (beside.size() == heard)
         return frames;
-    return withAdded(frames, {beside.begin() + long(heard), beside.end()});
+    return withAdded(frames, {beside.begin() + long(heard), beside.end()}, sorted.doubtful);
 }
 
 } // namespace quenlar::cw

@@ -27,7 +27,9 @@ double passPeriod(const std::vector<Frame> &frames);
 // first and last whole frame, and those before and after them whose whole
 // span lies inside a recording `seconds` long (0: its length is not known,
 // and none is looked for there), nearest the frames heard first. A slot a
-// partial frame lies in is empty too: a whole frame may be found there.
+// partial frame lies in is empty too: a whole frame may be found there. So
+// is one whose frame was read off the pass's speed, or into the pause before
+// or after it: it took a fade, or a call beside it, for its own keying.
 // Frames that keep no rhythm give none.
 std::vector<Slot> emptySlots(const std::vector<Frame> &frames, double seconds);
 
@@ -46,7 +48,7 @@ void moveFrame(Frame &f, double seconds);
 
 // `frames` (a pass's frames found, in any order) with the frames found in
 // their empty slots added, in order of time; those frames found replace a
-// partial frame in their slot. `decodeSlot` decodes a stretch as asked,
+// partial frame in their slot, or one read off the pass's speed or pause. `decodeSlot` decodes a stretch as asked,
 // expecting a frame there, and gives its frames (times in the recording).
 // Slots outside the frames heard are searched outwards only while each
 // gives a frame: the signal that left none there has gone.
