@@ -40,7 +40,7 @@ Verdict accept(const AcceptancePolicy &policy, const FrameFigures &f)
     }
     if (f.partial && f.present < policy.minPresentGroups)
         return Verdict::TooFewGroups;
-    if (policy.heldSpeed && std::abs(f.stretch - 1) > policy.heldSpeedSlack)
+    if (policy.expected && std::abs(f.stretch - 1) > policy.expectedStretchSlack)
         return Verdict::OffSpeed;
     return Verdict::Accepted;
 }

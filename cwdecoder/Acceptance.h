@@ -58,13 +58,11 @@ struct AcceptancePolicy {
     // placements of a frame, or by count or margin, to report one.
     enum class Weigh { Count, CountOrMargin };
     Weigh weigh = Weigh::CountOrMargin;
-    // Where the speed is held at the one the frames keep (a pass's), a
-    // machine-keyed frame's length follows from its text: one placed longer
-    // or shorter than that took a stretch of a fade for keying, or a call
-    // of the frame beside it for its own. (Frames placed right keep well
-    // within 2 %.)
-    bool heldSpeed = false;
-    double heldSpeedSlack = 0.03;
+    // The speed held there, a machine-keyed frame's length follows from
+    // its text: one placed longer or shorter than that took a stretch of a
+    // fade for keying, or a call of the frame beside it for its own.
+    // (Frames placed right keep within 2.5 %.)
+    double expectedStretchSlack = 0.03;
 };
 
 // The rule's answer: accepted, or the first rule that refused.
@@ -76,7 +74,7 @@ enum class Verdict {
     MarginUnclear,  // margins weighed: the unfit outweigh marginShare
     MarginSmall,    // margins weighed: their sum is under minMargin
     TooFewGroups,   // a partial frame with too few groups heard
-    OffSpeed,       // the speed held: its length is not its text's at that speed
+    OffSpeed,       // expected: its length is not its text's at the speed held
 };
 
 Verdict accept(const AcceptancePolicy &policy, const FrameFigures &figures);

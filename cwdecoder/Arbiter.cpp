@@ -118,10 +118,10 @@ void Arbiter::newCandidate(long long b, double f)
             shadowFrom = lastFrameEnd;
         return;
     }
-    // The speed held, a path longer or shorter than its text at that speed
-    // is no frame: were it to wait, it would end the frame at its true end
-    // as the same frame ending better.
-    if (policy.heldSpeed && std::abs(pathStretch(graph, path) - 1) > policy.heldSpeedSlack)
+    // Where a frame is expected, its speed held, a path longer or shorter
+    // than its text at that speed is no frame: were it to wait, it would
+    // end the frame at its true end as the same frame ending better.
+    if (policy.expected && std::abs(pathStretch(graph, path) - 1) > policy.expectedStretchSlack)
         return;
     if (!regained(start, skipped, f))
         return;

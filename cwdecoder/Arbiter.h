@@ -63,9 +63,6 @@ public:
         minScore = expected ? ExpectedMinScore : MinScore;
     }
     bool expectsFrame() const { return policy.expected; }
-    // The search's speed is held at the one the frames keep.
-    void setHeldSpeed(bool held) { policy.heldSpeed = held; }
-    bool heldSpeed() const { return policy.heldSpeed; }
     bool weakFrames() const { return policy.weakFrames; }
     void setProvisional(FrameSearch::Provisional sinks) { provisional = std::move(sinks); }
     // The sinks, handed on to the arbiter that takes this one's place.

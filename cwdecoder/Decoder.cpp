@@ -671,10 +671,8 @@ void ChannelDecoder::setSpeed(std::optional<double> wpm)
 {
     const auto unit = wpm && *wpm > 0 ? std::optional<double>(unitFromWpm(*wpm)) : std::nullopt;
     d->fixedUnit = unit;
-    for (Chain *c : d->chains()) {
+    for (Chain *c : d->chains())
         c->speed.setFixed(unit);
-        c->search.setHeldSpeed(unit.has_value());
-    }
 }
 
 void ChannelDecoder::setTrueGain(std::function<double(double)> gainAt)

@@ -108,7 +108,6 @@ void FrameSearch::fresh(bool midFrameStart)
     next->lattice.setMidFrameEntry(midFrameStart);
     next->arbiter.setWeakFrames(d->arbiter.weakFrames());
     next->arbiter.setExpectFrame(d->arbiter.expectsFrame());
-    next->arbiter.setHeldSpeed(d->arbiter.heldSpeed());
     next->arbiter.setProvisional(d->arbiter.takeProvisional());
     next->arbiter.setDiagnostic(d->arbiter.takeDiagnostic());
     d = std::move(next);
@@ -146,11 +145,6 @@ void FrameSearch::setWeakFrames(bool allowed)
 void FrameSearch::setExpectFrame(bool expected)
 {
     d->arbiter.setExpectFrame(expected);
-}
-
-void FrameSearch::setHeldSpeed(bool held)
-{
-    d->arbiter.setHeldSpeed(held);
 }
 
 void FrameSearch::setDiagnostic(std::function<void(const std::string &)> sink)

@@ -62,9 +62,6 @@ public:
     void setWeakFrames(bool allowed);
     // While true, a frame is expected (Decoder::expectFrame).
     void setExpectFrame(bool expected);
-    // The speed is held at the one the frames keep: a frame is taken only
-    // where its length is its text's at that speed.
-    void setHeldSpeed(bool held);
     // Told why each frame the search weighed to report was taken or refused.
     void setDiagnostic(std::function<void(const std::string &)> sink);
 

@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace quenlar;
@@ -62,10 +63,14 @@ public:
             }
             if (i + 1 < words.size())
                 units(words[i + 1] == ' ' ? 7 : 3, false);
+            if (i + 1 < words.size() && words[i + 1] == ' ')
+                for (int t = 0; t < longerWordGaps; ++t)
+                    llr.push_back(float(-a));
         }
     }
 
     std::vector<float> llr;
+    int longerWordGaps = 0; // ticks added to each gap between words
 
 private:
     double a, sigma;
@@ -326,6 +331,40 @@ private slots:
         QCOMPARE(run.withdrawn, std::vector<long long>{1});
     }
 
+    // Where a frame is expected, its speed held at a pass's, its length is
+    // its text's at that speed: of one keyed 5 % slower (its gaps between
+    // groups longer) only a placement that keeps the speed is taken, its
+    // groups read as keyed; elsewhere the frame measures its own speed.
+    void lengthAtTheSpeedHeld_data()
+    {
+        QTest::addColumn<int>("longerGaps"); // ticks added to each gap between groups
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<double>("slower"); // the unit found against the keyer's, less 1: at least, at most
+        QTest::newRow("as keyed, expected") << 0 << true << 0.0;
+        QTest::newRow("a little slow, expected") << 2 << true << 0.0;
+        QTest::newRow("5 % slow") << 9 << false << 0.04;
+        QTest::newRow("5 % slow, expected") << 9 << true << 0.0;
+    }
+    void lengthAtTheSpeedHeld()
+    {
+        QFETCH(int, longerGaps);
+        QFETCH(bool, expected);
+        QFETCH(double, slower);
+        Keyer keyer;
+        keyer.longerWordGaps = longerGaps;
+        keyer.units(20, false);
+        keyer.text(FrameText);
+        keyer.units(300, false);
+        Run run;
+        run.search.setExpectFrame(expected);
+        run.push(keyer.llr);
+        run.search.finish();
+        QCOMPARE(run.found.size(), std::size_t(1));
+        QCOMPARE(groupsOf(run.found[0].frame), groupsOfText(FrameText, 0, GroupCount - 1));
+        const double stretch = run.found[0].unitSeconds / 0.05 - 1;
+        QVERIFY2(expected ? std::abs(stretch) <= 0.03 : stretch >= slower, qPrintable(QString::number(stretch)));
+    }
+
     void acceptance_data()
     {
         using search::Verdict;
@@ -351,6 +390,21 @@ private slots:
         QTest::newRow("margins, unclear")
             << figures(23, 38, 30, 60.1, 16, false, false) << true << Verdict::MarginUnclear;
         QTest::newRow("margins, small") << figures(23, 38, 29.9, 40, 16, false, false) << true << Verdict::MarginSmall;
+    }
+    // An expected frame, its speed held, must keep it to within 3 %;
+    // elsewhere any length goes (the speed may be off).
+    void acceptanceAtTheSpeedHeld()
+    {
+        search::AcceptancePolicy policy;
+        search::FrameFigures f = figures(38, 38, 0, 0, 16, false, false);
+        for (const auto &[stretch, expected, verdict] : std::vector<std::tuple<double, bool, search::Verdict>>{
+                 {1.0, true, search::Verdict::Accepted}, {1.029, true, search::Verdict::Accepted},
+                 {0.971, true, search::Verdict::Accepted}, {1.031, true, search::Verdict::OffSpeed},
+                 {0.969, true, search::Verdict::OffSpeed}, {1.2, false, search::Verdict::Accepted}}) {
+            f.stretch = stretch;
+            policy.expected = expected;
+            QCOMPARE(search::verdictName(search::accept(policy, f)), search::verdictName(verdict));
+        }
     }
     void acceptance()
     {

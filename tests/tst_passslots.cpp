@@ -74,6 +74,24 @@ private slots:
             frames.push_back(frame(62.4, 112));
             QTest::newRow("a frame heard twice") << frames << 0.0 << Starts{122};
         }
+        {
+            // A frame read 5 % slower than the pass keys took a stretch of
+            // a fade, or the next frame's call, for its keying: its slot is
+            // searched again. One 2 % off is as keyed.
+            std::vector<cw::Frame> frames = heardAt({0, 1, 2, 3});
+            frames[1].wpm = 25 * 0.95;
+            frames[2].wpm = 25 * 1.02;
+            QTest::newRow("a frame off the pass's speed") << frames << 0.0 << Starts{62};
+        }
+        {
+            // The frame at 122 s ends 9.5 s late, inside the next one's
+            // call, which then starts late: a pause of 2.5 s where the pass
+            // pauses 10 s. Either may be the one misplaced.
+            std::vector<cw::Frame> frames = heardAt({0, 1, 2, 3, 4});
+            frames[2].endTime += 9.5;
+            frames[3].startTime += 2;
+            QTest::newRow("frames into the pause") << frames << 0.0 << Starts{122, 182};
+        }
     }
     void emptySlotsAreWhereAFrameWasDue()
     {
@@ -126,6 +144,37 @@ private slots:
             QCOMPARE(found[i].startTime, starts[i]);
             QVERIFY(!found[i].partial);
         }
+    }
+
+    // A frame read doubtfully gives way to the one its slot's search finds
+    // and stays where none is found; the stretch searched for the slot
+    // beside it stops short of it, as it does of a frame heard.
+    void aDoubtfulFrameGivesWay()
+    {
+        // Frames of 57 s each 60 s; those at 62 and 242 s read 5 % slow.
+        std::vector<cw::Frame> frames;
+        for (double start : {2, 62, 182, 242, 302})
+            frames.push_back(frame(start, start + 57));
+        frames[1].wpm = frames[3].wpm = 25 * 0.95;
+        std::vector<cw::SlotSearch> asked;
+        const auto decodeSlot = [&asked](const cw::SlotSearch &search) {
+            asked.push_back(search);
+            if (search.slot.start == 242)
+                return std::vector<cw::Frame>{frame(242.5, 299.5)};
+            return std::vector<cw::Frame>{};
+        };
+        const std::vector<cw::Frame> found = cw::findSlotFrames(frames, decodeSlot, 0);
+        QCOMPARE(asked.size(), std::size_t(3));
+        QCOMPARE(asked[0].slot.start, 62.0);
+        QCOMPARE(asked[1].slot.start, 122.0);
+        QCOMPARE(asked[2].slot.start, 242.0);
+        QVERIFY(asked[1].from >= 119.5); // not into the calls of the frame at 62 s
+        const double starts[] = {2, 62, 182, 242.5, 302};
+        QCOMPARE(found.size(), std::size_t(5));
+        for (std::size_t i = 0; i < found.size(); ++i)
+            QCOMPARE(found[i].startTime, starts[i]);
+        QCOMPARE(found[1].wpm, 25 * 0.95); // none found in its slot: it stays
+        QCOMPARE(found[3].wpm, 25.0);
     }
 
     // Frames that give no slot are returned as they came, unasked.
