@@ -71,6 +71,11 @@ public:
     using Diagnostic = std::function<void(const std::string &)>;
     void setDiagnostic(Diagnostic sink) { diagnostic = std::move(sink); }
     Diagnostic takeDiagnostic() { return std::move(diagnostic); }
+    void tell(const std::string &line) const
+    {
+        if (diagnostic)
+            diagnostic(line);
+    }
 
 private:
     void newCandidate(long long b, double f);

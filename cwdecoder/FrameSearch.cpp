@@ -8,6 +8,7 @@
 #include "Lattice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -95,6 +96,10 @@ void FrameSearch::push(float llr, double time, double seconds)
 // ended, on the ticks heard since, where no path holds it.
 void FrameSearch::searchAfterFrame(double from)
 {
+    char line[120];
+    std::snprintf(line, sizeof line, "searching again from %.1f s: a path through the frame reported still ends it",
+        from);
+    d->arbiter.tell(line);
     fresh(false);
     while (!recent.empty() && recent.front().time < from)
         recent.pop_front();
