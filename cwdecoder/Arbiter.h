@@ -12,7 +12,6 @@
 #include "SearchGraph.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,10 +44,6 @@ public:
     // Decides the frame waiting now (the input ended, or the search starts
     // again).
     void settle();
-    // Where the frame that followed the last one reported went unseen (a
-    // path through the reported frame held the end of the layout when it
-    // ended): the boundary to search again from, told once.
-    std::optional<long long> takeShadow() { return std::exchange(shadowFrom, std::nullopt); }
     // The input ended at boundary b: the first of the `open` states (best
     // first, by score) whose path is not a frame reported already is
     // decided as a frame cut off.
@@ -71,11 +66,6 @@ public:
     using Diagnostic = std::function<void(const std::string &)>;
     void setDiagnostic(Diagnostic sink) { diagnostic = std::move(sink); }
     Diagnostic takeDiagnostic() { return std::move(diagnostic); }
-    void tell(const std::string &line) const
-    {
-        if (diagnostic)
-            diagnostic(line);
-    }
 
 private:
     void newCandidate(long long b, double f);
@@ -114,7 +104,6 @@ private:
     std::vector<PassedOver> passedOver;
     long long lastFrameEnd = -1;
     long long staleUntil = -1; // no new candidate before this boundary
-    std::optional<long long> shadowFrom;
     // The frame waiting is weighed against every path that challenges it,
     // and its placement does not change while it waits: its quality is
     // kept with its end and the end of the last frame reported then.
