@@ -19,6 +19,7 @@ private slots:
     void combineFindsAPassTooWeakForItsSpeed();
     void randomFramesReadAsAPassReadAsAlone();
     void combineFindsTheFramesAFadeHid();
+    void aFrameReadIntoItsNeighbourGivesWay();
     void noFrameIsFoundOnNoise_data();
     void noFrameIsFoundOnNoise();
 };
@@ -224,6 +225,40 @@ void DecodeCliPassTest::combineFindsTheFramesAFadeHid()
     const int wrong = wrongIn(combined.out, keyed);
     QVERIFY2(
         alone.out.count('\n') <= 5 && combined.out.count('\n') == qsizetype(keyed.size()) && wrong * 10 <= characters,
+        qPrintable(
+            QStringLiteral("%1 wrong of %2\n").arg(wrong).arg(characters) + describe(alone) + describe(combined)));
+}
+
+// Ten frames at 30 WPM faded 10 dB at -6 dB (make_cw_test_recording --seed
+// 12 --wpm 30 --frames 10 --snr -6 --fade 10): alone, three are heard, and
+// read again at the pass's speed one of them takes the next frame's call for
+// its own, so that their starts keep no rhythm. Read 5 % slow, it is set
+// aside: the others give the period, its slot and every empty one are
+// searched, and every frame is printed.
+void DecodeCliPassTest::aFrameReadIntoItsNeighbourGivesWay()
+{
+    std::mt19937_64 random(12);
+    quenlar::cwsynth::Spec spec;
+    spec.sampleRate = 8000;
+    spec.snrDb = -6;
+    spec.fadeDb = 10;
+    spec.seed = random();
+    spec.toneHz = std::uniform_real_distribution<double>(300, 2500)(random);
+    spec.wpm = 30;
+    std::vector<std::string> keyed;
+    for (int i = 0; i < 10; ++i)
+        keyed.push_back(quenlar::cwsynth::randomFrame(random, random() % 2 ? 13 : 12));
+    QVERIFY(
+        quenlar::cwsynth::writeWav(path("slots.wav").toStdString(), quenlar::cwsynth::synthesize(spec, keyed), spec));
+    const Run alone = decode({path("slots.wav")});
+    const Run combined = decode({QStringLiteral("--combine"), path("slots.wav")});
+    QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
+    int characters = 0;
+    for (const std::string &k : keyed)
+        characters += int(k.size());
+    const int wrong = wrongIn(combined.out, keyed);
+    QVERIFY2(
+        alone.out.count('\n') <= 4 && combined.out.count('\n') == qsizetype(keyed.size()) && wrong * 6 <= characters,
         qPrintable(
             QStringLiteral("%1 wrong of %2\n").arg(wrong).arg(characters) + describe(alone) + describe(combined)));
 }
