@@ -26,6 +26,10 @@ using namespace quenlar::test;
 
 namespace {
 
+// A decode of a few minutes of audio ends well within this, also under the
+// sanitizers on a busy machine: the wait is there for a hang, not for speed.
+constexpr int DecodeEndsMs = 600000;
+
 cw::Frame sampleFrame(int spacecraft, double startTime)
 {
     cw::Frame frame;
@@ -310,7 +314,7 @@ private slots:
         hub.holdSpeed(25.0);
         hub.decodeRecording(module(), path);
         QVERIFY(hub.decoding());
-        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), DecodeEndsMs);
 
         QCOMPARE(seen.events.first(), QStringLiteral("started pass.wav"));
         QCOMPARE(seen.events.last(), QStringLiteral("ended "));
@@ -346,7 +350,7 @@ private slots:
         QVERIFY(cwsynth::writeWav(path.toStdString(), stereo, spec));
         FrameHub &hub = FrameHub::instance();
         hub.decodeRecording(module(), path);
-        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), DecodeEndsMs);
         const auto lines = [&hub] {
             QStringList out;
             for (const FoundFrame &found : hub.frames())
@@ -391,7 +395,7 @@ private slots:
             QLoggingCategory::setFilterRules(QStringLiteral("quenlar.decoder.debug=true"));
         FrameHub &hub = FrameHub::instance();
         hub.decodeRecording(module(), path);
-        const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, 60000);
+        const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, DecodeEndsMs);
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(before);
         QVERIFY(ended);
@@ -433,7 +437,7 @@ private slots:
         hub.holdSpeed(25.0);
         hub.decodeRecordings(module(), {bad.fileName(), latePath, earlyPath});
         QCOMPARE(hub.recordingCount(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.decoding(), DecodeEndsMs);
 
         QCOMPARE(seen.events.first(), QStringLiteral("started 3 recordings"));
         QCOMPARE(order, (QStringList{"b_20230302_101500.wav 1/3", "a_20230302_121500.wav 2/3", "notes.wav 3/3"}));
@@ -471,7 +475,7 @@ private slots:
         const auto decoded = [&hub](const QStringList &paths) {
             QSignalSpy read(&hub, &FrameHub::passRead);
             hub.decodeRecordings(module(), paths);
-            const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, 60000);
+            const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, DecodeEndsMs);
             QStringList lines;
             if (!ended || read.count() != 1)
                 return QStringList{QStringLiteral("the decode did not end with its pass read")};
@@ -510,7 +514,7 @@ private slots:
         const auto whole = [&hub, &path](bool together) {
             hub.setReadPassTogether(together);
             hub.decodeRecordings(module(), {path});
-            const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, 60000);
+            const bool ended = QTest::qWaitFor([&hub] { return !hub.decoding(); }, DecodeEndsMs);
             hub.setReadPassTogether(false);
             std::vector<double> starts;
             for (const FoundFrame &found : hub.frames())
