@@ -15,6 +15,9 @@ constexpr int DecisionDelay = 180 * TicksPerUnit;
 // Between looks at paths that start inside a frame already reported: well
 // within the pause after a frame, so the next frame's end is not missed.
 constexpr int StaleTicks = 8 * TicksPerUnit;
+// A path through the frame reported still ends the layout this long after
+// it: longer than its copies shifted by a group or two take.
+constexpr int ShadowTicks = 3 * 90 * TicksPerUnit;
 constexpr int GroupTicks = 90 * TicksPerUnit;    // the longest group, slow
 constexpr int ShowAfterTicks = 8 * TicksPerUnit; // a provisional frame waits for this much quiet
 // The candidate's end, a little later and better, is the same frame's end.
@@ -109,6 +112,10 @@ void Arbiter::newCandidate(long long b, double f)
     // looked at again only a few dots later.
     if (insideReported(start)) {
         staleUntil = b + StaleTicks;
+        // Long after the frame reported, a path through it still holds the
+        // end of the layout: the frame that followed ends here unseen.
+        if (b - lastFrameEnd > ShadowTicks)
+            shadowFrom = lastFrameEnd;
         return;
     }
     // Where a frame is expected, its speed held, a path longer or shorter
@@ -118,14 +125,27 @@ void Arbiter::newCandidate(long long b, double f)
         return;
     if (!regained(start, skipped, f))
         return;
-    if (candidateAt >= 0 && !sameFrame(start, skipped, candidateStart, candidateSkipped)
-        && !competes(b, start, skipped, f))
-        return;
+    if (candidateAt >= 0 && !sameFrame(start, skipped, candidateStart, candidateSkipped)) {
+        // The frame waiting took later, better ends of the layout as its
+        // own without tracing them: the path that ends there now is what
+        // waits, and may be this one's start ending earlier.
+        traceWaiting();
+        if (!sameFrame(start, skipped, candidateStart, candidateSkipped) && !competes(b, start, skipped, f))
+            return;
+    }
     candidateScore = f;
     candidateAt = b;
     candidateStart = start;
     candidateSkipped = skipped;
     candidateDecideAt = b + DecisionDelay + skipped * GroupTicks;
+}
+
+void Arbiter::traceWaiting()
+{
+    if (!sources.trace(candidateAt, graph.finalState, waitingPath) || waitingPath.empty())
+        return;
+    candidateStart = waitingPath.front().begin;
+    candidateSkipped = graph.states[std::size_t(waitingPath.front().state)].unit;
 }
 
 // A frame that lost is not weighed again at every boundary; but the

@@ -12,6 +12,7 @@
 #include "SearchGraph.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     // Decides the frame waiting now (the input ended, or the search starts
     // again).
     void settle();
+    // Where the frame that followed the last one reported went unseen (a
+    // path through the reported frame held the end of the layout when it
+    // ended): the boundary to search again from, told once.
+    std::optional<long long> takeShadow() { return std::exchange(shadowFrom, std::nullopt); }
     // The input ended at boundary b: the first of the `open` states (best
     // first, by score) whose path is not a frame reported already is
     // decided as a frame cut off.
@@ -66,11 +71,17 @@ public:
     using Diagnostic = std::function<void(const std::string &)>;
     void setDiagnostic(Diagnostic sink) { diagnostic = std::move(sink); }
     Diagnostic takeDiagnostic() { return std::move(diagnostic); }
+    void tell(const std::string &line) const
+    {
+        if (diagnostic)
+            diagnostic(line);
+    }
 
 private:
     void newCandidate(long long b, double f);
     bool competes(long long b, long long start, int skipped, double f);
     bool regained(long long start, int skipped, double f);
+    void traceWaiting();
     void decide(long long b, int state, bool atEnd);
     void show();
     bool evaluate(long long b, int state, bool atEnd, FoundFrame &result, AcceptancePolicy::Weigh weigh);
@@ -89,6 +100,7 @@ private:
     AcceptancePolicy policy;
     double minScore = MinScore;
     std::vector<Segment> path; // a buffer for the paths traced
+    std::vector<Segment> waitingPath;
 
     double candidateScore = Dead;
     long long candidateAt = -1;
@@ -104,6 +116,7 @@ private:
     std::vector<PassedOver> passedOver;
     long long lastFrameEnd = -1;
     long long staleUntil = -1; // no new candidate before this boundary
+    std::optional<long long> shadowFrom;
     // The frame waiting is weighed against every path that challenges it,
     // and its placement does not change while it waits: its quality is
     // kept with its end and the end of the last frame reported then.

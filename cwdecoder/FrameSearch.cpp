@@ -8,6 +8,7 @@
 #include "Lattice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -78,7 +79,43 @@ FrameSearch::~FrameSearch() = default;
 
 void FrameSearch::push(float llr, double time, double seconds)
 {
+    recent.push_back({llr, time, seconds});
+    if (recent.size() > RecentTicks)
+        recent.pop_front();
     d->push(llr, time, seconds);
+    if (const auto from = d->arbiter.takeShadow())
+        searchAfterFrame(d->lattice.timeAt(*from));
+}
+
+// A frame went unseen: the best path into each state holds whatever
+// scored best, and a path through the frame reported last (its closing
+// call taken for the next one's opening) holds that frame's strong marks.
+// Where the next frame starts in a fade, such a path outscores the frame's
+// own at its end, so the frame never reaches the arbiter, which refuses the
+// path as a shifted copy. The search starts again where the frame reported
+// ended, on the ticks heard since, where no path holds it.
+void FrameSearch::searchAfterFrame(double from)
+{
+    char line[120];
+    std::snprintf(line, sizeof line, "searching again from %.1f s: a path through the frame reported still ends it",
+        from);
+    d->arbiter.tell(line);
+    fresh(false);
+    while (!recent.empty() && recent.front().time < from)
+        recent.pop_front();
+    for (const RecentTick &t : recent)
+        d->push(t.llr, t.time, t.seconds);
+}
+
+void FrameSearch::fresh(bool midFrameStart)
+{
+    auto next = std::make_unique<Impl>(d->arbiter.takeFound());
+    next->lattice.setMidFrameEntry(midFrameStart);
+    next->arbiter.setWeakFrames(d->arbiter.weakFrames());
+    next->arbiter.setExpectFrame(d->arbiter.expectsFrame());
+    next->arbiter.setProvisional(d->arbiter.takeProvisional());
+    next->arbiter.setDiagnostic(d->arbiter.takeDiagnostic());
+    d = std::move(next);
 }
 
 void FrameSearch::finish()
@@ -89,13 +126,9 @@ void FrameSearch::finish()
 void FrameSearch::restart()
 {
     d->arbiter.settle();
-    auto fresh = std::make_unique<Impl>(d->arbiter.takeFound());
-    fresh->lattice.setMidFrameEntry(midFrame);
-    fresh->arbiter.setWeakFrames(d->arbiter.weakFrames());
-    fresh->arbiter.setExpectFrame(d->arbiter.expectsFrame());
-    fresh->arbiter.setProvisional(d->arbiter.takeProvisional());
-    fresh->arbiter.setDiagnostic(d->arbiter.takeDiagnostic());
-    d = std::move(fresh);
+    // The ticks come again from where the caller starts them.
+    recent.clear();
+    fresh(midFrame);
 }
 
 void FrameSearch::setProvisional(Provisional provisional)

@@ -13,6 +13,7 @@
 #include "Engine.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,9 @@ class FrameSearch {
 public:
     explicit FrameSearch(std::function<void(const FoundFrame &)> found);
     ~FrameSearch();
+    // Its search reports to this object.
+    FrameSearch(const FrameSearch &) = delete;
+    FrameSearch &operator=(const FrameSearch &) = delete;
 
     // One tick of evidence; `time` is the tick's start in seconds, `seconds` its length.
     void push(float llr, double time, double seconds);
@@ -62,9 +66,20 @@ public:
     void setDiagnostic(std::function<void(const std::string &)> sink);
 
 private:
+    void searchAfterFrame(double from);
+    void fresh(bool midFrameStart);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     bool midFrame = false;
+    // The ticks of the last while, to search again from a frame's end: as
+    // long as the slowest frame.
+    struct RecentTick {
+        float llr;
+        double time, seconds;
+    };
+    static constexpr std::size_t RecentTicks = 8192;
+    std::deque<RecentTick> recent;
 };
 
 } // namespace quenlar::cw

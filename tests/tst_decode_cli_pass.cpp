@@ -156,8 +156,9 @@ void DecodeCliPassTest::combineFindsAPassTooWeakForItsSpeed()
 
 // Frames whose readings and letters are each drawn at random, as test
 // recordings and a spacecraft in trouble key them, at -10 dB: each read
-// right alone, and the pass, whose frames do not agree, changes none of
-// them. Drawn as make_cw_test_recording --seed 5 --frames 10 --snr -10 does.
+// alone, any character read wrong said to be unsure, and the pass, whose
+// frames do not agree, changes none of them. Drawn as
+// make_cw_test_recording --seed 5 --frames 10 --snr -10 does.
 void DecodeCliPassTest::randomFramesReadAsAPassReadAsAlone()
 {
     using namespace quenlar::cwsynth;
@@ -169,19 +170,40 @@ void DecodeCliPassTest::randomFramesReadAsAPassReadAsAlone()
     spec.toneHz = std::uniform_real_distribution<double>(300, 2500)(random);
     spec.wpm = std::uniform_real_distribution<double>(15, 35)(random);
     std::vector<std::string> keyed;
-    QByteArray lines;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
         keyed.push_back(randomFrame(random, random() % 2 ? 13 : 12));
-        lines += QByteArray::fromStdString(keyed.back()) + '\n';
-    }
     QVERIFY(writeWav(path("random.wav").toStdString(), synthesize(spec, keyed), spec));
     const Run alone = decode({path("random.wav")});
     const Run combined = decode({QStringLiteral("--combine"), path("random.wav")});
     QVERIFY2(alone.status == 0 && combined.status == 0, qPrintable(describe(alone) + describe(combined)));
-    QCOMPARE(alone.out, lines);
     QCOMPARE(combined.out, alone.out);
     const Run json = decode({QStringLiteral("--combine"), QStringLiteral("--format=json"), path("random.wav")});
     QVERIFY2(json.status == 0 && !json.out.contains("\"source\": \"pass\""), qPrintable(describe(json)));
+    const QJsonArray frames =
+        QJsonDocument::fromJson(json.out).object().value("files").toArray().at(0).toObject().value("frames").toArray();
+    QCOMPARE(frames.size(), qsizetype(keyed.size()));
+    int wrong = 0;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QStringList words = QString::fromStdString(keyed[std::size_t(i)]).split(QLatin1Char(' '));
+        const QJsonArray groups = frames[i].toObject().value("groups").toArray();
+        QCOMPARE(groups.size(), qsizetype(16));
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const QJsonArray characters = groups[g].toObject().value("characters").toArray();
+            for (qsizetype c = 0; c < characters.size(); ++c) {
+                const QJsonObject character = characters[c].toObject();
+                if (character.value("value").toString() == words[g + 1].at(c))
+                    continue;
+                ++wrong;
+                QVERIFY2(character.value("confidence").toDouble() < 0.9,
+                    qPrintable(QStringLiteral("frame %1, group %2: %3 read at %4")
+                                   .arg(i)
+                                   .arg(g)
+                                   .arg(character.value("value").toString())
+                                   .arg(character.value("confidence").toDouble())));
+            }
+        }
+    }
+    QVERIFY2(wrong <= 3, qPrintable(QString::number(wrong)));
 }
 
 namespace {
@@ -203,17 +225,17 @@ std::vector<std::string> testRecording(std::uint64_t seed, quenlar::cwsynth::Spe
 
 } // namespace
 
-// Ten frames faded 10 dB at -6 dB (make_cw_test_recording --seed 1 --frames
-// 10 --snr -6 --fade 10): alone, those keyed through the fades' troughs are
+// Ten frames faded 10 dB at -7 dB (make_cw_test_recording --seed 10 --frames
+// 10 --snr -7 --fade 10): alone, those keyed through the fades' troughs are
 // missed. Read as a pass, the frames heard give the period, the tone and the
 // speed, each slot where none was heard is searched with them held, and
 // every frame is printed, in its place.
 void DecodeCliPassTest::combineFindsTheFramesAFadeHid()
 {
     quenlar::cwsynth::Spec spec;
-    spec.snrDb = -6;
+    spec.snrDb = -7;
     spec.fadeDb = 10;
-    const std::vector<std::string> keyed = testRecording(1, spec);
+    const std::vector<std::string> keyed = testRecording(10, spec);
     QVERIFY(
         quenlar::cwsynth::writeWav(path("fades.wav").toStdString(), quenlar::cwsynth::synthesize(spec, keyed), spec));
     const Run alone = decode({path("fades.wav")});

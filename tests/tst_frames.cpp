@@ -490,17 +490,17 @@ private slots:
         QCOMPARE(decoded({b, a}), alone);
     }
 
-    // Ten frames faded 10 dB at -6 dB, as make_cw_test_recording --seed 1
-    // --frames 10 --snr -6 --fade 10 keys them: alone, those keyed through
+    // Ten frames faded 10 dB at -7 dB, as make_cw_test_recording --seed 10
+    // --frames 10 --snr -7 --fade 10 keys them: alone, those keyed through
     // the troughs are missed; Read the Pass Together searches the slots
     // where its frames leave one, and shows every frame whole.
     void readThePassTogetherFindsTheFramesAFadeHid()
     {
         QTemporaryDir dir;
-        std::mt19937_64 random(1);
+        std::mt19937_64 random(10);
         cwsynth::Spec spec;
         spec.sampleRate = 8000;
-        spec.snrDb = -6;
+        spec.snrDb = -7;
         spec.fadeDb = 10;
         spec.seed = random();
         spec.toneHz = std::uniform_real_distribution<double>(300, 2500)(random);
