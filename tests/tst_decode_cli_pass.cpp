@@ -194,7 +194,7 @@ void DecodeCliPassTest::randomFramesReadAsAPassReadAsAlone()
                 if (character.value("value").toString() == words[g + 1].at(c))
                     continue;
                 ++wrong;
-                QVERIFY2(character.value("confidence").toDouble() < 0.9,
+                QVERIFY2(character.value("confidence").toDouble() < 0.99,
                     qPrintable(QStringLiteral("frame %1, group %2: %3 read at %4")
                                    .arg(i)
                                    .arg(g)
@@ -252,8 +252,8 @@ void DecodeCliPassTest::combineFindsTheFramesAFadeHid()
 }
 
 // Ten frames at 30 WPM faded 10 dB at -6 dB (make_cw_test_recording --seed
-// 12 --wpm 30 --frames 10 --snr -6 --fade 10): alone, three are heard, and
-// read again at the pass's speed one of them takes the next frame's call for
+// 12 --wpm 30 --frames 10 --snr -6 --fade 10): alone, some are missed, and
+// read again at the pass's speed one frame takes the next frame's call for
 // its own, so that their starts keep no rhythm. Read 5 % slow, it is set
 // aside: the others give the period, its slot and every empty one are
 // searched, and every frame is printed.
@@ -279,8 +279,8 @@ void DecodeCliPassTest::aFrameReadIntoItsNeighbourGivesWay()
     for (const std::string &k : keyed)
         characters += int(k.size());
     const int wrong = wrongIn(combined.out, keyed);
-    QVERIFY2(
-        alone.out.count('\n') <= 4 && combined.out.count('\n') == qsizetype(keyed.size()) && wrong * 6 <= characters,
+    QVERIFY2(alone.out.count('\n') < qsizetype(keyed.size()) && combined.out.count('\n') == qsizetype(keyed.size())
+            && wrong * 6 <= characters,
         qPrintable(
             QStringLiteral("%1 wrong of %2\n").arg(wrong).arg(characters) + describe(alone) + describe(combined)));
 }

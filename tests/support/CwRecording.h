@@ -56,7 +56,7 @@ inline WeakPass weakPass()
 }
 
 // Two recordings of different passes, with no clock time in their names:
-// a faded pass of RS 12 and one of RS 13, three frames each at -6 dB. Read
+// a faded pass of RS 12 and one of RS 13, three frames each at -8 dB. Read
 // as one pass chained one after the other, their frames would read otherwise
 // than each pass alone.
 inline std::pair<QString, QString> twoUntimedPasses(const QString &folder)
@@ -64,7 +64,7 @@ inline std::pair<QString, QString> twoUntimedPasses(const QString &folder)
     std::mt19937_64 random(4);
     cwsynth::Spec first;
     first.toneHz = 900;
-    first.snrDb = -6;
+    first.snrDb = -8;
     first.fadeDb = 10;
     first.seed = 4;
     cwsynth::Spec second = first;
