@@ -97,8 +97,8 @@ void FrameSearch::push(float llr, double time, double seconds)
 void FrameSearch::searchAfterFrame(double from)
 {
     char line[120];
-    std::snprintf(line, sizeof line, "searching again from %.1f s: a path through the frame reported still ends it",
-        from);
+    std::snprintf(
+        line, sizeof line, "searching again from %.1f s: a path through the frame reported still ends it", from);
     d->arbiter.tell(line);
     fresh(false);
     while (!recent.empty() && recent.front().time < from)
