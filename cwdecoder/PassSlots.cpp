@@ -201,17 +201,22 @@ int slotFrame(const std::vector<Frame> &found, const Slot &slot, const std::vect
 }
 
 // The stretch decoded for `slot`: the slot with a margin each side, within
-// the recording, and not into the keying of the frames `beside` it: their
-// calls would make the slot's.
-void stretchFor(SlotSearch &search, const Slot &slot, const std::vector<Frame> &beside, double seconds)
+// the recording.
+void stretchFor(SlotSearch &search, const Slot &slot, double seconds)
 {
     search.slot = slot;
     search.from = std::max(0.0, slot.start - SlotMargin);
     search.to = seconds > 0 ? std::min(seconds, slot.end + SlotMargin) : slot.end + SlotMargin;
+}
+
+// The stretch kept out of the keying of the frames `beside` its slot: their
+// calls would make the slot's.
+void stopShortOf(SlotSearch &search, const std::vector<Frame> &beside)
+{
     for (const Frame &h : beside) {
-        if (h.endTime <= slot.start)
+        if (h.endTime <= search.slot.start)
             search.from = std::max(search.from, h.endTime + CallPause);
-        if (h.startTime >= slot.end)
+        if (h.startTime >= search.slot.end)
             search.to = std::min(search.to, h.startTime - CallPause);
     }
 }
@@ -265,11 +270,11 @@ std::vector<Frame> findSlotFrames(const std::vector<Frame> &frames,
         const bool before = slot.start<first, after = slot.start> last;
         if ((before && !beforeGoes) || (after && !afterGoes))
             continue;
+        stretchFor(search, slot, seconds);
+        stopShortOf(search, beside);
         // A frame read doubtfully still keyed near where it lies: its calls
         // must not become the slot's either.
-        std::vector<Frame> bounds = beside;
-        bounds.insert(bounds.end(), sorted.doubtful.begin(), sorted.doubtful.end());
-        stretchFor(search, slot, bounds, seconds);
+        stopShortOf(search, sorted.doubtful);
         const std::vector<Frame> found = decodeSlot(search);
         const int taken = slotFrame(found, slot, beside);
         if (taken >= 0)
