@@ -28,6 +28,13 @@ struct Placement {
     long long lastMarkEnd = 0;
 };
 
+// Ticks spent against the ticks the elements' nominal lengths take at the
+// search's speed.
+double stretchOf(double nominalUnits, double ticks)
+{
+    return nominalUnits > 0 ? ticks / (nominalUnits * TicksPerUnit) : 1;
+}
+
 Placement place(const Lattice &lattice, const std::vector<Segment> &path)
 {
     const Graph &g = lattice.layout();
@@ -183,7 +190,7 @@ Reading readFrame(const Lattice &lattice, const std::vector<Segment> &path, bool
     found.fixedFit = reading.figures.fixedFit;
     found.fixedCount = reading.figures.fixedCount;
     reading.figures.partial = frame.partial;
-    reading.figures.stretch = pathStretch(g, path);
+    reading.figures.stretch = stretchOf(placement.nominalUnits, placement.ticks);
     reading.figures.enteredMidFrame = first.unit > 0;
     return reading;
 }
@@ -196,7 +203,7 @@ double pathStretch(const Graph &graph, const std::vector<Segment> &path)
             nominal += Shapes[cls].units;
             ticks += seg.end - seg.begin;
         }
-    return nominal > 0 ? ticks / (nominal * TicksPerUnit) : 1;
+    return stretchOf(nominal, ticks);
 }
 
 double align(const Lattice &lattice, char c, Class trailing, long long a, long long z)
